@@ -1,0 +1,125 @@
+#ifndef RECEIVER_H
+#define RECEIVER_H
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "DataTypes.h"
+#include "EnumeratedReceiverParameter.h"
+#include "ParameterValue.h"
+#include "ReceiverParameter.h"
+
+class TiXmlDocument;
+
+const int STATUS_PACKET_SIZE = 1500;
+
+// Abstract base of every receiver model: the parameter store, the last status packet and the
+// UDP link. Values cross this interface as text; errors never cross it as exceptions.
+class Receiver {
+public:
+    Receiver();
+    virtual ~Receiver();
+
+    // The virtual operations, in the order every model family relies on.
+    virtual bool connected(int timeout) = 0;
+    virtual bool login(std::string password);
+    virtual bool parameterReadable(ReceiverParameter ParameterName);
+    virtual bool parameterWriteable(ReceiverParameter ParameterName);
+    virtual bool parameterIsIndexed(ReceiverParameter ParameterName);
+    virtual bool parameterIsIdentifier(ReceiverParameter ParameterName);
+    virtual bool parameterIsDefinition(ReceiverParameter ParameterName);
+    virtual bool parameterIsStatus(ReceiverParameter ParameterName);
+    virtual bool parameterIsConfig(ReceiverParameter ParameterName);
+    virtual bool parameterIsEnumerated(ReceiverParameter ParameterName);
+    virtual bool setParameter(ReceiverParameter ParameterName, std::string ParamValue);
+    virtual bool setIndexedParameter(ReceiverParameter ParameterName, int index, std::string ParameterValue) = 0;
+    virtual const ParameterValue& getParameter(ReceiverParameter ParameterName, ParameterSet parameter_set);
+    virtual const ParameterValue& getIndexedParameter(ReceiverParameter ParameterName, int index,
+                                                      ParameterSet parameter_set) = 0;
+    virtual const ParameterValue& getDblIndexedParameter(ReceiverParameter ParameterName, int index1, int index2,
+                                                         ParameterSet parameter_set);
+    virtual bool setDblIndexedParameter(ReceiverParameter ParameterName, int index1, int index2,
+                                        std::string ParamValue);
+    virtual bool apply(ReceiverParameter ParameterName) = 0;
+    virtual void cancel();
+    virtual bool cancelParameter(ReceiverParameter ParameterName);
+    virtual void clear(bool clear_network) = 0;
+    virtual bool reset() = 0;
+    virtual bool factoryReset();
+    virtual std::string enumToString(ReceiverParameter ParameterName, int enumeratedValue);
+    virtual int stringToEnum(ReceiverParameter ParameterName, std::string enumeratedString);
+    virtual bool getStatus();
+    virtual bool acceptStatus(std::string ip, unsigned char* packet);
+    virtual bool readCurrentSettings() = 0;
+    virtual bool readStreamInfo();
+    virtual bool readProgramNames();
+    virtual bool matches(ReceiverParameter ParameterName, std::string ParamValue, ParameterSet parameter_set);
+    virtual bool changePassword(char* password, unsigned char* key) = 0;
+    virtual bool getCAMProductInfo() = 0;
+    virtual bool getMMIMenu() = 0;
+    virtual bool closeMMI() = 0;
+    virtual bool getMMIMessage() = 0;
+    virtual bool sendMMIMenuOption(int choice) = 0;
+    virtual bool sendMMIListOption(int choice) = 0;
+    virtual bool sendMMICancel() = 0;
+    virtual bool sendMMIAnswer(std::string answer) = 0;
+
+    bool hasParameter(ReceiverParameter ParameterName);
+    bool connect(int timeout, QUELO_ERRORS& ErrorCode, bool passive);
+    void disconnect();
+    bool updateStatus();
+    int loadConfigFromXML(std::string file_path, bool load_network);
+    int saveConfigToXML(std::string file_path);
+
+    void statusToXML(TiXmlDocument* doc);
+    int statusToXML(FILE* f);
+    int statusToXML(std::string file_path);
+    void configToXML(TiXmlDocument* doc);
+    int configToXML(FILE* f);
+    int configToXML(std::string file_path);
+    void definitionToXML(TiXmlDocument* doc);
+    int definitionToXML(FILE* f);
+    int definitionToXML(std::string file_path);
+    void toXML(TiXmlDocument* doc);
+    int toXML(FILE* f);
+    int toXML(std::string file_path);
+
+protected:
+    virtual bool pollStatus(unsigned char* packet, int timeout);
+    virtual bool setCurrentParameter(ReceiverParameter ParameterName, std::string ParameterValue, int index);
+    virtual void initAttributes() = 0;
+    virtual bool setFixedParameters(unsigned char* buffer) = 0;
+    virtual bool createIndexedParameters() = 0;
+    virtual void cancelIndexedParameters() = 0;
+    virtual void clearIndexedParameters() = 0;
+    virtual bool checkStatusPacket(std::string ip, unsigned char* buffer) = 0;
+    virtual std::string fixedParamFromStatus(ReceiverParameter p, unsigned char* buffer) = 0;
+    virtual std::string dynamicParamFromStatus(ReceiverParameter p, unsigned char* buffer, int index) = 0;
+    virtual int numConfigPorts() = 0;
+    virtual uint16_t configPort(int i, ParameterSet parameter_set) = 0;
+
+    bool _connect(int timeout, QUELO_ERRORS& ErrorCode, ParameterSet parameter_set, bool passive);
+    bool sendConfig(int socket_index, unsigned char* packet, int packet_size);
+    bool getConfig(int socket_index, unsigned char* request_packet, unsigned char* reply_packet,
+                   int request_packet_size, int reply_packet_size);
+    void setRemote();
+    void countParameter(ReceiverParameter ParameterName, ParameterSet parameter_set);
+
+    uint16_t* parameterMask;
+    ParameterValue** pendingParameters;
+    ParameterValue** currentParameters;
+    bool* dirtyFlags;
+    unsigned char m_status_packet[STATUS_PACKET_SIZE];
+    int status_socket;
+    int* config_sockets;
+    bool m_remote;
+    ParameterValue* MMIOption;
+    ParameterValue nullParameter;
+
+private:
+    Receiver(const Receiver&) = delete;
+    Receiver& operator=(const Receiver&) = delete;
+};
+
+#endif
