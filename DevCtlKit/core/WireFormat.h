@@ -17,13 +17,15 @@ void put32(unsigned char* dst, uint32_t value);
 uint16_t get16(const unsigned char* src);
 uint32_t get32(const unsigned char* src);
 
-// Bounded forms: false when offset + width exceeds len.
+// Bounded forms: false (value untouched) when offset + width exceeds len.
 bool get16(const unsigned char* buffer, size_t len, size_t offset, uint16_t& value);
 bool get32(const unsigned char* buffer, size_t len, size_t offset, uint32_t& value);
 
-// Strict dotted-decimal: four decimal numbers 0..255, no trailing text.
+// Strict dotted-decimal: exactly four parts of 1 to 3 decimal digits, each 0..255, joined by
+// single dots, nothing before or after (no blanks, signs or empty parts). A leading zero is
+// read as decimal, never octal: "010" is 10. out is untouched when the text is refused.
 bool parseAddress(const std::string& text, unsigned char out[4]);
-// Canonical dotted-decimal text of a valid address, "" for an invalid one.
+// Canonical dotted-decimal text of a valid address ("010.0.0.1" gives "10.0.0.1"), "" for an invalid one.
 std::string canonicalAddress(const std::string& text);
 // REQUIRES: dst has 4 writable bytes. Writes 0.0.0.0 and answers false for an invalid text.
 bool putAddress(unsigned char* dst, const std::string& text);
@@ -31,7 +33,10 @@ bool putAddress(unsigned char* dst, const std::string& text);
 std::string addressText(const unsigned char* src);
 // REQUIRES: src has 6 readable bytes.
 std::string macText(const unsigned char* src);
-// Six hex pairs joined by "-" (either case); false otherwise.
+// Six pairs of hex digits (either case) joined by "-", nothing else; false (out untouched) otherwise.
 bool parseMac(const std::string& text, unsigned char out[6]);
+// REQUIRES: out has count writable bytes. Exactly 2 * count hex digits (either case), the bytes
+// in order; false (out untouched) otherwise.
+bool parseHexBytes(const std::string& text, unsigned char* out, size_t count);
 
 #endif

@@ -1,0 +1,48 @@
+#include "ReceiverSecrets.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "WireFormat.h"
+
+namespace {
+
+const unsigned char DEFAULT_TRANSPORT_KEY[TRANSPORT_KEY_SIZE] = {
+    0x5d, 0x0f, 0x3a, 0x7c, 0x91, 0xe2, 0xb4, 0x68, 0xc3, 0xa0, 0x5e, 0x17, 0xf8, 0x4b, 0x2d, 0x69,
+};
+const unsigned char DEFAULT_KEY_STEP[4] = {0x7f, 0x4a, 0x7c, 0x15};
+const unsigned char DEFAULT_RESET_WORD[RESET_WORD_SIZE] = {0x52, 0x53, 0x45, 0x54};
+
+// The default when the variable is unset, else its hex bytes; false after a message when malformed.
+bool readSetting(const char* variable, const unsigned char* defaultBytes, size_t size, unsigned char* out) {
+    const char* text = getenv(variable);
+    if (text == nullptr) {
+        memcpy(out, defaultBytes, size);
+        return true;
+    }
+    if (parseHexBytes(text, out, size)) {
+        return true;
+    }
+    fprintf(stderr, "tavi: %s must be %zu hexadecimal digits; its value is not used.\n", variable, 2 * size);
+    return false;
+}
+
+}  // namespace
+
+bool ReceiverSecrets::transportKey(unsigned char key[TRANSPORT_KEY_SIZE]) {
+    return readSetting(TRANSPORT_KEY_VARIABLE, DEFAULT_TRANSPORT_KEY, TRANSPORT_KEY_SIZE, key);
+}
+
+bool ReceiverSecrets::keyStep(uint32_t& step) {
+    unsigned char bytes[4];
+    if (!readSetting(KEY_STEP_VARIABLE, DEFAULT_KEY_STEP, sizeof bytes, bytes)) {
+        return false;
+    }
+    step = get32(bytes);
+    return true;
+}
+
+bool ReceiverSecrets::resetWord(unsigned char word[RESET_WORD_SIZE]) {
+    return readSetting(RESET_WORD_VARIABLE, DEFAULT_RESET_WORD, RESET_WORD_SIZE, word);
+}

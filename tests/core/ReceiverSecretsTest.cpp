@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ReceiverSecrets.h"
+#include "SecretsEnvironment.h"
+
+namespace {
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+class ReceiverSecretsTest : public testing::Test {
+protected:
+    SecretsEnvironment env;
+};
+
+TEST_F(ReceiverSecretsTest, DefaultsAreTheDocumentedValues) {
+    const unsigned char expectedKey[TRANSPORT_KEY_SIZE] = {0x5d, 0x0f, 0x3a, 0x7c, 0x91, 0xe2, 0xb4, 0x68,
+                                                           0xc3, 0xa0, 0x5e, 0x17, 0xf8, 0x4b, 0x2d, 0x69};
+    const unsigned char expectedWord[RESET_WORD_SIZE] = {0x52, 0x53, 0x45, 0x54};
+    unsigned char key[TRANSPORT_KEY_SIZE];
+    unsigned char word[RESET_WORD_SIZE];
+    uint32_t step = 0;
+
+    CaptureStderr();
+    ASSERT_TRUE(ReceiverSecrets::transportKey(key));
+    ASSERT_TRUE(ReceiverSecrets::keyStep(step));
+    ASSERT_TRUE(ReceiverSecrets::resetWord(word));
+    EXPECT_EQ(GetCapturedStderr(), "");
+
+    EXPECT_EQ(0, memcmp(key, expectedKey, sizeof key));
+    EXPECT_EQ(step, 0x7f4a7c15u);
+    EXPECT_EQ(0, memcmp(word, expectedWord, sizeof word));
+}
+
+TEST_F(ReceiverSecretsTest, ValidOverridesAreTakenInEitherCase) {
+    env.set(ReceiverSecrets::TRANSPORT_KEY_VARIABLE, "00112233445566778899AABBCCDDeeff");
+    env.set(ReceiverSecrets::KEY_STEP_VARIABLE, "DEADbeef");
+    env.set(ReceiverSecrets::RESET_WORD_VARIABLE, "0a0B0c0D");
+    const unsigned char expectedKey[TRANSPORT_KEY_SIZE] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                                                           0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
+    const unsigned char expectedWord[RESET_WORD_SIZE] = {0x0a, 0x0b, 0x0c, 0x0d};
+    unsigned char key[TRANSPORT_KEY_SIZE];
+    unsigned char word[RESET_WORD_SIZE];
+    uint32_t step = 0;
+
+    ASSERT_TRUE(ReceiverSecrets::transportKey(key));
+    ASSERT_TRUE(ReceiverSecrets::keyStep(step));
+    ASSERT_TRUE(ReceiverSecrets::resetWord(word));
+    EXPECT_EQ(0, memcmp(key, expectedKey, sizeof key));
+    EXPECT_EQ(step, 0xdeadbeefu);
+    EXPECT_EQ(0, memcmp(word, expectedWord, sizeof word));
+}
+
+// Each malformed value fails the getter with a message naming the variable, never the value,
+// and leaves the output as it was rather than filling in the default.
+TEST_F(ReceiverSecretsTest, MalformedOverridesFailWithAMessage) {
+    const std::vector<std::string> malformed = {
+        "",  "0011223344556677", "00112233445566778899aabbccddeeff00", "0x112233445566778899aabbccddeeff",
+        " 0112233445566778899aabbccddeeff", "00112233445566778899aabbccddeefg",
+    };
+    for (const std::string& value : malformed) {
+        SCOPED_TRACE("transport key \"" + value + "\"");
+        env.set(ReceiverSecrets::TRANSPORT_KEY_VARIABLE, value);
+        unsigned char key[TRANSPORT_KEY_SIZE];
+        memset(key, 0xa5, sizeof key);
+        CaptureStderr();
+        EXPECT_FALSE(ReceiverSecrets::transportKey(key));
+        std::string message = GetCapturedStderr();
+        EXPECT_EQ(message, "tavi: TAVI_TRANSPORT_KEY must be 32 hexadecimal digits; its value is not used.\n");
+        for (unsigned char byte : key) {
+            EXPECT_EQ(byte, 0xa5);
+        }
+    }
+
+    for (const std::string& value : std::vector<std::string>{"1234567", "123456789", "-1234567", "1234567z"}) {
+        SCOPED_TRACE("key step \"" + value + "\"");
+        env.set(ReceiverSecrets::KEY_STEP_VARIABLE, value);
+        uint32_t step = 7;
+        CaptureStderr();
+        EXPECT_FALSE(ReceiverSecrets::keyStep(step));
+        EXPECT_EQ(GetCapturedStderr(), "tavi: TAVI_KEY_STEP must be 8 hexadecimal digits; its value is not used.\n");
+        EXPECT_EQ(step, 7u);
+
+        SCOPED_TRACE("reset word \"" + value + "\"");
+        env.set(ReceiverSecrets::RESET_WORD_VARIABLE, value);
+        unsigned char word[RESET_WORD_SIZE] = {1, 2, 3, 4};
+        CaptureStderr();
+        EXPECT_FALSE(ReceiverSecrets::resetWord(word));
+        EXPECT_EQ(GetCapturedStderr(), "tavi: TAVI_RESET_WORD must be 8 hexadecimal digits; its value is not used.\n");
+        EXPECT_EQ(word[0], 1);
+        EXPECT_EQ(word[3], 4);
+    }
+}
+
+TEST_F(ReceiverSecretsTest, OneMalformedSettingLeavesTheOthersUsable) {
+    env.set(ReceiverSecrets::KEY_STEP_VARIABLE, "not-hex!");
+    unsigned char key[TRANSPORT_KEY_SIZE];
+    unsigned char word[RESET_WORD_SIZE];
+    uint32_t step = 0;
+    CaptureStderr();
+    EXPECT_TRUE(ReceiverSecrets::transportKey(key));
+    EXPECT_TRUE(ReceiverSecrets::resetWord(word));
+    EXPECT_FALSE(ReceiverSecrets::keyStep(step));
+    EXPECT_NE(GetCapturedStderr().find("TAVI_KEY_STEP"), std::string::npos);
+}
+
+}  // namespace
