@@ -1,0 +1,13 @@
+#ifndef LOGINCOMMANDS_H
+#define LOGINCOMMANDS_H
+
+int login_command(const char* ipAddressString, int timeout, bool promptOK, const char* loginPassword);
+int logout_command();
+int list_command();
+int setip_command(const char* ipAddrStr, const char* netMaskStr);
+int setpassword_command(const char* newpassword);
+int reboot_command();
+bool validIP(const char* text);
+bool validMask(const char* text);
+
+#endif
