@@ -6,9 +6,19 @@
 #include "ReceiverParameter.h"
 
 // With ALL_PARAMETERS: the name of parameter number `value`; otherwise the display text of
-// `value` in the parameter's value-name table.
+// `value` in the parameter's value-name table ("" for a parameter without one).
+// Knows no model: POLARITY_SWITCHING_VOLTAGE 0 always reads "13-18V" here.
 std::string enumToString(ReceiverParameter p, int value);
-// Inverse of enumToString.
+// Inverse of enumToString: the number of `text` (exact match), or -1 when it names none.
 int stringToEnum(ReceiverParameter p, const std::string& text);
+
+// Name of parameter number `number`; its decimal text where it has no name (also outside 0 to 229).
+std::string parameterName(int number);
+// The parameter 0 to 228 that parameterName gives `name` for; -1 when there is none.
+int parameterNumber(const std::string& name);
+
+// POLARITY_SWITCHING_VOLTAGE as a model shows it: 0 is the 12/20 V pair while the model's
+// HI_VOLTAGE_SWITCH is on.
+std::string polaritySwitchingVoltageName(int value, bool hiVoltageSwitchOn);
 
 #endif
