@@ -1,0 +1,172 @@
+#include "SwitchValueReader.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cctype>
+#include <new>
+
+#include "Cmdline.h"
+
+namespace {
+
+enum class IntegerText { COMPLETE, TOO_LARGE, NOT_INTEGER };
+
+bool onlySpaceFrom(const char* rest) {
+    while (isspace(static_cast<unsigned char>(*rest))) {
+        ++rest;
+    }
+    return *rest == '\0';
+}
+
+IntegerText readInteger(const char* text, long& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = strtol(text, &end, 0);
+    if (end == text || !onlySpaceFrom(end)) {
+        return IntegerText::NOT_INTEGER;
+    }
+    return errno == ERANGE ? IntegerText::TOO_LARGE : IntegerText::COMPLETE;
+}
+
+}  // namespace
+
+void refuseSwitch(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vfprintf(stderr, format, args);
+    va_end(args);
+    exitOnSwitchError();
+}
+
+SwitchValueReader::SwitchValueReader(const char* program, int argc, char** argv)
+    : program_(program), argc_(argc), argv_(argv) {}
+
+int SwitchValueReader::getStringOpt(int i, char*& value) const {
+    if (i + 1 >= argc_) {
+        refuseSwitch("%s: missing string after option `%s'\n", program_, argv_[i]);
+    }
+    value = argv_[i + 1];
+    return i + 1;
+}
+
+int SwitchValueReader::getStringOpts(int i, std::vector<char*>& values, int cmin, int cmax) const {
+    if (argc_ - i - 1 < cmin) {
+        refuseSwitch("%s: option `%s' wants at least %d parameters\n", program_, argv_[i], cmin);
+    }
+    int last = i;
+    try {
+        values.clear();
+        while (last + 1 < argc_ && static_cast<int>(values.size()) < cmax &&
+               (static_cast<int>(values.size()) < cmin || argv_[last + 1][0] != '-')) {
+            values.push_back(argv_[++last]);
+        }
+    } catch (const std::bad_alloc&) {
+        refuseSwitch("%s: out of memory during parsing of option `%s'\n", program_, argv_[i]);
+    }
+    return last;
+}
+
+int SwitchValueReader::getIntOpt(int i, long& value) const {
+    IntegerText kind = i + 1 < argc_ ? readInteger(argv_[i + 1], value) : IntegerText::NOT_INTEGER;
+    if (kind == IntegerText::NOT_INTEGER) {
+        refuseSwitch("%s: missing or malformed integer value after option `%s'\n", program_, argv_[i]);
+    }
+    if (kind == IntegerText::TOO_LARGE) {
+        refuseSwitch("%s: parameter `%s' of option `%s' to large to represent\n", program_,
+                     argv_[i + 1], argv_[i]);
+    }
+    return i + 1;
+}
+
+int SwitchValueReader::getIntOpts(int i, std::vector<long>& values, int cmin, int cmax) const {
+    if (argc_ - i - 1 < cmin) {
+        refuseSwitch("%s: option `%s' wants at least %d parameters\n", program_, argv_[i], cmin);
+    }
+    int last = i;
+    try {
+        values.clear();
+        long value = 0;
+        while (last + 1 < argc_ && static_cast<int>(values.size()) < cmax) {
+            IntegerText kind = readInteger(argv_[last + 1], value);
+            if (kind == IntegerText::NOT_INTEGER) {
+                break;
+            }
+            if (kind == IntegerText::TOO_LARGE) {
+                refuseSwitch("%s: parameter `%s' of option `%s' to large to represent\n", program_,
+                             argv_[last + 1], argv_[i]);
+            }
+            values.push_back(value);
+            ++last;
+        }
+    } catch (const std::bad_alloc&) {
+        refuseSwitch("%s: out of memory while parsing option `%s'\n", program_, argv_[i]);
+    }
+    if (static_cast<int>(values.size()) < cmin) {
+        refuseSwitch("%s: parameter `%s' of `%s' should be an integer value\n", program_,
+                     argv_[last + 1], argv_[i]);
+    }
+    return last;
+}
+
+int SwitchValueReader::getFloatOpt(int i, float& value) const {
+    const char* text = i + 1 < argc_ ? argv_[i + 1] : "";
+    char* end = nullptr;
+    errno = 0;
+    double number = strtod(text, &end);
+    bool rangeError = errno == ERANGE;
+    // nan and inf are not settings any receiver could take
+    if (end == text || !onlySpaceFrom(end) || (!rangeError && !std::isfinite(number))) {
+        refuseSwitch("%s: missing or malformed float value after option `%s'\n", program_, argv_[i]);
+    }
+    checkFloatConversion(i, number, rangeError);
+    value = static_cast<float>(number);
+    return i + 1;
+}
+
+void SwitchValueReader::checkFloatConversion(int i, double value, bool rangeError) const {
+    double magnitude = std::fabs(value);
+    const char* problem = nullptr;
+    if (rangeError) {
+        problem = magnitude >= 1.0 ? "large" : "small";
+    } else if (magnitude > FLT_MAX) {
+        problem = "large";
+    } else if (value != 0.0 && magnitude < FLT_MIN) {
+        problem = "small";
+    }
+    if (problem != nullptr) {
+        refuseSwitch("%s: parameter `%s' of option `%s' to %s to represent\n", program_, argv_[i + 1],
+                     argv_[i], problem);
+    }
+}
+
+void SwitchValueReader::checkIntLower(const char* option, const std::vector<long>& values, long max) const {
+    for (size_t k = 0; k < values.size(); ++k) {
+        if (values[k] > max) {
+            refuseSwitch("%s: parameter %zu of option `%s' greater than max=%ld\n", program_, k + 1,
+                         option, max);
+        }
+    }
+}
+
+void SwitchValueReader::checkIntHigher(const char* option, const std::vector<long>& values, long min) const {
+    for (size_t k = 0; k < values.size(); ++k) {
+        if (values[k] < min) {
+            refuseSwitch("%s: parameter %zu of option `%s' smaller than min=%ld\n", program_, k + 1,
+                         option, min);
+        }
+    }
+}
+
+void SwitchValueReader::checkIntFits(int i, const std::vector<long>& values) const {
+    for (size_t k = 0; k < values.size(); ++k) {
+        if (values[k] > INT_MAX || values[k] < INT_MIN) {
+            refuseSwitch("%s: parameter `%s' of option `%s' to large to represent\n", program_,
+                         argv_[i + 1 + k], argv_[i]);
+        }
+    }
+}
