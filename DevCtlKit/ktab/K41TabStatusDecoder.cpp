@@ -1,0 +1,186 @@
+#include "K41TabStatusDecoder.h"
+
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "DataTypes.h"
+#include "K41M12StatusMSG.h"
+#include "StatusPacketView.h"
+#include "ValueEnums.h"
+#include "timestamp.h"
+
+namespace {
+
+using Msg = K41M12StatusMSG;
+
+const unsigned SIGNAL_LOCK_BIT = 0;
+const unsigned DATA_LOCK_BIT = 4;
+// Counters are four 16-bit words from DSP firmware 4.8 on, two 32-bit halves before.
+const unsigned LAST_DSP_WITH_COUNTER_HALVES = 0x47;
+// Hertz per step of the demodulator's frequency error register.
+const double HERTZ_PER_FREQUENCY_ERROR_STEP = 1.46484;
+// The code rate whose error rate the carrier-to-noise estimate is calibrated for.
+const unsigned THREE_QUARTERS_CODE = 2;
+
+const StatusField FIELDS[] = {
+    byteBits(DSP_VERSION, offsetof(Msg, DSPFirmWare), 4, 0xF),
+    byteBits(DSP_REVISION, offsetof(Msg, DSPFirmWare), 0, 0xF),
+    wordField(DATA_SYNC_LOSS, offsetof(Msg, Sync_Loss)),
+    byteBit(SIGNAL_LOCK, offsetof(Msg, DemodulatorStatus), SIGNAL_LOCK_BIT),
+    byteBit(DATA_LOCK, offsetof(Msg, DemodulatorStatus), DATA_LOCK_BIT),
+    byteBit(LNB_FAULT, offsetof(Msg, LNBConfiguration), 7),
+    byteField(UNCORRECTABLES, offsetof(Msg, Uncorrectables)),
+    byteField(DEMODULATOR_GAIN, offsetof(Msg, DemodulatorGain)),
+    byteField(AGCA, offsetof(Msg, SignalStrength)),
+    byteField(AGCN, offsetof(Msg, DemodulatorGain)),
+    byteBits(GNYQA, offsetof(Msg, Digital_Gain), 4, 0x3),
+    byteBits(GFARA, offsetof(Msg, Digital_Gain), 0, 0xF),
+    byteField(NEST, offsetof(Msg, NEST)),
+    byteField(CLOCK_OFFSET, offsetof(Msg, Clock_Off)),
+    byteField(ADC_MID, offsetof(Msg, ADC_MID)),
+    byteField(ADC_CLIP, offsetof(Msg, ADC_CLIP)),
+    byteField(DIGITAL_GAIN, offsetof(Msg, Digital_Gain)),
+    byteField(AA_CLAMP, offsetof(Msg, AA_CLAMP)),
+    wordField(DVB_ACCEPTED, offsetof(Msg, DVBAccepted)),
+    wordField(ETHERNET_TRANSMIT, offsetof(Msg, EthernetTX)),
+    wordField(ETHERNET_RECEIVE, offsetof(Msg, EthernetRX)),
+    wordField(ETHERNET_PACKET_DROPPED, offsetof(Msg, EthernetDropped)),
+    wordField(ETHERNET_RECEIVE_ERROR, offsetof(Msg, EthernetRXErr)),
+    byteField(CAM_STATUS, offsetof(Msg, CardStatus)),
+    wordField(DVB_SCRAMBLED, offsetof(Msg, DVBScrambled)),
+    wordField(DVB_CLEAR, offsetof(Msg, DVBDescrambled)),
+    statusField(CA_PROGRAM_STATUS, StatusFieldKind::PROGRAM_STATUS_LIST, offsetof(Msg, ProgramStatus)),
+    statusField(SUBNET_MASK, StatusFieldKind::ADDRESS, offsetof(Msg, SubnetMask)),
+    statusField(DEFAULT_GATEWAY_IP, StatusFieldKind::ADDRESS, offsetof(Msg, DefaultGatewayIP)),
+    statusField(UNICAST_STATUS_IP, StatusFieldKind::ADDRESS, offsetof(Msg, UnicastStatusIP)),
+    wordField(UNICAST_STATUS_PORT, offsetof(Msg, UnicastStatusPort)),
+    wordField(BROADCAST_STATUS_PORT, offsetof(Msg, BroadcastStatusPort)),
+    byteBit(IGMP_ENABLE, offsetof(Msg, Filter), 2),
+    statusField(LBAND_FREQUENCY, StatusFieldKind::WORD_TENTHS, offsetof(Msg, Frequency)),
+    statusField(LO_FREQUENCY, StatusFieldKind::MAGNITUDE, offsetof(Msg, LocalOscFrequency)),
+    statusField(CARRIER_OVER_LO, StatusFieldKind::NOT_NEGATIVE, offsetof(Msg, LocalOscFrequency)),
+    wordField(SYMBOL_RATE, offsetof(Msg, SymbolRate)),
+    byteBit(LNB_POWER, offsetof(Msg, LNBConfiguration), 0),
+    byteBit(POLARITY, offsetof(Msg, LNBConfiguration), 1),
+    byteBit(BAND, offsetof(Msg, LNBConfiguration), 2),
+    byteBit(HI_VOLTAGE_SWITCH, offsetof(Msg, LNBConfiguration), 3),
+    byteBit(LONG_LINE_COMPENSATION_SWITCH, offsetof(Msg, LNBConfiguration), 4),
+    byteBit(POLARITY_SWITCHING_VOLTAGE, offsetof(Msg, LNBConfiguration), 5),
+    byteBit(BAND_SWITCHING_TONE_FREQUENCY, offsetof(Msg, LNBConfiguration), 6),
+};
+
+// The code byte read as a DVB-S code rate; codes without a rate give VITERBI_ERROR.
+int viterbiRate(unsigned code) {
+    switch (code) {
+    case 0: return HALF;
+    case 1: return TWO_THIRDS;
+    case 2: return THREE_QUARTERS;
+    case 4: return FIVE_SIXTHS;
+    case 6: return SEVEN_EIGTHS;
+    default: return VITERBI_ERROR;
+    }
+}
+
+bool bitSet(unsigned byte, unsigned bit) {
+    return (byte >> bit) & 1;
+}
+
+// The 24-bit mantissa over the power of ten of the exponent byte, rounded to single
+// precision: the carrier-to-noise thresholds compare that rounded value.
+float bitErrorRate(const StatusPacketView& view) {
+    size_t at = offsetof(Msg, VBER_Man);
+    unsigned mantissa = view.byteAt(at) << 16 | view.byteAt(at + 1) << 8 | view.byteAt(at + 2);
+    return static_cast<float>(mantissa / std::pow(10.0, view.byteAt(offsetof(Msg, VBER_Exp))));
+}
+
+int frequencyErrorHertz(const StatusPacketView& view) {
+    return static_cast<int>(view.signedWord(offsetof(Msg, Freq_Err)) * HERTZ_PER_FREQUENCY_ERROR_STEP);
+}
+
+std::string carrierFrequencyText(const StatusPacketView& view) {
+    unsigned megahertz = view.word(offsetof(Msg, Frequency)) / 10;
+    bool above = view.signedWord(offsetof(Msg, Freq_Err)) > 0;
+    char text[48];
+    snprintf(text, sizeof text, above ? "%u MHz (+%d Hz)" : "%u MHz (%d Hz)", megahertz, frequencyErrorHertz(view));
+    return text;
+}
+
+// 140 less half the AGC reading; the K41M10's reading is stretched and held within 12 to 100.
+std::string signalPercentageText(const StatusPacketView& view, int deviceType) {
+    unsigned agc = view.byteAt(offsetof(Msg, SignalStrength));
+    unsigned demodulator = view.byteAt(offsetof(Msg, DemodulatorStatus));
+    double value = agc == 0xFF && !bitSet(demodulator, SIGNAL_LOCK_BIT) ? 0.0 : 140.0 - agc / 2.0;
+    if (deviceType == R_K41M10) {
+        if (value > 30) {
+            value *= 1.25;
+        }
+        if (value > 100) {
+            value = 100;
+        }
+        if (value < 8 && bitSet(demodulator, DATA_LOCK_BIT)) {
+            value = 12;
+        }
+    }
+    return fixedPointText(value);
+}
+
+std::string carrierToNoiseText(const StatusPacketView& view) {
+    if (view.byteAt(offsetof(Msg, ViterbiRate)) != THREE_QUARTERS_CODE) {
+        return "100.0";
+    }
+    float ber = bitErrorRate(view);
+    if (ber < 1e-8) {
+        return "50.0";
+    }
+    if (ber > 0.01) {
+        return "0.0";
+    }
+    return fixedPointText(static_cast<float>(4.0 - 0.625 * std::log10(ber)));
+}
+
+uint64_t counter(const StatusPacketView& view, size_t offset) {
+    bool words = view.byteAt(offsetof(Msg, DSPFirmWare)) > LAST_DSP_WITH_COUNTER_HALVES;
+    return words ? view.counterOfWords(offset) : view.counterOfHalves(offset);
+}
+
+}  // namespace
+
+K41TabStatusDecoder::K41TabStatusDecoder() : m_clock([] { return timestamp(); }) {}
+
+K41TabStatusDecoder::K41TabStatusDecoder(std::function<std::string()> clock) : m_clock(std::move(clock)) {}
+
+std::string K41TabStatusDecoder::decode(ReceiverParameter p, const unsigned char* packet, size_t received, int index,
+                                        int deviceType) const {
+    if (packet == nullptr || received != sizeof(Msg)) {
+        return "";
+    }
+    StatusPacketView view(packet, received);
+    if (const StatusField* field = findStatusField(FIELDS, p)) {
+        return view.text(*field, index);
+    }
+    switch (p) {
+    case STATUS_TIMESTAMP:
+        return m_clock ? m_clock() : "";
+    case CARRIER_FREQUENCY:
+        return carrierFrequencyText(view);
+    case FREQUENCY_ERROR:
+        return std::to_string(frequencyErrorHertz(view));
+    case VITERBI_RATE:
+        return std::to_string(viterbiRate(view.byteAt(offsetof(Msg, ViterbiRate))));
+    case SIGNAL_STRENGTH_AS_PERCENTAGE:
+        return signalPercentageText(view, deviceType);
+    case VBER:
+        return exponentText(bitErrorRate(view));
+    case CARRIER_TO_NOISE:
+        return carrierToNoiseText(view);
+    case TOTAL_DVB_PACKETS_ACCEPTED:
+        return std::to_string(counter(view, offsetof(Msg, TotalDVBPacketsAccepted)));
+    case TOTAL_UNCORRECTABLE_TS_PACKETS:
+        return std::to_string(counter(view, offsetof(Msg, TotalUncorrectableTSPackets)));
+    case TOTAL_ETHERNET_PACKETS_OUT:
+        return std::to_string(counter(view, offsetof(Msg, TotalEthernetPacketsOut)));
+    default:
+        return "";
+    }
+}

@@ -1,0 +1,187 @@
+#include "K62StatusDecoder.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "K62StatusMSG.h"
+#include "StatusPacketView.h"
+#include "ValueEnums.h"
+#include "timestamp.h"
+
+namespace {
+
+using Msg = K62StatusMSG;
+
+const uint16_t NEWER_LAYOUT_MARKER = 0x5555;
+const unsigned DVBS2_BIT = 7;
+
+const StatusField FIELDS[] = {
+    byteBits(DSP_VERSION, offsetof(Msg, DSPFirmWare), 4, 0xF),
+    byteBits(DSP_REVISION, offsetof(Msg, DSPFirmWare), 0, 0xF),
+    wordField(DATA_SYNC_LOSS, offsetof(Msg, Sync_Loss)),
+    byteBit(DVB_SIGNAL_TYPE, offsetof(Msg, LNBConfiguration), DVBS2_BIT),
+    wordField(UNCORRECTABLES, offsetof(Msg, Uncorrectables)),
+    statusField(FREQUENCY_OFFSET, StatusFieldKind::SIGNED_WORD, offsetof(Msg, FrequencyOffset)),
+    wordBit(PILOT_SYMBOL_FLAG, offsetof(Msg, DVBSStatus), 2),
+    wordBit(FRAME_LENGTH, offsetof(Msg, DVBSStatus), 3),
+    wordField(DVB_ACCEPTED, offsetof(Msg, DVBAccepted)),
+    statusField(TOTAL_DVB_PACKETS_ACCEPTED, StatusFieldKind::COUNTER_OF_WORDS, offsetof(Msg, TotalDVBPacketsAccepted)),
+    statusField(TOTAL_UNCORRECTABLE_TS_PACKETS, StatusFieldKind::COUNTER_OF_WORDS,
+                offsetof(Msg, TotalUncorrectableTSPackets)),
+    statusField(TOTAL_ETHERNET_PACKETS_OUT, StatusFieldKind::COUNTER_OF_WORDS, offsetof(Msg, TotalEthernetPacketsOut)),
+    wordField(ETHERNET_TRANSMIT, offsetof(Msg, EthernetTX)),
+    wordField(ETHERNET_RECEIVE, offsetof(Msg, EthernetRX)),
+    wordField(ETHERNET_PACKET_DROPPED, offsetof(Msg, EthernetDropped)),
+    wordField(ETHERNET_RECEIVE_ERROR, offsetof(Msg, EthernetRXErr)),
+    byteField(CAM_STATUS, offsetof(Msg, CardStatus)),
+    wordField(DVB_SCRAMBLED, offsetof(Msg, DVBScrambled)),
+    wordField(DVB_CLEAR, offsetof(Msg, DVBDescrambled)),
+    statusField(CA_PROGRAM_STATUS, StatusFieldKind::PROGRAM_STATUS_LIST, offsetof(Msg, ProgramStatus)),
+    statusField(SUBNET_MASK, StatusFieldKind::ADDRESS, offsetof(Msg, SubnetMask)),
+    statusField(DEFAULT_GATEWAY_IP, StatusFieldKind::ADDRESS, offsetof(Msg, DefaultGatewayIP)),
+    statusField(UNICAST_STATUS_IP, StatusFieldKind::ADDRESS, offsetof(Msg, UnicastStatusIP)),
+    wordField(UNICAST_STATUS_PORT, offsetof(Msg, UnicastStatusPort)),
+    wordField(BROADCAST_STATUS_PORT, offsetof(Msg, BroadcastStatusPort)),
+    byteBit(IGMP_ENABLE, offsetof(Msg, Filter), 2),
+    statusField(LBAND_FREQUENCY, StatusFieldKind::WORD_TENTHS, offsetof(Msg, Frequency)),
+    statusField(LO_FREQUENCY, StatusFieldKind::MAGNITUDE, offsetof(Msg, LocalOscFrequency)),
+    statusField(CARRIER_OVER_LO, StatusFieldKind::NOT_NEGATIVE, offsetof(Msg, LocalOscFrequency)),
+    wordField(SYMBOL_RATE, offsetof(Msg, SymbolRate)),
+    byteBit(LNB_POWER, offsetof(Msg, LNBConfiguration), 0),
+    byteBit(POLARITY, offsetof(Msg, LNBConfiguration), 1),
+    byteBit(BAND, offsetof(Msg, LNBConfiguration), 2),
+    byteBit(HI_VOLTAGE_SWITCH, offsetof(Msg, LNBConfiguration), 3),
+    byteBit(LONG_LINE_COMPENSATION_SWITCH, offsetof(Msg, LNBConfiguration), 4),
+    byteBit(POLARITY_SWITCHING_VOLTAGE, offsetof(Msg, LNBConfiguration), 5),
+    byteBit(BAND_SWITCHING_TONE_FREQUENCY, offsetof(Msg, LNBConfiguration), 6),
+    wordBit(RSA_FLAG, offsetof(Msg, RSAFlag), 0),
+    wordBit(CS_FLAG, offsetof(Msg, CSFlag), 0),
+};
+
+// The code byte of DVBSStatus read as a DVB-S code rate; codes without a rate give VITERBI_ERROR.
+int viterbiRate(unsigned code) {
+    switch (code) {
+    case 13: return HALF;
+    case 18: return TWO_THIRDS;
+    case 21: return THREE_QUARTERS;
+    case 24: return FIVE_SIXTHS;
+    case 25: return SIX_SEVENTHS;
+    case 26: return SEVEN_EIGTHS;
+    default: return VITERBI_ERROR;
+    }
+}
+
+// The code byte of DVBSStatus read as a DVB-S2 MODCOD; the receiver numbers its BPSK codes one higher.
+int modcod(unsigned code) {
+    if (code >= QUARTER_QPSK && code <= NINE_TENTHS_8PSK) {
+        return static_cast<int>(code);
+    }
+    if (code == 30) {
+        return THIRD_BPSK;
+    }
+    if (code == 31) {
+        return QUARTER_BPSK;
+    }
+    return MODCOD_UNKNOWN;
+}
+
+// The demodulator status bits, whose places differ between the two packet layouts.
+class DemodulatorStatus {
+public:
+    explicit DemodulatorStatus(const StatusPacketView& view)
+        : m_newer(view.word(offsetof(Msg, DvbsSignature)) == NEWER_LAYOUT_MARKER),
+          m_bits(view.word(offsetof(Msg, DVBSStatus))) {}
+
+    bool newerLayout() const { return m_newer; }
+    // The older layout reports lock only with both of its lock bits.
+    bool locked() const { return m_newer ? bit(0) : bit(0) && bit(1); }
+    bool lnbFault() const { return bit(m_newer ? 2 : 5); }
+    bool spectralInversion() const { return bit(m_newer ? 1 : 4); }
+
+private:
+    bool bit(unsigned n) const { return (m_bits >> n) & 1; }
+
+    bool m_newer;
+    uint16_t m_bits;
+};
+
+std::string flagText(bool flag) {
+    return flag ? "1" : "0";
+}
+
+std::string carrierFrequencyText(const StatusPacketView& view) {
+    unsigned megahertz = view.word(offsetof(Msg, Frequency)) / 10;
+    int offsetKilohertz = view.signedWord(offsetof(Msg, FrequencyOffset));
+    char text[48];
+    snprintf(text, sizeof text, offsetKilohertz > 0 ? "%u MHz (+%d kHz)" : "%u MHz (%d kHz)", megahertz,
+             offsetKilohertz);
+    return text;
+}
+
+std::string signalDbmText(const StatusPacketView& view, bool locked) {
+    if (!locked) {
+        return "-100";
+    }
+    int level = view.signedWord(offsetof(Msg, SignalLevel));
+    return std::to_string(level > 4 ? 100 : level);
+}
+
+// A straight line from -75 dBm (0 %) to -25 dBm (100 %); anything stronger reads 101.
+std::string signalPercentageText(const StatusPacketView& view, bool locked) {
+    if (!locked) {
+        return "0.0";
+    }
+    int level = view.signedWord(offsetof(Msg, SignalLevel));
+    double percentage = level <= -75 ? 0.0 : level > -25 ? 101.0 : (level + 75) * 2.0;
+    return fixedPointText(percentage);
+}
+
+}  // namespace
+
+K62StatusDecoder::K62StatusDecoder() : m_clock([] { return timestamp(); }) {}
+
+K62StatusDecoder::K62StatusDecoder(std::function<std::string()> clock) : m_clock(std::move(clock)) {}
+
+std::string K62StatusDecoder::decode(ReceiverParameter p, const unsigned char* packet, size_t received,
+                                     int index) const {
+    if (packet == nullptr || received != sizeof(Msg)) {
+        return "";
+    }
+    StatusPacketView view(packet, received);
+    if (const StatusField* field = findStatusField(FIELDS, p)) {
+        return view.text(*field, index);
+    }
+    DemodulatorStatus status(view);
+    unsigned code = view.byteAt(offsetof(Msg, DVBSStatus));
+    switch (p) {
+    case STATUS_TIMESTAMP:
+        return m_clock ? m_clock() : "";
+    case CARRIER_FREQUENCY:
+        return carrierFrequencyText(view);
+    case VITERBI_RATE:
+        return std::to_string(viterbiRate(code));
+    case MODCOD:
+        return std::to_string(modcod(code));
+    case SIGNAL_STRENGTH_AS_DBM:
+        return signalDbmText(view, status.locked());
+    case SIGNAL_STRENGTH_AS_PERCENTAGE:
+        return signalPercentageText(view, status.locked());
+    case SIGNAL_LOCK:
+    case DATA_LOCK:
+        return flagText(status.locked());
+    case LNB_FAULT:
+        return flagText(status.lnbFault());
+    case SPECTRAL_INVERSION_FLAG:
+        return flagText(status.spectralInversion());
+    case VBER:
+        return exponentText(view.word(offsetof(Msg, VBER_or_PacketErrorRate)) / 10000000.0);
+    case PER:
+        return exponentText(view.word(offsetof(Msg, VBER_or_PacketErrorRate)) / 1000000.0);
+    case CARRIER_TO_NOISE:
+        return fixedPointText(view.signedWord(offsetof(Msg, CNratio)) / (status.newerLayout() ? 10.0 : 100.0));
+    case DVB_SIGNAL_TYPE_CONTROL:
+        return std::to_string(((view.byteAt(offsetof(Msg, LNBConfiguration)) >> DVBS2_BIT) & 1) ? DVBS2 : DVBS);
+    default:
+        return "";
+    }
+}
