@@ -120,6 +120,13 @@ protected:
 private:
     Receiver(const Receiver&) = delete;
     Receiver& operator=(const Receiver&) = delete;
+
+    // The open configuration socket of an index, or -1 (no table, index out of range, port unused).
+    int configSocket(int socket_index) const;
+
+    // Entries in config_sockets, fixed when the table is made so that closing it never
+    // depends on what numConfigPorts() answers later.
+    int m_numConfigSockets;
 };
 
 #endif

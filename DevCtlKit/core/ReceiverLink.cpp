@@ -1,0 +1,305 @@
+// The UDP link of a receiver: its sockets, the status refresh and the acknowledged exchange
+// on a configuration port.
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "Receiver.h"
+#include "WireFormat.h"
+
+namespace {
+
+const int DATAGRAM_LIMIT = STATUS_PACKET_SIZE;
+const int EXCHANGE_TRIES = 4;
+const long long MICROS_PER_SECOND = 1000000;
+const long long TRY_WAIT_MICROS = MICROS_PER_SECOND;
+const int STATUS_POLL_TIMEOUT_MS = 2000;
+// The broadcast wait runs while the clock's second count has moved on by no more than this.
+const long long STATUS_WAIT_SECONDS = 1;
+
+// Monotonic, so a change of the wall clock can neither stretch nor cut a wait.
+long long nowMicros() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * MICROS_PER_SECOND + now.tv_nsec / 1000;
+}
+
+// Waits until fd has a datagram (or an error) to read; false when the time runs out first.
+bool waitReadable(int fd, long long timeoutMicros) {
+    long long deadline = nowMicros() + timeoutMicros;
+    for (;;) {
+        long long left = deadline - nowMicros();
+        if (left <= 0) {
+            return false;
+        }
+        pollfd entry{fd, POLLIN, 0};
+        int ready = poll(&entry, 1, static_cast<int>((left + 999) / 1000));
+        if (ready > 0) {
+            return true;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+// Discards what is already queued on fd, so that a late answer to an earlier exchange is not
+// taken for the next one; gives up at the deadline if datagrams keep coming.
+void drainQueued(int fd, long long deadline) {
+    unsigned char discard[DATAGRAM_LIMIT];
+    while (nowMicros() < deadline) {
+        ssize_t got = recv(fd, discard, sizeof discard, MSG_DONTWAIT);
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return;
+        }
+    }
+}
+
+// Up to four tries, each one whole send and a wait of up to a second for one datagram of at
+// most `capacity` bytes; a try succeeds when that datagram held at least `needed` bytes, which
+// are then copied to reply (when given).
+bool exchange(int fd, const unsigned char* request, int requestSize, unsigned char* reply, int capacity,
+              int needed) {
+    if (fd < 0 || requestSize < 0 || capacity < 0 || (request == nullptr && requestSize > 0)) {
+        return false;
+    }
+    drainQueued(fd, nowMicros() + TRY_WAIT_MICROS);
+    std::vector<unsigned char> scratch(static_cast<size_t>(capacity));
+    for (int attempt = 0; attempt < EXCHANGE_TRIES; ++attempt) {
+        ssize_t sent = send(fd, request, static_cast<size_t>(requestSize), 0);
+        if (sent != requestSize || !waitReadable(fd, TRY_WAIT_MICROS)) {
+            continue;
+        }
+        ssize_t got = recv(fd, scratch.data(), scratch.size(), MSG_DONTWAIT);
+        if (got < 0 || got < needed) {
+            continue;
+        }
+        if (reply != nullptr) {
+            std::copy(scratch.begin(), scratch.begin() + got, reply);
+        }
+        return true;
+    }
+    return false;
+}
+
+int openUdpSocket() {
+    int fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (fd >= 0) {
+        int reuse = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    }
+    return fd;
+}
+
+sockaddr_in socketAddress(const unsigned char address[4], uint16_t port) {
+    sockaddr_in endpoint{};
+    endpoint.sin_family = AF_INET;
+    endpoint.sin_port = htons(port);
+    memcpy(&endpoint.sin_addr.s_addr, address, 4);
+    return endpoint;
+}
+
+// A UDP socket connected to address:port, or -1 with the reason in failure.
+int connectedSocket(const std::string& address, uint16_t port, QUELO_ERRORS& failure) {
+    unsigned char bytes[4];
+    if (!parseAddress(address, bytes)) {
+        failure = Q_ERROR_SOCKET_CONNECT;
+        return -1;
+    }
+    int fd = openUdpSocket();
+    if (fd < 0) {
+        failure = Q_ERROR_SOCKET_CREATE;
+        return -1;
+    }
+    sockaddr_in remote = socketAddress(bytes, port);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0) {
+        close(fd);
+        failure = Q_ERROR_SOCKET_CONNECT;
+        return -1;
+    }
+    return fd;
+}
+
+std::string senderText(const sockaddr_in& sender) {
+    char text[INET_ADDRSTRLEN] = "";
+    inet_ntop(AF_INET, &sender.sin_addr, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+bool Receiver::connect(int timeout, QUELO_ERRORS& ErrorCode, bool passive) {
+    return _connect(timeout, ErrorCode, CURRENT, passive);
+}
+
+bool Receiver::_connect(int timeout, QUELO_ERRORS& ErrorCode, ParameterSet parameter_set, bool passive) {
+    disconnect();
+    bool broadcastStatus = hasParameter(BROADCAST_STATUS_PORT);
+    if (broadcastStatus) {
+        int fd = openUdpSocket();
+        if (fd < 0) {
+            ErrorCode = Q_ERROR_SOCKET_CREATE;
+            return false;
+        }
+        const unsigned char anyAddress[4] = {0, 0, 0, 0};
+        uint16_t port = static_cast<uint16_t>(getParameter(BROADCAST_STATUS_PORT, parameter_set).asShort());
+        sockaddr_in local = socketAddress(anyAddress, port);
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+            close(fd);
+            ErrorCode = Q_ERROR_SOCKET_BIND;
+            return false;
+        }
+        status_socket = fd;
+    }
+
+    m_numConfigSockets = std::max(0, numConfigPorts());
+    config_sockets = new int[m_numConfigSockets];
+    std::fill(config_sockets, config_sockets + m_numConfigSockets, -1);
+    if (!passive) {
+        std::string address = getParameter(RECEIVER_IP, parameter_set).asString();
+        for (int i = 0; i < m_numConfigSockets; ++i) {
+            uint16_t port = configPort(i, parameter_set);
+            if (port == 0) {
+                continue;
+            }
+            QUELO_ERRORS failure = Q_ERROR_SUCCESS;
+            config_sockets[i] = connectedSocket(address, port, failure);
+            if (config_sockets[i] < 0) {
+                disconnect();
+                ErrorCode = failure;
+                return false;
+            }
+        }
+    }
+
+    if (broadcastStatus) {
+        if (getStatus()) {
+            updateStatus();
+        } else if (!passive) {
+            pollStatus(m_status_packet, timeout);
+            updateStatus();
+        }
+    }
+    ErrorCode = Q_ERROR_SUCCESS;
+    return true;
+}
+
+void Receiver::disconnect() {
+    if (status_socket >= 0) {
+        close(status_socket);
+        status_socket = -1;
+    }
+    if (config_sockets != nullptr) {
+        for (int i = 0; i < m_numConfigSockets; ++i) {
+            if (config_sockets[i] >= 0) {
+                close(config_sockets[i]);
+            }
+        }
+        delete[] config_sockets;
+        config_sockets = nullptr;
+    }
+    m_numConfigSockets = 0;
+}
+
+int Receiver::configSocket(int socket_index) const {
+    if (config_sockets == nullptr || socket_index < 0 || socket_index >= m_numConfigSockets) {
+        return -1;
+    }
+    return config_sockets[socket_index];
+}
+
+bool Receiver::getStatus() {
+    if (m_remote) {
+        return pollStatus(m_status_packet, STATUS_POLL_TIMEOUT_MS);
+    }
+    if (status_socket < 0) {
+        return false;
+    }
+    // The wait ends when the second count has moved on by more than one: after 1 to 2 seconds.
+    long long deadline = (nowMicros() / MICROS_PER_SECOND + STATUS_WAIT_SECONDS + 1) * MICROS_PER_SECOND;
+    drainQueued(status_socket, deadline);
+    // Datagrams land in scratch first, so only an accepted packet ever reaches the status buffer;
+    // the zeroed tail keeps a short datagram from borrowing bytes of an earlier one.
+    unsigned char scratch[STATUS_PACKET_SIZE];
+    while (waitReadable(status_socket, deadline - nowMicros())) {
+        memset(scratch, 0, sizeof scratch);
+        sockaddr_in sender{};
+        socklen_t senderSize = sizeof sender;
+        ssize_t got = recvfrom(status_socket, scratch, sizeof scratch, MSG_DONTWAIT,
+                               reinterpret_cast<sockaddr*>(&sender), &senderSize);
+        if (got >= 0 && checkStatusPacket(senderText(sender), scratch)) {
+            memcpy(m_status_packet, scratch, sizeof scratch);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Receiver::acceptStatus(std::string ip, unsigned char* packet) {
+    if (packet == nullptr || !checkStatusPacket(ip, packet)) {
+        return false;
+    }
+    memcpy(m_status_packet, packet, STATUS_PACKET_SIZE);
+    return true;
+}
+
+bool Receiver::updateStatus() {
+    for (int i = 0; i < MAX_RECEIVER_PARAM; ++i) {
+        ReceiverParameter p = static_cast<ReceiverParameter>(i);
+        if (!hasParameter(p)) {
+            continue;
+        }
+        std::string text = dynamicParamFromStatus(p, m_status_packet, 0);
+        if (!text.empty()) {
+            setCurrentParameter(p, text, 0);
+        }
+    }
+    if (hasParameter(CA_PROGRAM_STATUS)) {
+        int programs = getParameter(SIZE_CA_PROGRAM_LIST, CURRENT).asShort();
+        for (int i = 0; i < programs; ++i) {
+            setIndexedParameter(CA_PROGRAM_STATUS, i, dynamicParamFromStatus(CA_PROGRAM_STATUS, m_status_packet, i));
+        }
+    }
+    if (hasParameter(MMI_FLAG)) {
+        // A CAM that has come up is asked for its name once; one that went away forgets it.
+        int camStatus = getParameter(CAM_STATUS, CURRENT).asShort();
+        ParameterValue* manufacturer = currentParameters[CAM_MANUFACTURER];
+        if ((manufacturer == nullptr || !manufacturer->isSet()) && camStatus > 2) {
+            getCAMProductInfo();
+        }
+        if (manufacturer != nullptr && manufacturer->isSet() && camStatus <= 2) {
+            manufacturer->setM_isSet(false);
+            if (currentParameters[CAM_PRODUCT_NAME] != nullptr) {
+                currentParameters[CAM_PRODUCT_NAME]->setM_isSet(false);
+            }
+        }
+    }
+    return true;
+}
+
+bool Receiver::sendConfig(int socket_index, unsigned char* packet, int packet_size) {
+    return exchange(configSocket(socket_index), packet, packet_size, nullptr, packet_size, packet_size);
+}
+
+bool Receiver::getConfig(int socket_index, unsigned char* request_packet, unsigned char* reply_packet,
+                         int request_packet_size, int reply_packet_size) {
+    if (reply_packet == nullptr || reply_packet_size < 0) {
+        return false;
+    }
+    int capacity = reply_packet_size == 0 ? DATAGRAM_LIMIT : reply_packet_size;
+    return exchange(configSocket(socket_index), request_packet, request_packet_size, reply_packet, capacity,
+                    reply_packet_size);
+}
+
+void Receiver::setRemote() {
+    m_remote = true;
+}

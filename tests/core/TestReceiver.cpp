@@ -1,0 +1,173 @@
+#include "core/TestReceiver.h"
+
+#include <algorithm>
+#include <cstring>
+
+TestReceiver::TestReceiver(std::vector<Word> words, int listSize) : m_words(std::move(words)), m_listSize(listSize) {
+    initAttributes();
+    setFixedParameters(nullptr);
+    createIndexedParameters();
+}
+
+TestReceiver::~TestReceiver() = default;
+
+void TestReceiver::initAttributes() {
+    std::fill(parameterMask, parameterMask + MAX_RECEIVER_PARAM, 0);
+    for (const Word& w : m_words) {
+        parameterMask[w.first] = w.second;
+    }
+    Receiver::initAttributes();
+}
+
+bool TestReceiver::setFixedParameters(unsigned char*) {
+    return true;
+}
+
+bool TestReceiver::createIndexedParameters() {
+    for (const Word& w : m_words) {
+        if (w.second & PARAM_INDEXED) {
+            List& l = m_lists[w.first];
+            l.current.assign(static_cast<size_t>(m_listSize), ParameterValue());
+            l.pending.assign(static_cast<size_t>(m_listSize), ParameterValue());
+        }
+    }
+    return true;
+}
+
+TestReceiver::List* TestReceiver::list(ReceiverParameter p, int index) {
+    auto found = m_lists.find(p);
+    if (found == m_lists.end() || index < 0 || index >= m_listSize) {
+        return nullptr;
+    }
+    return &found->second;
+}
+
+void TestReceiver::setCurrentEntry(ReceiverParameter p, int index, const std::string& text) {
+    if (List* l = list(p, index)) {
+        l->current[static_cast<size_t>(index)].setM_value(text);
+    }
+}
+
+bool TestReceiver::setIndexedParameter(ReceiverParameter ParameterName, int index, std::string ParameterValue) {
+    if (ParameterName == CA_PROGRAM_STATUS) {
+        caProgramStates[index] = ParameterValue;
+        return true;
+    }
+    List* l = list(ParameterName, index);
+    if (l == nullptr || !parameterWriteable(ParameterName)) {
+        return false;
+    }
+    l->pending[static_cast<size_t>(index)].setM_value(ParameterValue);
+    dirtyFlags[ParameterName] = true;
+    return true;
+}
+
+const ParameterValue& TestReceiver::getIndexedParameter(ReceiverParameter ParameterName, int index,
+                                                        ParameterSet parameter_set) {
+    List* l = list(ParameterName, index);
+    if (l == nullptr) {
+        return nullParameter;
+    }
+    const ParameterValue& pending = l->pending[static_cast<size_t>(index)];
+    if (parameter_set == PENDING && pending.isSet()) {
+        return pending;
+    }
+    return l->current[static_cast<size_t>(index)];
+}
+
+void TestReceiver::cancelIndexedParameters() {
+    ++cancelIndexedCalls;
+    for (auto& entry : m_lists) {
+        entry.second.pending = entry.second.current;
+    }
+}
+
+void TestReceiver::clearIndexedParameters() {}
+
+bool TestReceiver::connected(int) {
+    return false;
+}
+
+bool TestReceiver::apply(ReceiverParameter) {
+    return false;
+}
+
+void TestReceiver::clear(bool) {}
+
+bool TestReceiver::reset() {
+    return false;
+}
+
+bool TestReceiver::readCurrentSettings() {
+    return false;
+}
+
+bool TestReceiver::changePassword(char*, unsigned char*) {
+    return false;
+}
+
+bool TestReceiver::getCAMProductInfo() {
+    ++camProductInfoCalls;
+    if (onCamProductInfo) {
+        onCamProductInfo();
+    }
+    return true;
+}
+
+bool TestReceiver::getMMIMenu() {
+    return false;
+}
+
+bool TestReceiver::closeMMI() {
+    return false;
+}
+
+bool TestReceiver::getMMIMessage() {
+    return false;
+}
+
+bool TestReceiver::sendMMIMenuOption(int) {
+    return false;
+}
+
+bool TestReceiver::sendMMIListOption(int) {
+    return false;
+}
+
+bool TestReceiver::sendMMICancel() {
+    return false;
+}
+
+bool TestReceiver::sendMMIAnswer(std::string) {
+    return false;
+}
+
+bool TestReceiver::pollStatus(unsigned char* packet, int timeout) {
+    pollTimeouts.push_back(timeout);
+    if (pollAnswer) {
+        memcpy(packet, pollReply.data(), std::min(pollReply.size(), static_cast<size_t>(STATUS_PACKET_SIZE)));
+    }
+    return pollAnswer;
+}
+
+bool TestReceiver::checkStatusPacket(std::string ip, unsigned char* buffer) {
+    checkedSenders.push_back(ip);
+    return ip == statusSender && buffer[0] == statusMark;
+}
+
+std::string TestReceiver::fixedParamFromStatus(ReceiverParameter, unsigned char*) {
+    return std::string();
+}
+
+std::string TestReceiver::dynamicParamFromStatus(ReceiverParameter p, unsigned char* buffer, int index) {
+    return decoder ? decoder(p, buffer, index) : std::string();
+}
+
+int TestReceiver::numConfigPorts() {
+    return static_cast<int>(currentPorts.size());
+}
+
+uint16_t TestReceiver::configPort(int i, ParameterSet parameter_set) {
+    const std::vector<uint16_t>& ports = parameter_set == PENDING && !pendingPorts.empty() ? pendingPorts : currentPorts;
+    return i >= 0 && static_cast<size_t>(i) < ports.size() ? ports[static_cast<size_t>(i)] : 0;
+}

@@ -1,0 +1,109 @@
+#ifndef TESTS_CORE_TESTRECEIVER_H
+#define TESTS_CORE_TESTRECEIVER_H
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Receiver.h"
+
+// A receiver model whose attribute words, configuration ports, status recognition, poll and
+// decoder are chosen by the test. Every parameter it marks PARAM_INDEXED gets a list of
+// listSize entries with a current and a pending copy, as a family keeps them.
+class TestReceiver : public Receiver {
+public:
+    using Word = std::pair<ReceiverParameter, uint16_t>;
+
+    explicit TestReceiver(std::vector<Word> words, int listSize = 32);
+    ~TestReceiver() override;
+
+    // Receiver's protected operations, opened for tests.
+    using Receiver::_connect;
+    using Receiver::countParameter;
+    using Receiver::getConfig;
+    using Receiver::sendConfig;
+    using Receiver::setCurrentParameter;
+    using Receiver::setRemote;
+
+    uint16_t word(ReceiverParameter p) const { return parameterMask[p]; }
+    bool isDirty(ReceiverParameter p) const { return dirtyFlags[p]; }
+    bool hasCurrentObject(ReceiverParameter p) const { return currentParameters[p] != nullptr; }
+    bool hasPendingObject(ReceiverParameter p) const { return pendingParameters[p] != nullptr; }
+    const ParameterValue* pendingObject(ReceiverParameter p) const { return pendingParameters[p]; }
+    const ParameterValue* currentObject(ReceiverParameter p) const { return currentParameters[p]; }
+    const ParameterValue& nullValue() const { return nullParameter; }
+    int statusSocket() const { return status_socket; }
+    bool hasSocketTable() const { return config_sockets != nullptr; }
+    int configSocketAt(int i) const { return config_sockets[i]; }
+    const unsigned char* statusPacket() const { return m_status_packet; }
+    unsigned char* writableStatusPacket() { return m_status_packet; }
+    bool isRemote() const { return m_remote; }
+    // Stores a current list entry without marking anything, as a read-back does.
+    void setCurrentEntry(ReceiverParameter p, int index, const std::string& text);
+
+    bool connected(int timeout) override;
+    bool setIndexedParameter(ReceiverParameter ParameterName, int index, std::string ParameterValue) override;
+    const ParameterValue& getIndexedParameter(ReceiverParameter ParameterName, int index,
+                                              ParameterSet parameter_set) override;
+    bool apply(ReceiverParameter ParameterName) override;
+    void clear(bool clear_network) override;
+    bool reset() override;
+    bool readCurrentSettings() override;
+    bool changePassword(char* password, unsigned char* key) override;
+    bool getCAMProductInfo() override;
+    bool getMMIMenu() override;
+    bool closeMMI() override;
+    bool getMMIMessage() override;
+    bool sendMMIMenuOption(int choice) override;
+    bool sendMMIListOption(int choice) override;
+    bool sendMMICancel() override;
+    bool sendMMIAnswer(std::string answer) override;
+
+    // Configuration ports by index for each set; 0 leaves an index without a socket.
+    std::vector<uint16_t> currentPorts;
+    std::vector<uint16_t> pendingPorts;
+    // Status recognition: a datagram from statusSender whose first byte is statusMark.
+    std::string statusSender = "127.0.0.1";
+    unsigned char statusMark = 0x5A;
+    std::vector<std::string> checkedSenders;
+    // Poll: the answer it gives, the bytes it leaves in the packet, and what it was asked.
+    bool pollAnswer = false;
+    std::vector<unsigned char> pollReply;
+    std::vector<int> pollTimeouts;
+    // Decoder: the text of a parameter (list entry index) in a status buffer; "" by default.
+    std::function<std::string(ReceiverParameter, const unsigned char*, int)> decoder;
+    int camProductInfoCalls = 0;
+    std::function<void()> onCamProductInfo;
+    int cancelIndexedCalls = 0;
+    // CA program states as updateStatus stored them, by index.
+    std::map<int, std::string> caProgramStates;
+
+protected:
+    bool pollStatus(unsigned char* packet, int timeout) override;
+    void initAttributes() override;
+    bool setFixedParameters(unsigned char* buffer) override;
+    bool createIndexedParameters() override;
+    void cancelIndexedParameters() override;
+    void clearIndexedParameters() override;
+    bool checkStatusPacket(std::string ip, unsigned char* buffer) override;
+    std::string fixedParamFromStatus(ReceiverParameter p, unsigned char* buffer) override;
+    std::string dynamicParamFromStatus(ReceiverParameter p, unsigned char* buffer, int index) override;
+    int numConfigPorts() override;
+    uint16_t configPort(int i, ParameterSet parameter_set) override;
+
+private:
+    struct List {
+        std::vector<ParameterValue> current;
+        std::vector<ParameterValue> pending;
+    };
+
+    List* list(ReceiverParameter p, int index);
+
+    std::vector<Word> m_words;
+    int m_listSize;
+    std::map<ReceiverParameter, List> m_lists;
+};
+
+#endif
