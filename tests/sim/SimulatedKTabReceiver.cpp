@@ -1,0 +1,486 @@
+#include "SimulatedKTabReceiver.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "Password.h"
+#include "ReceiverSecrets.h"
+#include "SimBytes.h"
+#include "SimCipher.h"
+
+using namespace simbytes;
+
+namespace {
+
+const uint16_t TABLE_OP_READ = 1;
+const uint16_t TABLE_OP_WRITE = 2;
+const uint16_t CIPHER_OP_READ = 0;
+const uint16_t CIPHER_OP_NEW_KEY = 1;
+const uint16_t CIPHER_OP_KEEP_KEY = 2;
+const uint8_t STATUS_REQUEST[ktabsize::STATUS_REQUEST] = {0x47, 0x47, 0x48, 0x48, 0x49, 0x49};
+const size_t SIGNATURE_BYTES = 20;
+const size_t TAIL_BYTES = 22;  // Random, then Signature
+const size_t PASSWORD_BLOCK = 8;
+const size_t FIXED_KEY_TABLE_OFFSET = 2;
+const size_t FIXED_KEY_ENTRY = 10;
+const SimMac MAKER_PREFIX = {0x02, 0x47, 0x19, 0x00, 0x00, 0x00};
+
+std::array<uint8_t, 8> passwordBytes(const std::string& password) {
+    std::array<uint8_t, 8> bytes{};
+    std::copy_n(password.begin(), std::min(password.size(), bytes.size()), bytes.begin());
+    return bytes;
+}
+
+}  // namespace
+
+SimulatedKTabReceiver::SimulatedKTabReceiver(const KTabSimConfig& config)
+    : SimulatedReceiver(Options{config.address, config.answerDiscovery, config.listenBroadcastDiscovery}),
+      config(config) {}
+
+uint16_t SimulatedKTabReceiver::ipRemapPort() const {
+    return config.model.family == KTabFamily::K41TAB ? ktabport::IP_REMAP_K41TAB : ktabport::IP_REMAP;
+}
+
+KTabState SimulatedKTabReceiver::tables() const {
+    auto lock = lockState();
+    return tabState();
+}
+
+void SimulatedKTabReceiver::updateTables(const std::function<void(KTabState&)>& change) {
+    auto lock = lockState();
+    change(tabState());
+}
+
+void SimulatedKTabReceiver::initState(KTabState& state) const {
+    state.deviceCode = config.model.deviceCode;
+    state.dspFirmware = config.model.dspFirmware;
+    state.password = config.password;
+    if (config.mac) {
+        state.mac = *config.mac;
+    }
+}
+
+void SimulatedKTabReceiver::addressBound(const std::string& address) {
+    KTabState& state = tabState();
+    in_addr bound{};
+    inet_pton(AF_INET, address.c_str(), &bound);
+    const uint32_t host = ntohl(bound.s_addr);
+    state.network.ip = {static_cast<uint8_t>(host >> 24), static_cast<uint8_t>(host >> 16),
+                        static_cast<uint8_t>(host >> 8), static_cast<uint8_t>(host)};
+    if (!config.mac && state.mac == SimMac{}) {
+        state.mac = MAKER_PREFIX;
+        state.mac[5] = state.network.ip[3];
+    }
+}
+
+std::vector<uint16_t> SimulatedKTabReceiver::ports() const {
+    return {ktabport::PAT,          ktabport::CA_PROGRAM,    ktabport::NETWORK,      ktabport::PID,
+            ktabport::RF,           ktabport::PRODUCT_ID,    ktabport::TRAP,         ktabport::SET_PASSWORD,
+            ktabport::STATUS_POLL,  ktabport::FIXED_KEYS,    ipRemapPort(),          ktabport::DEFAULT_CONFIG,
+            ktabport::PSI_TABLE,    ktabport::CAM_WATCHDOG,  ktabport::RESET,        ktabport::PROGRAM_INFO,
+            ktabport::VIDEO_PROGRAM, ktabport::CIPHER_SABER, ktabport::KEY_SERVER};
+}
+
+SimVerdict SimulatedKTabReceiver::handle(uint16_t port, const std::vector<uint8_t>& request,
+                                         std::vector<uint8_t>& reply) {
+    struct Route {
+        uint16_t port;
+        unsigned feature;  // 0: every model
+        Handler handler;
+    };
+    const Route routes[] = {
+        {ktabport::STATUS_POLL, 0, &SimulatedKTabReceiver::handleStatusRequest},
+        {ktabport::PID, 0, &SimulatedKTabReceiver::handlePID},
+        {ktabport::PAT, FEATURE_DESTINATIONS_AND_PAT, &SimulatedKTabReceiver::handlePAT},
+        {ktabport::CA_PROGRAM, FEATURE_CAM, &SimulatedKTabReceiver::handleCAProgram},
+        {ktabport::CAM_WATCHDOG, FEATURE_CAM, &SimulatedKTabReceiver::handleCAMWatchdog},
+        {ktabport::FIXED_KEYS, FEATURE_FIXED_KEYS, &SimulatedKTabReceiver::handleFixedKeys},
+        {ipRemapPort(), FEATURE_IP_REMAP, &SimulatedKTabReceiver::handleIPRemap},
+        {ktabport::CIPHER_SABER, FEATURE_CIPHER_KEY, &SimulatedKTabReceiver::handleCipherSaber},
+        {ktabport::KEY_SERVER, FEATURE_KEY_SERVER, &SimulatedKTabReceiver::handleKeyServer},
+        {ktabport::SET_PASSWORD, 0, &SimulatedKTabReceiver::handleSetPassword},
+        {ktabport::NETWORK, 0, &SimulatedKTabReceiver::handleNetwork},
+        {ktabport::RF, 0, &SimulatedKTabReceiver::handleRF},
+        {ktabport::RESET, FEATURE_RESET, &SimulatedKTabReceiver::handleReset},
+    };
+    for (const Route& route : routes) {
+        if (route.port == port) {
+            if (route.feature != 0 && !config.model.has(static_cast<KTabFeature>(route.feature))) {
+                return SimVerdict::UNSUPPORTED;
+            }
+            return (this->*route.handler)(request, reply);
+        }
+    }
+    return SimVerdict::UNSUPPORTED;
+}
+
+std::vector<uint8_t> SimulatedKTabReceiver::discoveryReply() const {
+    const KTabState& state = tabState();
+    std::vector<uint8_t> reply(DISCOVERY_REPLY_SIZE);
+    put16(reply, 0, DISCOVER_OPCODE);
+    put16(reply, 2, state.deviceCode);
+    put16(reply, 4, state.dspFirmware >> 4);
+    put16(reply, 6, state.dspFirmware & 0x0F);
+    putBytes(reply, 20, state.mac);
+    putBytes(reply, 26, state.network.ip);
+    putBytes(reply, 30, state.network.subnetMask);
+    putBytes(reply, 34, state.network.gateway);
+    return reply;
+}
+
+bool SimulatedKTabReceiver::authentic(const std::vector<uint8_t>& message, const PasswordBytes& password) const {
+    if (message.size() < TAIL_BYTES) {
+        return false;
+    }
+    const size_t signedBytes = message.size() - SIGNATURE_BYTES;
+    pstruct credentials{};
+    std::copy(tabState().mac.begin(), tabState().mac.end(), credentials.macaddress);
+    std::copy(password.begin(), password.end(), credentials.password);
+    const bool good = digitalsignature(&credentials, message.data(), static_cast<int>(signedBytes)) == 0 &&
+                      memcmp(credentials.digest, &message[signedBytes], SIGNATURE_BYTES) == 0;
+    wipeCredentials(&credentials);
+    return good;
+}
+
+void SimulatedKTabReceiver::signReply(std::vector<uint8_t>& reply, const std::vector<uint8_t>& request) const {
+    const size_t randomAt = reply.size() - TAIL_BYTES;
+    reply.at(randomAt) = request.at(request.size() - TAIL_BYTES);
+    reply.at(randomAt + 1) = request.at(request.size() - TAIL_BYTES + 1);
+    pstruct credentials{};
+    std::copy(tabState().mac.begin(), tabState().mac.end(), credentials.macaddress);
+    const PasswordBytes password = passwordBytes(tabState().password);
+    std::copy(password.begin(), password.end(), credentials.password);
+    digitalsignature(&credentials, reply.data(), static_cast<int>(reply.size() - SIGNATURE_BYTES));
+    std::copy_n(credentials.digest, SIGNATURE_BYTES, reply.end() - SIGNATURE_BYTES);
+    wipeCredentials(&credentials);
+}
+
+bool SimulatedKTabReceiver::transportSecrets(std::array<uint8_t, 16>& key, uint32_t& step) const {
+    if (config.transportKey) {
+        key = *config.transportKey;
+    } else if (!ReceiverSecrets::transportKey(key.data())) {
+        return false;
+    }
+    if (config.keyStep) {
+        step = *config.keyStep;
+        return true;
+    }
+    return ReceiverSecrets::keyStep(step);
+}
+
+bool SimulatedKTabReceiver::resetWord(std::array<uint8_t, 4>& word) const {
+    if (config.resetWord) {
+        word = *config.resetWord;
+        return true;
+    }
+    return ReceiverSecrets::resetWord(word.data());
+}
+
+SimVerdict SimulatedKTabReceiver::checkSignedMessage(const std::vector<uint8_t>& request, size_t size) const {
+    if (request.size() != size) {
+        return SimVerdict::BAD_LENGTH;
+    }
+    return authentic(request, passwordBytes(tabState().password)) ? SimVerdict::ACCEPTED : SimVerdict::BAD_SIGNATURE;
+}
+
+SimVerdict SimulatedKTabReceiver::checkTableRequest(const std::vector<uint8_t>& request, size_t size,
+                                                    uint16_t& opcode) const {
+    SimVerdict verdict = checkSignedMessage(request, size);
+    if (verdict != SimVerdict::ACCEPTED) {
+        return verdict;
+    }
+    opcode = get16(request, 0);
+    return opcode == TABLE_OP_READ || opcode == TABLE_OP_WRITE ? SimVerdict::ACCEPTED : SimVerdict::BAD_CONTENT;
+}
+
+SimVerdict SimulatedKTabReceiver::exchangeTable(const std::vector<uint8_t>& request, size_t size,
+                                                const std::function<bool(const std::vector<uint8_t>&)>& store,
+                                                const std::function<void(std::vector<uint8_t>&)>& fill,
+                                                std::vector<uint8_t>& reply) {
+    uint16_t opcode = 0;
+    SimVerdict verdict = checkTableRequest(request, size, opcode);
+    if (verdict != SimVerdict::ACCEPTED) {
+        return verdict;
+    }
+    if (opcode == TABLE_OP_WRITE && !store(request)) {
+        return SimVerdict::BAD_CONTENT;
+    }
+    reply.assign(size, 0);
+    put16(reply, 0, opcode);
+    fill(reply);
+    signReply(reply, request);
+    return SimVerdict::ACCEPTED;
+}
+
+SimVerdict SimulatedKTabReceiver::handleStatusRequest(const std::vector<uint8_t>& request,
+                                                      std::vector<uint8_t>& reply) {
+    if (request.size() != ktabsize::STATUS_REQUEST) {
+        return SimVerdict::BAD_LENGTH;
+    }
+    if (!std::equal(request.begin(), request.end(), STATUS_REQUEST)) {
+        return SimVerdict::BAD_CONTENT;
+    }
+    reply = statusPacket();
+    return SimVerdict::ACCEPTED;
+}
+
+SimVerdict SimulatedKTabReceiver::handlePID(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
+    KTabState& state = tabState();
+    return exchangeTable(
+        request, ktabsize::PID,
+        [&](const std::vector<uint8_t>& m) {
+            for (int i = 0; i < SIM_PID_ROUTES; ++i) {
+                state.pidRoutes[i] = {get16(m, 2 + 4 * i), get16(m, 4 + 4 * i)};
+            }
+            for (int d = 0; d < SIM_PID_DESTINATIONS; ++d) {
+                state.destinations[d] = {getBytes<4>(m, 130 + 6 * d), get16(m, 134 + 6 * d)};
+            }
+            return true;
+        },
+        [&](std::vector<uint8_t>& m) {
+            for (int i = 0; i < SIM_PID_ROUTES; ++i) {
+                put16(m, 2 + 4 * i, state.pidRoutes[i].pidWord);
+                put16(m, 4 + 4 * i, state.pidRoutes[i].destinationMask);
+            }
+            for (int d = 0; d < SIM_PID_DESTINATIONS; ++d) {
+                putBytes(m, 130 + 6 * d, state.destinations[d].ip);
+                put16(m, 134 + 6 * d, state.destinations[d].port);
+            }
+        },
+        reply);
+}
+
+SimVerdict SimulatedKTabReceiver::handlePAT(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
+    KTabState& state = tabState();
+    return exchangeTable(
+        request, ktabsize::PAT,
+        [&](const std::vector<uint8_t>& m) {
+            for (int i = 0; i < SIM_PAT_ENTRIES; ++i) {
+                state.pat[i] = {get16(m, 2 + 4 * i), get16(m, 4 + 4 * i)};
+            }
+            return true;
+        },
+        [&](std::vector<uint8_t>& m) {
+            for (int i = 0; i < SIM_PAT_ENTRIES; ++i) {
+                put16(m, 2 + 4 * i, state.pat[i].programNumber);
+                put16(m, 4 + 4 * i, state.pat[i].pmtPid);
+            }
+        },
+        reply);
+}
+
+SimVerdict SimulatedKTabReceiver::handleCAProgram(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
+    KTabState& state = tabState();
+    uint16_t opcode = 0;
+    SimVerdict verdict = checkTableRequest(request, ktabsize::CA_PROGRAM, opcode);
+    if (verdict != SimVerdict::ACCEPTED) {
+        return verdict;
+    }
+    if (opcode == TABLE_OP_WRITE) {
+        for (int i = 0; i < SIM_CA_PROGRAMS; ++i) {
+            state.caPrograms[i] = get16(request, 2 + 2 * i);
+        }
+    }
+    // Both are answered with the unsigned status message: the list and each program's state.
+    reply.assign(ktabsize::CA_PROGRAM_STATUS, 0);
+    put16(reply, 0, opcode);
+    for (int i = 0; i < SIM_CA_PROGRAMS; ++i) {
+        put16(reply, 2 + 2 * i, state.caPrograms[i]);
+        put16(reply, 34 + 2 * i, state.caStatus[i]);
+    }
+    return SimVerdict::ACCEPTED;
+}
+
+SimVerdict SimulatedKTabReceiver::handleCAMWatchdog(const std::vector<uint8_t>& request,
+                                                    std::vector<uint8_t>& reply) {
+    KTabState& state = tabState();
+    return exchangeTable(
+        request, ktabsize::CAM_WATCHDOG,
+        [&](const std::vector<uint8_t>& m) {
+            state.camWatchdogInterval = get16(m, 2);
+            return true;
+        },
+        [&](std::vector<uint8_t>& m) { put16(m, 2, state.camWatchdogInterval); }, reply);
+}
+
+SimVerdict SimulatedKTabReceiver::handleFixedKeys(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
+    KTabState& state = tabState();
+    return exchangeTable(
+        request, ktabsize::FIXED_KEYS,
+        [&](const std::vector<uint8_t>& m) {
+            SimTransportKey key;
+            uint32_t step = 0;
+            if (!transportSecrets(key, step)) {
+                return false;
+            }
+            const size_t tableBytes = SIM_FIXED_KEYS * FIXED_KEY_ENTRY;
+            std::vector<uint8_t> table(m.begin() + FIXED_KEY_TABLE_OFFSET,
+                                       m.begin() + FIXED_KEY_TABLE_OFFSET + tableBytes);
+            decipherSteppedBlocks(key, step, table.data(), tableBytes / 8);
+            for (int i = 0; i < SIM_FIXED_KEYS; ++i) {
+                state.fixedKeys[i] = {get16(table, FIXED_KEY_ENTRY * i), getBytes<8>(table, FIXED_KEY_ENTRY * i + 2)};
+            }
+            return true;
+        },
+        // The receiver shows its keys in the clear, so a read-back written again keeps them.
+        [&](std::vector<uint8_t>& m) {
+            for (int i = 0; i < SIM_FIXED_KEYS; ++i) {
+                const size_t at = FIXED_KEY_TABLE_OFFSET + FIXED_KEY_ENTRY * i;
+                put16(m, at, state.fixedKeys[i].pidWord);
+                putBytes(m, at + 2, state.fixedKeys[i].key);
+            }
+        },
+        reply);
+}
+
+SimVerdict SimulatedKTabReceiver::handleIPRemap(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
+    KTabState& state = tabState();
+    return exchangeTable(
+        request, ktabsize::IP_REMAP,
+        [&](const std::vector<uint8_t>& m) {
+            state.ipRemapEnable = get16(m, 2);
+            for (int i = 0; i < SIM_REMAP_RULES; ++i) {
+                const size_t at = 4 + 16 * i;
+                state.remapRules[i] = {get16(m, at), get16(m, at + 2), getBytes<4>(m, at + 4), getBytes<4>(m, at + 8),
+                                       getBytes<4>(m, at + 12)};
+            }
+            return true;
+        },
+        [&](std::vector<uint8_t>& m) {
+            put16(m, 2, state.ipRemapEnable);
+            for (int i = 0; i < SIM_REMAP_RULES; ++i) {
+                const size_t at = 4 + 16 * i;
+                const SimRemapRule& rule = state.remapRules[i];
+                put16(m, at, rule.action);
+                put16(m, at + 2, rule.ttl);
+                putBytes(m, at + 4, rule.originalIp);
+                putBytes(m, at + 8, rule.newIp);
+                putBytes(m, at + 12, rule.mask);
+            }
+        },
+        reply);
+}
+
+SimVerdict SimulatedKTabReceiver::handleCipherSaber(const std::vector<uint8_t>& request,
+                                                    std::vector<uint8_t>& reply) {
+    KTabState& state = tabState();
+    SimVerdict verdict = checkSignedMessage(request, ktabsize::CIPHER_SABER);
+    if (verdict != SimVerdict::ACCEPTED) {
+        return verdict;
+    }
+    const uint16_t opcode = get16(request, 0);
+    if (opcode != CIPHER_OP_READ && opcode != CIPHER_OP_NEW_KEY && opcode != CIPHER_OP_KEEP_KEY) {
+        return SimVerdict::BAD_CONTENT;
+    }
+    if (opcode == CIPHER_OP_NEW_KEY) {
+        state.cipherKey = getBytes<SIM_CIPHER_KEY_SIZE>(request, 2);
+    }
+    if (opcode != CIPHER_OP_READ) {
+        state.cipherVersion = request.at(66);
+        state.cipherIterations = request.at(67);
+    }
+    // The key itself is never given out.
+    reply.assign(ktabsize::CIPHER_SABER, 0);
+    put16(reply, 0, opcode);
+    put8(reply, 66, state.cipherVersion);
+    put8(reply, 67, state.cipherIterations);
+    signReply(reply, request);
+    return SimVerdict::ACCEPTED;
+}
+
+SimVerdict SimulatedKTabReceiver::handleKeyServer(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
+    KTabState& state = tabState();
+    return exchangeTable(
+        request, ktabsize::KEY_SERVER,
+        [&](const std::vector<uint8_t>& m) {
+            state.keyServerIp = getBytes<4>(m, 2);
+            state.keyServerPort = get16(m, 6);
+            return true;
+        },
+        [&](std::vector<uint8_t>& m) {
+            putBytes(m, 2, state.keyServerIp);
+            put16(m, 6, state.keyServerPort);
+        },
+        reply);
+}
+
+SimVerdict SimulatedKTabReceiver::handleSetPassword(const std::vector<uint8_t>& request,
+                                                    std::vector<uint8_t>& reply) {
+    KTabState& state = tabState();
+    if (request.size() != ktabsize::SET_PASSWORD) {
+        return SimVerdict::BAD_LENGTH;
+    }
+    SimTransportKey key;
+    uint32_t step = 0;
+    if (!transportSecrets(key, step)) {
+        return SimVerdict::BAD_CONTENT;
+    }
+    std::vector<uint8_t> plain = request;
+    teaDecrypt(key, &plain[0]);
+    teaDecrypt(key, &plain[PASSWORD_BLOCK]);
+    // Signed before it was enciphered, with the new password.
+    const PasswordBytes newPassword = getBytes<8>(plain, PASSWORD_BLOCK);
+    if (!authentic(plain, newPassword)) {
+        return SimVerdict::BAD_SIGNATURE;
+    }
+    if (getBytes<6>(plain, 0) != state.mac || plain[6] != 0 || plain[7] != 0) {
+        return SimVerdict::BAD_CONTENT;
+    }
+    const auto end = std::find(newPassword.begin(), newPassword.end(), 0);
+    state.password.assign(newPassword.begin(), end);
+    ++state.passwordChanges;
+    reply = request;
+    return SimVerdict::ACCEPTED;
+}
+
+SimVerdict SimulatedKTabReceiver::handleNetwork(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
+    KTabNetworkSettings& network = tabState().network;
+    SimVerdict verdict = checkSignedMessage(request, ktabsize::NETWORK);
+    if (verdict != SimVerdict::ACCEPTED) {
+        return verdict;
+    }
+    const SimAddress before = network.ip;
+    network.ip = getBytes<4>(request, 0);
+    network.subnetMask = getBytes<4>(request, 4);
+    network.gateway = getBytes<4>(request, 8);
+    network.unicastStatusIp = getBytes<4>(request, 12);
+    network.unicastStatusPort = get16(request, 16);
+    network.broadcastStatusPort = get16(request, 18);
+    network.igmp = (get16(request, 20) & 0x0004) != 0;
+    reply = request;
+    if (config.followAddressChange && network.ip != before && network.ip[0] == 127) {
+        relocateAfterReply(dotted(network.ip));
+    }
+    return SimVerdict::ACCEPTED;
+}
+
+SimVerdict SimulatedKTabReceiver::handleRF(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
+    KTabRFSettings& rf = tabState().rf;
+    SimVerdict verdict = checkSignedMessage(request, ktabsize::RF);
+    if (verdict != SimVerdict::ACCEPTED) {
+        return verdict;
+    }
+    rf.symbolRate = get16(request, 0);
+    rf.frequency = get16(request, 2);
+    rf.lnbConfig = request.at(4);
+    rf.viterbiRate = request.at(5);
+    rf.localOscillator = static_cast<int16_t>(get16(request, 6));
+    reply = request;
+    return SimVerdict::ACCEPTED;
+}
+
+SimVerdict SimulatedKTabReceiver::handleReset(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
+    SimVerdict verdict = checkSignedMessage(request, ktabsize::RESET);
+    if (verdict != SimVerdict::ACCEPTED) {
+        return verdict;
+    }
+    std::array<uint8_t, 4> word;
+    if (!resetWord(word) || getBytes<4>(request, 0) != word) {
+        return SimVerdict::BAD_CONTENT;
+    }
+    ++tabState().resets;
+    reply = request;
+    return SimVerdict::ACCEPTED;
+}

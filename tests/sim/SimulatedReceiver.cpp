@@ -1,0 +1,614 @@
+#include "SimulatedReceiver.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <thread>
+
+#include "LoopbackAddressClaim.h"
+#include "sha1.h"
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const size_t MAX_DATAGRAM = 65536;
+const char* const BROADCAST_ADDRESS = "255.255.255.255";
+
+bool insideTestNamespace() {
+    const char* flag = getenv("TAVI_NETNS");
+    return flag != nullptr && strcmp(flag, "1") == 0;
+}
+
+bool destinationAllowed(const in_addr& address) {
+    const uint32_t host = ntohl(address.s_addr);
+    if ((host >> 24) == 127) {
+        return true;
+    }
+    return host == INADDR_BROADCAST && insideTestNamespace();
+}
+
+std::string dottedOf(const in_addr& address) {
+    char text[INET_ADDRSTRLEN] = "";
+    inet_ntop(AF_INET, &address, text, sizeof text);
+    return text;
+}
+
+bool socketAddress(const std::string& address, uint16_t port, sockaddr_in& out) {
+    out = sockaddr_in{};
+    out.sin_family = AF_INET;
+    out.sin_port = htons(port);
+    return inet_pton(AF_INET, address.c_str(), &out.sin_addr) == 1;
+}
+
+struct Endpoint {
+    int fd;
+    uint16_t port;
+    bool wildcard;  // bound to 0.0.0.0 to take broadcasts; answers with the receiver's address as source
+};
+
+struct PendingReply {
+    Clock::time_point due;
+    Endpoint from;
+    sockaddr_in to;
+    std::vector<uint8_t> bytes;
+    std::string relocation;
+};
+
+// Opens a non-blocking UDP socket bound to address:port; -1 with a message on failure.
+int openBound(const std::string& address, uint16_t port, bool wildcard, std::string& error) {
+    sockaddr_in where{};
+    if (!socketAddress(address, port, where)) {
+        error = "not an address: " + address;
+        return -1;
+    }
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = std::string("cannot create a socket: ") + strerror(errno);
+        return -1;
+    }
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
+    if (wildcard) {
+        setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &one, sizeof one);
+    }
+    if (bind(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
+        error = "cannot bind " + address + ":" + std::to_string(port) + ": " + strerror(errno);
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void closeAll(std::vector<Endpoint>& endpoints) {
+    for (const Endpoint& endpoint : endpoints) {
+        close(endpoint.fd);
+    }
+    endpoints.clear();
+}
+
+}  // namespace
+
+struct SimulatedReceiver::Impl {
+    Impl(SimulatedReceiver& owner, const Options& options) : owner(owner), options(options) {}
+
+    SimulatedReceiver& owner;
+    const Options options;
+
+    // Touched by start() and stop() while no thread runs, and by the service thread.
+    std::unique_ptr<LoopbackAddressClaim> claim;
+    std::vector<Endpoint> endpoints;
+    std::vector<PendingReply> pending;
+    int wakeFd = -1;
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+
+    // Guarded by the owner's state mutex.
+    std::string address;
+    std::string error;
+    bool running = false;
+    SimFaults faults;
+    std::map<uint16_t, SimFaults> portFaults;
+    std::vector<SimDatagram> record;
+    std::string relocation;
+    uint32_t noise = 0x2545F491;
+    struct Periodic {
+        bool on = false;
+        std::string destination;
+        uint16_t port = 0;
+        int intervalMs = 0;
+        Clock::time_point next;
+    } periodic;
+
+    bool bindAll(const std::string& at, std::vector<Endpoint>& into, std::string& why) {
+        std::vector<uint16_t> ports = owner.ports();
+        ports.push_back(DISCOVERY_PORT);
+        if (options.listenBroadcastDiscovery) {
+            ports.push_back(BROADCAST_DISCOVERY_PORT);
+        }
+        std::sort(ports.begin(), ports.end());
+        ports.erase(std::unique(ports.begin(), ports.end()), ports.end());
+        for (uint16_t port : ports) {
+            int fd = openBound(at, port, false, why);
+            if (fd < 0) {
+                closeAll(into);
+                return false;
+            }
+            into.push_back({fd, port, false});
+        }
+        if (options.listenBroadcastDiscovery) {
+            int fd = openBound("0.0.0.0", BROADCAST_DISCOVERY_PORT, true, why);
+            if (fd < 0) {
+                closeAll(into);
+                return false;
+            }
+            into.push_back({fd, BROADCAST_DISCOVERY_PORT, true});
+        }
+        return true;
+    }
+
+    void wake() {
+        if (wakeFd >= 0) {
+            uint64_t one = 1;
+            ssize_t ignored = write(wakeFd, &one, sizeof one);
+            (void)ignored;
+        }
+    }
+
+    uint8_t nextNoise() {
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        return static_cast<uint8_t>(noise);
+    }
+
+    // Applies the port's faults to a reply; false when nothing is to go out.
+    bool applyFaults(uint16_t port, std::vector<uint8_t>& reply, int& delayMs) {
+        auto own = portFaults.find(port);
+        SimFaults& active = own != portFaults.end() ? own->second : faults;
+        if (active.silent) {
+            return false;
+        }
+        if (active.dropFirst > 0) {
+            --active.dropFirst;
+            return false;
+        }
+        if (active.garbage) {
+            for (uint8_t& byte : reply) {
+                byte = nextNoise();
+            }
+        }
+        reply.resize(reply.size() - std::min(active.truncateBy, reply.size()));
+        reply.insert(reply.end(), active.extendBy, 0);
+        delayMs = active.delayMs;
+        return true;
+    }
+
+    SimVerdict discovery(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
+        if (request.size() != DISCOVERY_REQUEST_SIZE) {
+            return SimVerdict::BAD_LENGTH;
+        }
+        if (((request[0] << 8) | request[1]) != DISCOVER_OPCODE) {
+            return SimVerdict::BAD_CONTENT;
+        }
+        unsigned char digest[20];
+        SHA1(digest, request.data(), 4);
+        if (memcmp(digest, &request[4], sizeof digest) != 0) {
+            return SimVerdict::BAD_SIGNATURE;
+        }
+        if (!options.answerDiscovery) {
+            return SimVerdict::UNSUPPORTED;
+        }
+        reply = owner.discoveryReply();
+        return SimVerdict::ACCEPTED;
+    }
+
+    // Sends one reply with the state lock held and records it; false when refused or failed.
+    bool transmit(const PendingReply& out) {
+        if (!destinationAllowed(out.to.sin_addr)) {
+            return false;
+        }
+        ssize_t sentBytes;
+        if (out.from.wildcard) {
+            // Answer a broadcast from the receiver's own address, not the one routing would pick.
+            char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+            iovec data{const_cast<uint8_t*>(out.bytes.data()), out.bytes.size()};
+            msghdr message{};
+            message.msg_name = const_cast<sockaddr_in*>(&out.to);
+            message.msg_namelen = sizeof out.to;
+            message.msg_iov = &data;
+            message.msg_iovlen = 1;
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            cmsghdr* header = CMSG_FIRSTHDR(&message);
+            header->cmsg_level = IPPROTO_IP;
+            header->cmsg_type = IP_PKTINFO;
+            header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+            in_pktinfo source{};
+            inet_pton(AF_INET, address.c_str(), &source.ipi_spec_dst);
+            memcpy(CMSG_DATA(header), &source, sizeof source);
+            sentBytes = sendmsg(out.from.fd, &message, 0);
+        } else {
+            sentBytes = sendto(out.from.fd, out.bytes.data(), out.bytes.size(), 0,
+                               reinterpret_cast<const sockaddr*>(&out.to), sizeof out.to);
+        }
+        if (sentBytes != static_cast<ssize_t>(out.bytes.size())) {
+            return false;
+        }
+        record.push_back({SimDirection::SENT, out.from.port, dottedOf(out.to.sin_addr), ntohs(out.to.sin_port),
+                          out.bytes, SimVerdict::ACCEPTED});
+        owner.recordChanged.notify_all();
+        return true;
+    }
+
+    // Handles one datagram; answers the address to move to once its reply is out, or "".
+    std::string process(const Endpoint& at, const std::vector<uint8_t>& bytes, const sockaddr_in& from,
+                        const in_addr& to) {
+        auto lock = owner.lockState();
+        if (at.wildcard && ntohl(to.s_addr) != INADDR_BROADCAST && dottedOf(to) != address) {
+            return "";  // a unicast meant for another receiver sharing the wildcard port
+        }
+        std::vector<uint8_t> reply;
+        SimVerdict verdict;
+        try {
+            verdict = (at.port == DISCOVERY_PORT || at.port == BROADCAST_DISCOVERY_PORT)
+                          ? discovery(bytes, reply)
+                          : owner.handle(at.port, bytes, reply);
+        } catch (const std::out_of_range&) {
+            verdict = SimVerdict::BAD_LENGTH;
+        }
+        if (verdict != SimVerdict::ACCEPTED) {
+            reply.clear();
+        }
+        record.push_back({SimDirection::RECEIVED, at.port, dottedOf(from.sin_addr), ntohs(from.sin_port), bytes,
+                          verdict});
+        owner.recordChanged.notify_all();
+        std::string relocateTo;
+        relocateTo.swap(relocation);
+        int delayMs = 0;
+        if (reply.empty() || !applyFaults(at.port, reply, delayMs)) {
+            return relocateTo;
+        }
+        PendingReply out{Clock::now() + std::chrono::milliseconds(delayMs), at, from, reply, relocateTo};
+        if (delayMs > 0) {
+            pending.push_back(out);
+            return "";
+        }
+        transmit(out);
+        return relocateTo;
+    }
+
+    // One datagram from a readable socket; answers the address to move to, or "".
+    std::string receiveOne(const Endpoint& at) {
+        std::vector<uint8_t> buffer(MAX_DATAGRAM);
+        sockaddr_in from{};
+        iovec data{buffer.data(), buffer.size()};
+        char control[CMSG_SPACE(sizeof(in_pktinfo))];
+        msghdr message{};
+        message.msg_name = &from;
+        message.msg_namelen = sizeof from;
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        ssize_t got = recvmsg(at.fd, &message, 0);
+        if (got < 0) {
+            return "";
+        }
+        buffer.resize(static_cast<size_t>(got));
+        in_addr to{};
+        {
+            auto lock = owner.lockState();
+            inet_pton(AF_INET, address.c_str(), &to);
+        }
+        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
+            if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
+                in_pktinfo info;
+                memcpy(&info, CMSG_DATA(header), sizeof info);
+                to = info.ipi_addr;
+            }
+        }
+        return process(at, buffer, from, to);
+    }
+
+    // Moves every port to another address; stays where it is when that cannot be done.
+    void relocate(const std::string& to) {
+        flushPending();
+        auto next = std::make_unique<LoopbackAddressClaim>();
+        std::vector<Endpoint> moved;
+        std::string why;
+        if (!next->claim(to) || !bindAll(to, moved, why)) {
+            return;
+        }
+        closeAll(endpoints);
+        endpoints = moved;
+        claim = std::move(next);
+        auto lock = owner.lockState();
+        address = to;
+        owner.addressBound(to);
+    }
+
+    void flushPending() {
+        auto lock = owner.lockState();
+        for (const PendingReply& out : pending) {
+            transmit(out);
+        }
+        pending.clear();
+    }
+
+    // Sends the replies whose time has come; answers the address to move to, or "".
+    std::string sendDueReplies() {
+        auto lock = owner.lockState();
+        const Clock::time_point now = Clock::now();
+        for (size_t i = 0; i < pending.size();) {
+            if (pending[i].due > now) {
+                ++i;
+                continue;
+            }
+            PendingReply out = pending[i];
+            pending.erase(pending.begin() + static_cast<long>(i));
+            transmit(out);
+            if (!out.relocation.empty()) {
+                return out.relocation;
+            }
+        }
+        return "";
+    }
+
+    // Sends a status packet from a fresh socket on the receiver's address, state lock held.
+    bool sendStatusLocked(const std::string& destination, uint16_t port) {
+        sockaddr_in to{};
+        if (!running || !socketAddress(destination, port, to) || !destinationAllowed(to.sin_addr)) {
+            return false;
+        }
+        std::string why;
+        int fd = openBound(address, 0, false, why);
+        if (fd < 0) {
+            return false;
+        }
+        sockaddr_in local{};
+        socklen_t localSize = sizeof local;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize);
+        PendingReply out{Clock::now(), {fd, ntohs(local.sin_port), false}, to, owner.statusPacket(), ""};
+        bool sent = transmit(out);
+        close(fd);
+        return sent;
+    }
+
+    void sendPeriodicStatus() {
+        auto lock = owner.lockState();
+        if (!periodic.on || Clock::now() < periodic.next) {
+            return;
+        }
+        sendStatusLocked(periodic.destination, periodic.port);
+        periodic.next += std::chrono::milliseconds(periodic.intervalMs);
+    }
+
+    int nextTimeoutMs() {
+        auto lock = owner.lockState();
+        bool any = false;
+        Clock::time_point next{};
+        for (const PendingReply& out : pending) {
+            if (!any || out.due < next) {
+                next = out.due;
+                any = true;
+            }
+        }
+        if (periodic.on && (!any || periodic.next < next)) {
+            next = periodic.next;
+            any = true;
+        }
+        if (!any) {
+            return -1;
+        }
+        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+        return static_cast<int>(std::max<long long>(0, wait + 1));
+    }
+
+    void serve() {
+        while (!stopping) {
+            std::vector<pollfd> watched;
+            for (const Endpoint& endpoint : endpoints) {
+                watched.push_back({endpoint.fd, POLLIN, 0});
+            }
+            watched.push_back({wakeFd, POLLIN, 0});
+            if (poll(watched.data(), watched.size(), nextTimeoutMs()) < 0 && errno != EINTR) {
+                auto lock = owner.lockState();
+                error = std::string("service stopped: ") + strerror(errno);
+                return;
+            }
+            if (watched.back().revents & POLLIN) {
+                uint64_t count;
+                ssize_t ignored = read(wakeFd, &count, sizeof count);
+                (void)ignored;
+            }
+            std::string relocateTo;
+            for (size_t i = 0; i + 1 < watched.size() && relocateTo.empty(); ++i) {
+                if (watched[i].revents & POLLIN) {
+                    relocateTo = receiveOne(endpoints[i]);
+                }
+            }
+            if (relocateTo.empty()) {
+                relocateTo = sendDueReplies();
+            }
+            if (!relocateTo.empty()) {
+                relocate(relocateTo);
+            }
+            sendPeriodicStatus();
+        }
+    }
+
+    std::vector<SimDatagram> recorded(SimDirection direction, uint16_t port) const {
+        std::vector<SimDatagram> chosen;
+        for (const SimDatagram& datagram : record) {
+            if (datagram.direction == direction && datagram.localPort == port) {
+                chosen.push_back(datagram);
+            }
+        }
+        return chosen;
+    }
+
+    bool waitFor(SimDirection direction, uint16_t port, size_t count, int timeoutMs) {
+        auto lock = owner.lockState();
+        return owner.recordChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                            [&] { return recorded(direction, port).size() >= count; });
+    }
+};
+
+SimulatedReceiver::SimulatedReceiver(const Options& options) : impl(std::make_unique<Impl>(*this, options)) {}
+
+SimulatedReceiver::~SimulatedReceiver() { stop(); }
+
+bool SimulatedReceiver::start() {
+    if (running()) {
+        return true;
+    }
+    auto claim = std::make_unique<LoopbackAddressClaim>();
+    const std::string& wanted = impl->options.address;
+    std::string at = wanted.empty() ? claim->claimFirstFree() : (claim->claim(wanted) ? wanted : "");
+    std::string why;
+    if (at.empty()) {
+        why = wanted.empty() ? "no free loopback address" : "cannot claim " + wanted + " (held by another receiver?)";
+    } else if (impl->bindAll(at, impl->endpoints, why)) {
+        impl->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (impl->wakeFd < 0) {
+            why = std::string("cannot create an event: ") + strerror(errno);
+            closeAll(impl->endpoints);
+        }
+    }
+    auto lock = lockState();
+    impl->error = why;
+    if (!why.empty()) {
+        return false;
+    }
+    impl->claim = std::move(claim);
+    impl->address = at;
+    impl->running = true;
+    addressBound(at);
+    impl->stopping = false;
+    impl->thread = std::thread([this] { impl->serve(); });
+    return true;
+}
+
+void SimulatedReceiver::stop() {
+    if (impl->thread.joinable()) {
+        impl->stopping = true;
+        impl->wake();
+        impl->thread.join();
+    }
+    closeAll(impl->endpoints);
+    impl->pending.clear();
+    if (impl->wakeFd >= 0) {
+        close(impl->wakeFd);
+        impl->wakeFd = -1;
+    }
+    impl->claim.reset();
+    auto lock = lockState();
+    impl->running = false;
+    impl->periodic.on = false;
+}
+
+bool SimulatedReceiver::running() const {
+    auto lock = lockState();
+    return impl->running;
+}
+
+std::string SimulatedReceiver::address() const {
+    auto lock = lockState();
+    return impl->address;
+}
+
+std::string SimulatedReceiver::error() const {
+    auto lock = lockState();
+    return impl->error;
+}
+
+void SimulatedReceiver::setFaults(const SimFaults& faults) {
+    auto lock = lockState();
+    impl->faults = faults;
+}
+
+void SimulatedReceiver::setFaults(uint16_t port, const SimFaults& faults) {
+    auto lock = lockState();
+    impl->portFaults[port] = faults;
+}
+
+void SimulatedReceiver::clearFaults() {
+    auto lock = lockState();
+    impl->faults = SimFaults();
+    impl->portFaults.clear();
+}
+
+std::vector<SimDatagram> SimulatedReceiver::datagrams() const {
+    auto lock = lockState();
+    return impl->record;
+}
+
+std::vector<SimDatagram> SimulatedReceiver::received(uint16_t port) const {
+    auto lock = lockState();
+    return impl->recorded(SimDirection::RECEIVED, port);
+}
+
+std::vector<SimDatagram> SimulatedReceiver::sent(uint16_t port) const {
+    auto lock = lockState();
+    return impl->recorded(SimDirection::SENT, port);
+}
+
+void SimulatedReceiver::clearDatagrams() {
+    auto lock = lockState();
+    impl->record.clear();
+}
+
+bool SimulatedReceiver::waitForReceived(uint16_t port, size_t count, int timeoutMs) const {
+    return impl->waitFor(SimDirection::RECEIVED, port, count, timeoutMs);
+}
+
+bool SimulatedReceiver::waitForSent(uint16_t port, size_t count, int timeoutMs) const {
+    return impl->waitFor(SimDirection::SENT, port, count, timeoutMs);
+}
+
+bool SimulatedReceiver::sendStatusTo(const std::string& destination, uint16_t port) {
+    auto lock = lockState();
+    return impl->sendStatusLocked(destination, port);
+}
+
+bool SimulatedReceiver::broadcastStatus(uint16_t port) { return sendStatusTo(BROADCAST_ADDRESS, port); }
+
+void SimulatedReceiver::startPeriodicStatus(const std::string& destination, uint16_t port, int intervalMs) {
+    {
+        auto lock = lockState();
+        impl->periodic.on = true;
+        impl->periodic.destination = destination;
+        impl->periodic.port = port;
+        impl->periodic.intervalMs = std::max(1, intervalMs);
+        impl->periodic.next = Clock::now();
+    }
+    impl->wake();
+}
+
+void SimulatedReceiver::stopPeriodicStatus() {
+    auto lock = lockState();
+    impl->periodic.on = false;
+}
+
+std::vector<uint8_t> SimulatedReceiver::statusPacketNow() const {
+    auto lock = lockState();
+    return statusPacket();
+}
+
+void SimulatedReceiver::relocateAfterReply(const std::string& newAddress) { impl->relocation = newAddress; }
+
+std::unique_lock<std::mutex> SimulatedReceiver::lockState() const { return std::unique_lock<std::mutex>(stateMutex); }
