@@ -1,0 +1,336 @@
+#include "LineEditor.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "cli_history.h"
+#include "cli_loop.h"
+#include "cli_shell.h"
+
+namespace {
+
+const int BELL = 0x07;
+const int BACKSPACE = 0x08;
+const int DEL = 127;
+const int ESC = 27;
+
+int ctrl(char letter)
+{
+    return letter - 'A' + 1;
+}
+
+void putText(const char* text)
+{
+    fputs(text, stdout);
+}
+
+void putTimes(int c, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        putchar(c);
+    }
+}
+
+bool isBlank(char c)
+{
+    return isspace(static_cast<unsigned char>(c));
+}
+
+}  // namespace
+
+void cli_clear_line(char* cmd, int l, int cursor)
+{
+    if (cursor < l) {
+        putTimes(' ', l - cursor);
+    }
+    putTimes(BACKSPACE, l);
+    putTimes(' ', l);
+    putTimes(BACKSPACE, l);
+    memset(cmd, 0, size_t(l));
+}
+
+const LineEditor::KeyBinding LineEditor::KEYS[] = {
+    {0, &LineEditor::ignore},
+    {'\n', &LineEditor::endLine},
+    {ctrl('C'), &LineEditor::bell},
+    {BACKSPACE, &LineEditor::backspace},
+    {DEL, &LineEditor::backspace},
+    {ctrl('W'), &LineEditor::deleteWord},
+    {ctrl('L'), &LineEditor::redrawLine},
+    {ctrl('U'), &LineEditor::eraseLine},
+    {ctrl('K'), &LineEditor::eraseToEnd},
+    {ctrl('D'), &LineEditor::quitOnEmptyLine},
+    {ctrl('Z'), &LineEditor::leaveMode},
+    {'\t', &LineEditor::complete},
+    {ctrl('P'), &LineEditor::historyBack},
+    {ctrl('N'), &LineEditor::historyForward},
+    {ctrl('B'), &LineEditor::left},
+    {ctrl('F'), &LineEditor::right},
+    {ctrl('A'), &LineEditor::home},
+    {ctrl('E'), &LineEditor::end},
+    {ESC, &LineEditor::startEscape},
+};
+
+// After ESC "[": the arrow keys.
+const LineEditor::KeyBinding LineEditor::ESCAPED_KEYS[] = {
+    {'A', &LineEditor::historyBack},
+    {'B', &LineEditor::historyForward},
+    {'C', &LineEditor::right},
+    {'D', &LineEditor::left},
+};
+
+LineEditor::LineEditor(cli_def* cli) : cli_(cli)
+{
+    cmd_[0] = '\0';
+}
+
+void LineEditor::begin(const std::string& text)
+{
+    l_ = static_cast<int>(std::min(text.size(), size_t(MAX_LINE)));
+    memcpy(cmd_, text.data(), size_t(l_));
+    cmd_[l_] = '\0';
+    cursor_ = l_;
+    esc_ = NO_ESCAPE;
+    inHistory_ = 0;
+    askedForHelp_ = false;
+}
+
+bool LineEditor::find(const KeyBinding* bindings, size_t count, int key, Action& action)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (bindings[i].key == key) {
+            action = bindings[i].action;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool LineEditor::handleKey(int key)
+{
+    Action action = nullptr;
+    if (esc_ == ESCAPE) {
+        esc_ = key == '[' ? ESCAPE_BRACKET : NO_ESCAPE;
+        return false;
+    }
+    if (esc_ == ESCAPE_BRACKET) {
+        esc_ = NO_ESCAPE;
+        const size_t count = sizeof ESCAPED_KEYS / sizeof ESCAPED_KEYS[0];
+        return find(ESCAPED_KEYS, count, key, action) && (this->*action)();
+    }
+    if (find(KEYS, sizeof KEYS / sizeof KEYS[0], key, action)) {
+        return (this->*action)();
+    }
+    return insert(key);
+}
+
+void LineEditor::redraw()
+{
+    putText("\r\n");
+    show_prompt(cli_);
+    putText(cmd_);
+    putTimes(BACKSPACE, l_ - cursor_);
+}
+
+std::string LineEditor::line() const
+{
+    return std::string(cmd_, size_t(l_));
+}
+
+bool LineEditor::askedForHelp() const
+{
+    return askedForHelp_;
+}
+
+bool LineEditor::insert(int key)
+{
+    // A full line refuses the key, wherever the cursor is, so nothing typed is lost.
+    if (l_ >= MAX_LINE) {
+        return bell();
+    }
+    if (cursor_ == l_) {
+        cmd_[l_++] = char(key);
+        cmd_[l_] = '\0';
+        putchar(key);
+    } else {
+        memmove(cmd_ + cursor_ + 1, cmd_ + cursor_, size_t(l_ - cursor_));
+        cmd_[cursor_] = char(key);
+        cmd_[++l_] = '\0';
+        putText(cmd_ + cursor_);
+        putTimes(BACKSPACE, l_ - cursor_ - 1);
+    }
+    ++cursor_;
+    if (key == '?' && cursor_ == l_) {
+        putText("\r\n");
+        askedForHelp_ = true;
+        return true;
+    }
+    return false;
+}
+
+bool LineEditor::ignore()
+{
+    return false;
+}
+
+bool LineEditor::endLine()
+{
+    putText("\r\n");
+    return true;
+}
+
+bool LineEditor::bell()
+{
+    putchar(BELL);
+    return false;
+}
+
+bool LineEditor::backspace()
+{
+    if (l_ == 0 || cursor_ == 0) {
+        return bell();
+    }
+    if (cursor_ == l_) {
+        cmd_[--l_] = '\0';
+        --cursor_;
+        putText("\b \b");
+        return false;
+    }
+    memmove(cmd_ + cursor_ - 1, cmd_ + cursor_, size_t(l_ - cursor_));
+    cmd_[--l_] = '\0';
+    --cursor_;
+    putchar(BACKSPACE);
+    putText(cmd_ + cursor_);
+    putchar(' ');
+    putTimes(BACKSPACE, l_ - cursor_ + 1);
+    return false;
+}
+
+bool LineEditor::deleteWord()
+{
+    while (cursor_ > 0 && isBlank(cmd_[cursor_ - 1])) {
+        backspace();
+    }
+    while (cursor_ > 0 && !isBlank(cmd_[cursor_ - 1])) {
+        backspace();
+    }
+    return false;
+}
+
+bool LineEditor::redrawLine()
+{
+    redraw();
+    return false;
+}
+
+bool LineEditor::eraseLine()
+{
+    cli_clear_line(cmd_, l_, cursor_);
+    l_ = cursor_ = 0;
+    return false;
+}
+
+bool LineEditor::eraseToEnd()
+{
+    if (cursor_ < l_) {
+        putTimes(' ', l_ - cursor_);
+        putTimes(BACKSPACE, l_ - cursor_);
+        l_ = cursor_;
+        cmd_[l_] = '\0';
+    }
+    return false;
+}
+
+bool LineEditor::quitOnEmptyLine()
+{
+    if (l_ != 0) {
+        return false;
+    }
+    begin("quit");
+    putText("quit\r\n");
+    return true;
+}
+
+bool LineEditor::leaveMode()
+{
+    if (cli_->mode != MODE_EXEC) {
+        eraseLine();
+        cli_set_configmode(cli_, MODE_EXEC, nullptr);
+        cli_->showprompt = true;
+    }
+    return false;
+}
+
+bool LineEditor::complete()
+{
+    // Nothing completes; the bell says so.
+    return cursor_ == l_ ? bell() : false;
+}
+
+void LineEditor::showHistoryLine(const std::string* text)
+{
+    if (!text) {
+        return;
+    }
+    const int position = inHistory_;
+    eraseLine();
+    begin(*text);
+    inHistory_ = position;
+    putText(cmd_);
+}
+
+bool LineEditor::historyBack()
+{
+    showHistoryLine(cli_history_back(cli_, inHistory_));
+    return false;
+}
+
+bool LineEditor::historyForward()
+{
+    showHistoryLine(cli_history_forward(cli_, inHistory_));
+    return false;
+}
+
+bool LineEditor::left()
+{
+    if (cursor_ > 0) {
+        putchar(BACKSPACE);
+        --cursor_;
+    }
+    return false;
+}
+
+bool LineEditor::right()
+{
+    if (cursor_ < l_) {
+        putchar(cmd_[cursor_++]);
+    }
+    return false;
+}
+
+bool LineEditor::home()
+{
+    if (cursor_ > 0) {
+        putchar('\r');
+        show_prompt(cli_);
+        cursor_ = 0;
+    }
+    return false;
+}
+
+bool LineEditor::end()
+{
+    if (cursor_ < l_) {
+        putText(cmd_ + cursor_);
+        cursor_ = l_;
+    }
+    return false;
+}
+
+bool LineEditor::startEscape()
+{
+    esc_ = ESCAPE;
+    return false;
+}

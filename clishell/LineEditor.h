@@ -1,0 +1,74 @@
+#ifndef LINE_EDITOR_H
+#define LINE_EDITOR_H
+
+#include <cstddef>
+#include <string>
+
+#include "cli_types.h"
+
+// Erases the displayed line (from the cursor) and empties cmd.
+// REQUIRES: cmd holds at least l characters.
+void cli_clear_line(char* cmd, int l, int cursor);
+
+// The line being typed at the shell prompt: edits it key by key and echoes every change on
+// standard output. Typed characters are always inserted, never overwrite.
+class LineEditor {
+public:
+    static const int MAX_LINE = 4095;
+
+    explicit LineEditor(cli_def* cli);
+
+    // Starts a new line that holds `text` (at most MAX_LINE characters), cursor at its end.
+    void begin(const std::string& text);
+    // Handles one key (a byte); answers true when the key ended the line.
+    bool handleKey(int key);
+    // Prints the prompt and the line on a new line and puts the cursor back.
+    void redraw();
+    std::string line() const;
+    // The line ended with a "?" typed at its end (a help request).
+    bool askedForHelp() const;
+
+private:
+    typedef bool (LineEditor::*Action)();
+    struct KeyBinding {
+        int key;
+        Action action;
+    };
+    static const KeyBinding KEYS[];
+    static const KeyBinding ESCAPED_KEYS[];
+
+    static bool find(const KeyBinding* bindings, size_t count, int key, Action& action);
+    bool insert(int key);
+    void showHistoryLine(const std::string* text);
+
+    bool ignore();
+    bool endLine();
+    bool bell();
+    bool backspace();
+    bool deleteWord();
+    bool redrawLine();
+    bool eraseLine();
+    bool eraseToEnd();
+    bool quitOnEmptyLine();
+    bool leaveMode();
+    bool complete();
+    bool historyBack();
+    bool historyForward();
+    bool left();
+    bool right();
+    bool home();
+    bool end();
+    bool startEscape();
+
+    enum EscapeState { NO_ESCAPE, ESCAPE, ESCAPE_BRACKET };
+
+    cli_def* cli_;
+    char cmd_[MAX_LINE + 1];
+    int l_ = 0;
+    int cursor_ = 0;
+    EscapeState esc_ = NO_ESCAPE;
+    int inHistory_ = 0;
+    bool askedForHelp_ = false;
+};
+
+#endif

@@ -1,0 +1,98 @@
+#include "cli_loop.h"
+
+#include <strings.h>
+
+#include <cstdio>
+
+#include "LineEditor.h"
+#include "cli_dispatch.h"
+#include "cli_history.h"
+#include "cli_idle_timer.h"
+#include "cli_output.h"
+#include "cli_shell.h"
+#include "cli_terminal.h"
+
+namespace {
+
+// Reads keys into the editor until the line ends; answers false when the shell is to end
+// instead (end of input, or the idle timeout).
+bool readLine(cli_def* cli, LineEditor& editor)
+{
+    // loopOK is tested after every key, so that a timeout during a key's work is not missed.
+    while (loopOK) {
+        cli_arm_idle_timer();
+        if (cli->showprompt) {
+            editor.redraw();
+            cli->showprompt = false;
+        }
+        fflush(stdout);
+        const int key = cli_read_key();
+        if (key == EOF) {
+            return false;
+        }
+        if (editor.handleKey(key)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Runs a finished line; the history keeps it unless it asked for help, is "history" or its
+// command asked to leave it out.
+int runLine(cli_def* cli, const std::string& line)
+{
+    const bool keep = line.back() != '?' && strcasecmp(line.c_str(), "history") != 0;
+    cli->omit_line_from_history = false;
+    const int result = cli_run_command(cli, line.c_str());
+    if (keep && !cli->omit_line_from_history) {
+        cli_add_history(cli, line.c_str());
+    }
+    return result;
+}
+
+}  // namespace
+
+void show_prompt(cli_def* cli)
+{
+    fputs(cli->hostname.c_str(), stdout);
+    fputs(cli->modestring.c_str(), stdout);
+    fputs(cli->promptchar.c_str(), stdout);
+}
+
+int cli_loop(cli_def* cli)
+{
+    loopOK = 1;
+    cli->client = stdout;
+    if (!cli->banner.empty()) {
+        cli_error(cli, "%s", cli->banner.c_str());
+    }
+    cli_set_privilege(cli, PRIVILEGE_UNPRIVILEGED);
+    cli_set_configmode(cli, MODE_EXEC, nullptr);
+
+    LineEditor editor(cli);
+    std::string offered;  // what a help request leaves to edit on the next line
+    while (loopOK) {
+        editor.begin(offered);
+        offered.clear();
+        cli->showprompt = true;
+        if (!readLine(cli, editor)) {
+            break;
+        }
+        const std::string line = editor.line();
+        if (editor.askedForHelp()) {
+            offered = line.substr(0, line.size() - 1);
+        }
+        if (strcasecmp(line.c_str(), "quit") == 0) {
+            break;
+        }
+        if (!line.empty() && runLine(cli, line) == CLI_QUIT) {
+            break;
+        }
+    }
+
+    cli_disarm_idle_timer();
+    fflush(stdout);
+    cli->history.clear();
+    cli->client = nullptr;
+    return 0;
+}

@@ -1,0 +1,31 @@
+#ifndef CLI_TERMINAL_H
+#define CLI_TERMINAL_H
+
+#include <termios.h>
+
+// The terminal settings of standard input as saved, and as set for key-by-key reading.
+extern struct termios Savevid;
+extern struct termios newvid;
+
+// Saves the settings of the terminal on standard input (nothing to save when it is not one).
+void vidsave();
+// Key-by-key reading without echo: clears ICANON and ECHO, keeps every other setting, and
+// sets VMIN and VTIME. Changes nothing when standard input is not a terminal. Once changed,
+// the saved settings come back whatever ends the program: program exit, and SIGINT,
+// SIGTERM, SIGHUP and SIGQUIT (those left at their default action), which are then raised
+// again with that action.
+void vidsetup(int vmin, int vtime);
+// Writes the saved settings back.
+void vidreset();
+
+// Reads one key (a byte) from standard input, waiting again when a signal other than the
+// idle alarm breaks the wait; answers EOF at the end of input or once the shell timed out.
+int cli_read_key();
+
+// For prompts that need the terminal's own line editing and echo control (getpass):
+// leave puts the saved settings back for a while, reenter sets the key-by-key ones again.
+// Both do nothing unless vidsetup is in force.
+void cli_leave_raw_mode();
+void cli_reenter_raw_mode();
+
+#endif

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "ShellProcess.h"
+#include "TestTree.h"
+
+namespace {
+
+const std::string P = PROMPT;
+const std::string UP = "\x1b[A";
+const std::string DOWN = "\x1b[B";
+const std::string RIGHT = "\x1b[C";
+const std::string LEFT = "\x1b[D";
+const std::string RUB_OUT = "\b \b";
+
+std::string times(const std::string& text, int count)
+{
+    std::string all;
+    for (int i = 0; i < count; ++i) {
+        all += text;
+    }
+    return all;
+}
+
+// Keys typed at the prompt and everything the shell printed until the end of input.
+struct Typing {
+    const char* name;
+    std::string keys;
+    std::string printed;
+};
+
+class LineEditing : public ::testing::TestWithParam<Typing> {};
+
+TEST_P(LineEditing, EchoesExactly)
+{
+    EXPECT_EQ(runShell(registerTestTree, GetParam().keys), GetParam().printed);
+}
+
+const Typing TYPINGS[] = {
+    {"EnterRunsTheLine", "echo a b\n", P + "echo a b\r\necho(a,b)\r\n" + P},
+    {"EmptyLineRunsNothing", "\n", P + "\r\n" + P},
+    {"InsertInsideRedrawsTheRest", "sho" + LEFT + LEFT + RIGHT + "x\n",
+     P + "sho\b\bhxo\b\r\nInvalid command \"shxo\"\r\n" + P},
+    {"BellOnBackspaceAtStartTabAtEndAndCtrlC", "\x08\t\x03" "xy" + LEFT + "\t\x7f\n",
+     P + "\a\a\axy\b\by \b\b\r\nInvalid command \"y\"\r\n" + P},
+    {"BackspaceAtTheEnd", "echo ab\x7f\n", P + "echo ab" + RUB_OUT + "\r\necho(a)\r\n" + P},
+    {"BackspaceInside", "echo abc" + LEFT + "\x08\n",
+     P + "echo abc\b\bc \b\b\r\necho(ac)\r\n" + P},
+    {"CtrlWDeletesBlanksThenAWord", "echo foo  \x17" "bar\n",
+     P + "echo foo  " + times(RUB_OUT, 5) + "bar\r\necho(bar)\r\n" + P},
+    {"CtrlUErasesTheLine", "abc" + LEFT + "\x15" "echo z\n",
+     P + "abc\b \b\b\b   \b\b\becho z\r\necho(z)\r\n" + P},
+    {"CtrlKCutsAtTheCursor", "echo abcd" + LEFT + LEFT + "\x0b\n",
+     P + "echo abcd\b\b  \b\b\r\necho(ab)\r\n" + P},
+    {"CtrlAAndCtrlE", "cho a\x01" "e\x05" " b\n",
+     P + "cho a\rT> echo a\b\b\b\b\bcho a b\r\necho(a,b)\r\n" + P},
+    {"CtrlBAndCtrlF", "echo ac\x02" "b\x06" "\n", P + "echo ac\bbc\bc\r\necho(abc)\r\n" + P},
+    {"CursorStopsAtBothEnds", "ab" + RIGHT + LEFT + LEFT + LEFT + "\x02" "x\n",
+     P + "ab\b\bxab\b\b\r\nInvalid command \"xab\"\r\n" + P},
+    {"CtrlLRedraws", "echo ab" + LEFT + "\x0c\n",
+     P + "echo ab\b" + P + "echo ab\b\r\necho(ab)\r\n" + P},
+    {"CtrlDIgnoredOnALine", "echo a\x04\n", P + "echo a\r\necho(a)\r\n" + P},
+    {"CtrlDOnAnEmptyLineQuits", "\x04" "echo never\n", P + "quit\r\n"},
+    {"QuitInAnyCaseEnds", "QUIT\necho never\n", P + "QUIT\r\n"},
+    {"CommandAskingToQuitEnds", "bye\necho never\n", P + "bye\r\n"},
+    {"UnfinishedLineAtEndOfInputIsNotRun", "echo x", P + "echo x"},
+    {"EscapeDropsUnknownSequences", "\x1bxecho\x1b[Z a\n", P + "echo a\r\necho(a)\r\n" + P},
+    {"CarriageReturnIsInserted", "echo a\rb\n", P + "echo a\rb\r\necho(a,b)\r\n" + P},
+    {"NulIsIgnored", std::string("ec\0ho\n", 6), P + "echo\r\necho()\r\n" + P},
+    {"HighBytesAreInserted", "echo \xc3\xa9\n", P + "echo \xc3\xa9\r\necho(\xc3\xa9)\r\n" + P},
+    {"QuestionMarkRunsHelpAndOffersTheLineAgain", "echo a ?b\n",
+     P + "echo a ?\r\necho(a,?)\r\n" + P + "echo a b\r\necho(a,b)\r\n" + P},
+    {"QuestionMarkInsideIsJustACharacter", "echo ab" + LEFT + "?\n",
+     P + "echo ab\b?b\b\r\necho(a?b)\r\n" + P},
+    {"FullLineRefusesAtTheEnd", "echo " + std::string(4090, 'a') + "b\n",
+     P + "echo " + std::string(4090, 'a') + "\a\r\necho(" + std::string(4090, 'a') + ")\r\n" + P},
+    {"FullLineRefusesInside", "echo " + std::string(4090, 'a') + LEFT + "b\n",
+     P + "echo " + std::string(4090, 'a') + "\b\a\r\necho(" + std::string(4090, 'a') + ")\r\n" + P},
+    // One place left: the insert takes it and drops nothing.
+    {"InsertIntoANearlyFullLineKeepsEverything", "echo " + std::string(4089, 'a') + LEFT + "b\n",
+     P + "echo " + std::string(4089, 'a') + "\bba\b\r\necho(" + std::string(4088, 'a') +
+         "ba)\r\n" + P},
+    {"TheIdleAlarmIsArmedWhileALineRuns", "timer\n", P + "timer\r\ntimer(armed)\r\n" + P},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, LineEditing, ::testing::ValuesIn(TYPINGS),
+                         [](const ::testing::TestParamInfo<Typing>& info) {
+                             return std::string(info.param.name);
+                         });
+
+void registerWithBanner(cli_def* cli)
+{
+    registerTestTree(cli);
+    cli_set_banner(cli, "Test Utility");
+}
+
+TEST(ShellLoop, PrintsTheBannerOnceFirst)
+{
+    EXPECT_EQ(runShell(registerWithBanner, "echo\n"),
+              "Test Utility\r\n" + P + "echo\r\necho()\r\n" + P);
+}
+
+TEST(ShellLoop, ProgramOutputBypassesTheFilters)
+{
+    EXPECT_EQ(runShell(registerTestTree, "printf hi | count\n"),
+              P + "printf hi | count\r\nsaid hi\n0\r\n" + P);
+}
+
+TEST(ShellLoop, HelpPausesAfterEighteenEntriesUntilAKey)
+{
+    // The key read by the pause ("X") is not typed into the next line.
+    const std::string expected = P + "help\r\n\r\nCommands available:\r\n" + TEST_TREE_LISTING +
+                                 "  zmore                     More.\r\n"
+                                 "-- More --\r\n"
+                                 "  zlast                     Last.\r\n" +
+                                 TEST_TREE_NOTES_SHOWN + P + "echo z\r\necho(z)\r\n" + P;
+    EXPECT_EQ(runShell(registerPagedTree, "help\nXecho z\n"), expected);
+}
+
+}  // namespace

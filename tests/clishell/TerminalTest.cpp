@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "ShellProcess.h"
+#include "TestTree.h"
+
+namespace {
+
+// How the shell is ended while it runs on a pseudo-terminal.
+struct Ending {
+    const char* name;
+    const char* keys;
+    int signal;             // sent to the shell, 0 for none
+    bool skipsVidreset;     // the program ends without restoring the terminal itself
+    int killedBy;           // the signal the shell is expected to die of, 0 for a normal exit
+};
+
+[[noreturn]] void runShellOnTerminal(int slave, bool skipsVidreset)
+{
+    setsid();
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    dup2(slave, STDERR_FILENO);
+    close(slave);
+    const struct rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    vidsave();
+    vidsetup(1, 0);
+    cli_def* cli = cli_init();
+    registerTestTree(cli);
+    cli_loop(cli);
+    cli_done(cli);
+    fflush(stdout);
+    if (skipsVidreset) {
+        exit(0);
+    }
+    vidreset();
+    _exit(0);
+}
+
+// Reads what the shell prints on the terminal, so that it never blocks on a full buffer.
+class TerminalOutput {
+public:
+    explicit TerminalOutput(int master) : master_(master) {}
+
+    bool waitFor(const std::string& text)
+    {
+        for (int tries = 0; tries < 500 && seen_.find(text) == std::string::npos; ++tries) {
+            drain(10);
+        }
+        return seen_.find(text) != std::string::npos;
+    }
+
+    // Answers the wait status, or -1 when the shell is still running after a few seconds.
+    int waitForExit(pid_t pid)
+    {
+        for (int tries = 0; tries < 500; ++tries) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                return status;
+            }
+            drain(10);
+        }
+        return -1;
+    }
+
+    const std::string& seen() const { return seen_; }
+
+private:
+    void drain(int milliseconds)
+    {
+        struct pollfd ready = {master_, POLLIN, 0};
+        char buffer[4096];
+        if (poll(&ready, 1, milliseconds) > 0 && (ready.revents & POLLIN)) {
+            const ssize_t got = read(master_, buffer, sizeof buffer);
+            if (got > 0) {
+                seen_.append(buffer, size_t(got));
+                return;
+            }
+        }
+        if (ready.revents) {
+            usleep(useconds_t(milliseconds) * 1000);
+        }
+    }
+
+    int master_;
+    std::string seen_;
+};
+
+void expectSameSettings(const termios& expected, const termios& actual)
+{
+    EXPECT_EQ(actual.c_iflag, expected.c_iflag);
+    EXPECT_EQ(actual.c_oflag, expected.c_oflag);
+    EXPECT_EQ(actual.c_cflag, expected.c_cflag);
+    EXPECT_EQ(actual.c_lflag, expected.c_lflag);
+    for (int i = 0; i < NCCS; ++i) {
+        EXPECT_EQ(actual.c_cc[i], expected.c_cc[i]) << "c_cc[" << i << "]";
+    }
+}
+
+class ShellOnTerminal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        ASSERT_EQ(tcgetattr(slave, &before), 0);
+    }
+    void TearDown() override
+    {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        close(master);
+        close(slave);
+    }
+
+    void start(bool skipsVidreset = false)
+    {
+        fflush(nullptr);
+        pid = fork();
+        if (pid == 0) {
+            close(master);
+            runShellOnTerminal(slave, skipsVidreset);
+        }
+    }
+
+    void type(const std::string& keys) const
+    {
+        ASSERT_EQ(write(master, keys.data(), keys.size()), ssize_t(keys.size()));
+    }
+
+    int master = -1;
+    int slave = -1;
+    pid_t pid = -1;
+    termios before{};
+};
+
+class TerminalRestore : public ShellOnTerminal, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(TerminalRestore, SavedSettingsComeBack)
+{
+    const Ending& ending = GetParam();
+    start(ending.skipsVidreset);
+    TerminalOutput output(master);
+    ASSERT_TRUE(output.waitFor("T> ")) << output.seen();
+
+    termios during{};
+    ASSERT_EQ(tcgetattr(slave, &during), 0);
+    EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_EQ(during.c_lflag & ~tcflag_t(ICANON | ECHO), before.c_lflag & ~tcflag_t(ICANON | ECHO));
+    EXPECT_EQ(during.c_cc[VMIN], 1);
+    EXPECT_EQ(during.c_cc[VTIME], 0);
+
+    type(ending.keys);
+    if (ending.signal) {
+        ASSERT_TRUE(waitUntilSleeping(pid));
+        kill(pid, ending.signal);
+    }
+    const int status = output.waitForExit(pid);
+    ASSERT_NE(status, -1) << "the shell did not end";
+    pid = -1;
+    if (ending.killedBy) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending.killedBy) << status;
+    } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    expectSameSettings(before, after);
+}
+
+const Ending ENDINGS[] = {
+    {"QuitCommand", "quit\n", 0, false, 0},
+    {"CtrlDOnAnEmptyLine", "\x04", 0, false, 0},
+    {"IdleTimeout", "", SIGALRM, false, 0},
+    {"ProgramExitWithoutVidreset", "bye\n", 0, true, 0},
+    {"Interrupt", "", SIGINT, false, SIGINT},
+    {"Terminate", "", SIGTERM, false, SIGTERM},
+    {"Hangup", "", SIGHUP, false, SIGHUP},
+    {"QuitSignal", "", SIGQUIT, false, SIGQUIT},
+};
+
+INSTANTIATE_TEST_SUITE_P(Endings, TerminalRestore, ::testing::ValuesIn(ENDINGS),
+                         [](const ::testing::TestParamInfo<Ending>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(ShellOnTerminal, CommandCanLeaveAndReenterRawModeForAPrompt)
+{
+    start();
+    TerminalOutput output(master);
+    ASSERT_TRUE(output.waitFor("T> "));
+    type("rawmode\n");
+    EXPECT_TRUE(output.waitFor("left:canonical back:raw")) << output.seen();
+    type("quit\n");
+    EXPECT_NE(output.waitForExit(pid), -1);
+    pid = -1;
+}
+
+}  // namespace

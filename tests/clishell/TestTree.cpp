@@ -1,0 +1,153 @@
+#include "TestTree.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+std::string joined(char** argv, int argc)
+{
+    std::string text;
+    for (int i = 0; i < argc; ++i) {
+        text += (i ? "," : "") + std::string(argv[i]);
+    }
+    return text;
+}
+
+int record(cli_def* cli, char* command, char** argv, int argc)
+{
+    cli_print(cli, "%s(%s)", command, joined(argv, argc).c_str());
+    return CLI_OK;
+}
+
+int recordSecret(cli_def* cli, char* command, char** argv, int argc)
+{
+    if (argc > 0) {
+        cli_omit_from_history(cli);
+    }
+    return record(cli, command, argv, argc);
+}
+
+int sampleLines(cli_def* cli, char*, char**, int)
+{
+    cli_print(cli, "alpha one\nbeta two\n\n   \ngamma three\nBeta four\nopt -i here\ndelta five");
+    return CLI_OK;
+}
+
+int bye(cli_def*, char*, char**, int)
+{
+    return CLI_QUIT;
+}
+
+int raiseAlarm(cli_def* cli, char* command, char** argv, int argc)
+{
+    raise(SIGALRM);
+    return record(cli, command, argv, argc);
+}
+
+// Like the program's own commands: straight to standard output, past the filters.
+int printDirect(cli_def*, char*, char** argv, int argc)
+{
+    printf("said %s\n", argc > 0 ? argv[0] : "");
+    return CLI_OK;
+}
+
+int showTimer(cli_def* cli, char*, char**, int)
+{
+    const unsigned left = alarm(0);
+    alarm(left);
+    cli_print(cli, "timer(%s)", left > 0 && left <= unsigned(IDLE_SECONDS) ? "armed" : "off");
+    return CLI_OK;
+}
+
+const char* lineDiscipline()
+{
+    struct termios settings {};
+    if (tcgetattr(STDIN_FILENO, &settings) != 0) {
+        return "none";
+    }
+    return (settings.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO) ? "canonical" : "raw";
+}
+
+int toggleRawMode(cli_def*, char*, char**, int)
+{
+    cli_leave_raw_mode();
+    printf("left:%s ", lineDiscipline());
+    cli_reenter_raw_mode();
+    printf("back:%s\n", lineDiscipline());
+    return CLI_OK;
+}
+
+cli_command* add(cli_def* cli, cli_command* parent, const char* word, cli_callback callback,
+                 const char* help)
+{
+    return cli_register_command(cli, parent, word, callback, PRIVILEGE_UNPRIVILEGED, MODE_EXEC,
+                                help);
+}
+
+}  // namespace
+
+const char* const PROMPT = "\r\nT> ";
+
+const char* const TEST_TREE_NOTES_SHOWN = "\r\nNote 1: first.\r\nNote 2: second.\r\n";
+
+const char* const TEST_TREE_LISTING =
+    "  help                      Show available commands\r\n"
+    "  quit                      Disconnect\r\n"
+    "  history                   Show a list of previously run commands\r\n"
+    "  show version              Display version.\r\n"
+    "  show device               Display the device.\r\n"
+    "  set password              Change password.\r\n"
+    "  set isi                   Set Input Stream Identifier (ISI) value. *See Note 4\r\n"
+    "                            below.\r\n"
+    "  update firmware           Update firmware.\r\n"
+    "  login                     Connect and log in.\r\n"
+    "  list                      List everything.\r\n"
+    "  save                      Save to a file. save <file-name>\r\n"
+    "  echo                      Print the words.\r\n"
+    "  cam watchdog              Set the watchdog interval in seconds. This help text\r\n"
+    "                            is long enough to wrap onto a second line of the\r\n"
+    "                            listing.\r\n"
+    "  lines                     Print sample lines.\r\n"
+    "  bye                       Leave the shell.\r\n"
+    "  alarm                     Raise the idle alarm.\r\n";
+
+void registerTestTree(cli_def* cli)
+{
+    cli_set_hostname(cli, "T");
+    cli_set_help_notes(cli, "\nNote 1: first.\nNote 2: second.");
+    cli_command* show = add(cli, nullptr, "show", nullptr, nullptr);
+    add(cli, show, "version", record, "Display version.");
+    add(cli, show, "device", record, "Display the device.");
+    cli_command* set = add(cli, nullptr, "set", nullptr, nullptr);
+    add(cli, set, "password", recordSecret, "Change password.");
+    add(cli, set, "isi", record, "Set Input Stream Identifier (ISI) value.  *See Note 4 below.");
+    cli_command* update = add(cli, nullptr, "update", nullptr, nullptr);
+    add(cli, nullptr, "server", nullptr, nullptr);
+    add(cli, nullptr, "login", record, "Connect and log in.");
+    cli_hide_from_help(add(cli, nullptr, "li", record, "Connect and log in."));
+    add(cli, nullptr, "list", record, "List everything.");
+    add(cli, nullptr, "save", record, "Save to a file.  save <file-name>");
+    add(cli, nullptr, "echo", record, "Print the words.");
+    cli_command* cam = add(cli, nullptr, "cam", nullptr, nullptr);
+    add(cli, cam, "watchdog", record,
+        "Set the watchdog interval in seconds. This help text is long enough to wrap onto a "
+        "second line of the listing.");
+    add(cli, nullptr, "lines", sampleLines, "Print sample lines.");
+    add(cli, nullptr, "bye", bye, "Leave the shell.");
+    add(cli, nullptr, "alarm", raiseAlarm, "Raise the idle alarm.");
+    cli_hide_from_help(add(cli, nullptr, "printf", printDirect, "Print with printf."));
+    cli_hide_from_help(add(cli, nullptr, "timer", showTimer, "Show the idle timer."));
+    cli_hide_from_help(add(cli, nullptr, "rawmode", toggleRawMode, "Leave and re-enter raw mode."));
+    add(cli, update, "firmware", record, "Update firmware.");
+}
+
+void registerPagedTree(cli_def* cli)
+{
+    registerTestTree(cli);
+    add(cli, nullptr, "zmore", record, "More.");
+    add(cli, nullptr, "zlast", record, "Last.");
+}

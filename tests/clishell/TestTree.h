@@ -1,0 +1,22 @@
+#ifndef CLISHELL_TEST_TREE_H
+#define CLISHELL_TEST_TREE_H
+
+#include <string>
+
+#include "clishell.h"
+
+// A command tree shaped like the program's: containers, a container without children
+// ("server"), a hidden short form ("li"), and a last registration under "update" that
+// recomputes the prefixes of the top-level nodes from "update" on only. Host name "T".
+// Commands print "<full name>(<args joined by ','>)" through the engine's filtered print.
+void registerTestTree(cli_def* cli);
+// The test tree with two more listed commands, so that its help listing pauses once.
+void registerPagedTree(cli_def* cli);
+
+// What the help listing shows for the test tree (18 counted entries: no pause).
+extern const char* const TEST_TREE_LISTING;
+extern const char* const TEST_TREE_NOTES_SHOWN;
+// The shell prompt as printed before every line.
+extern const char* const PROMPT;
+
+#endif
