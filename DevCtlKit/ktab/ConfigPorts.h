@@ -1,0 +1,59 @@
+#ifndef CONFIGPORTS_H
+#define CONFIGPORTS_H
+
+#include <cstdint>
+
+// Index of each configuration port in the port table and in the receiver's socket table.
+enum CONFIG_PORT_INDEXES {
+    I_PAT_CONFIG_PORT = 0,
+    I_PROGRAM_CONFIG_PORT = 1,
+    I_NETWORK_PORT = 2,
+    I_PID_PORT = 3,
+    I_RF_PORT = 4,
+    I_PRODUCTID_CONFIG_PORT = 5,
+    I_TRAP_CONFIG_PORT = 6,
+    I_SET_PASSWORD_PORT = 7,
+    I_STATUS_POLL_PORT = 8,
+    I_FK_CONFIG_PORT = 9,
+    I_IP_REMAP_CONFIG_PORT = 10,
+    I_DEFAULT_CONFIG_PORT = 11,
+    I_PSI_TABLE_PORT = 12,
+    I_CAM_WATCHDOG_PORT = 13,
+    I_RESET_PORT = 14,
+    I_PROGRAM_INFO_PORT = 15,
+    I_VIDEO_PROGRAM_PORT = 16,
+    I_CIPHER_SABER_PORT = 17,
+    I_SERVER_ADDRESS_CONFIG_PORT = 18,
+    I_NUM_CONFIG_PORTS = 19,
+};
+
+// The receivers' UDP port behind each index.
+const uint16_t PAT_CONFIG_PORT = 6482;
+const uint16_t PROGRAM_CONFIG_PORT = 6488;
+const uint16_t NETWORK_CONFIG_PORT = 6517;
+const uint16_t PID_CONFIG_PORT = 6519;
+const uint16_t RF_CONFIG_PORT = 6531;
+const uint16_t PRODUCTID_CONFIG_PORT = 6532;
+const uint16_t TRAP_CONFIG_PORT = 8197;
+const uint16_t SET_PASSWORD_PORT = 8208;
+const uint16_t STATUS_POLL_PORT = 8209;
+const uint16_t FK_CONFIG_PORT = 8226;
+const uint16_t IP_REMAP_PORT = 39316;
+const uint16_t DEFAULT_CONFIG_PORT = 39317;
+const uint16_t PSI_TABLE_PORT = 39318;
+const uint16_t CAM_WATCHDOG_PORT = 39319;
+const uint16_t RESET_PORT = 39321;
+const uint16_t PROGRAM_INFO_PORT = 39314;
+const uint16_t VIDEO_PROGRAM_PORT = 39315;
+const uint16_t CIPHER_SABER_PORT = 39065;
+const uint16_t CS_SERVER_CONFIG_PORT = 8193;
+
+// The port of every index, in index order; the K41Tab family replaces the IP-remap entry.
+const uint16_t KTAB_CONFIG_PORTS[I_NUM_CONFIG_PORTS] = {
+    PAT_CONFIG_PORT,       PROGRAM_CONFIG_PORT, NETWORK_CONFIG_PORT, PID_CONFIG_PORT,       RF_CONFIG_PORT,
+    PRODUCTID_CONFIG_PORT, TRAP_CONFIG_PORT,    SET_PASSWORD_PORT,   STATUS_POLL_PORT,      FK_CONFIG_PORT,
+    IP_REMAP_PORT,         DEFAULT_CONFIG_PORT, PSI_TABLE_PORT,      CAM_WATCHDOG_PORT,     RESET_PORT,
+    PROGRAM_INFO_PORT,     VIDEO_PROGRAM_PORT,  CIPHER_SABER_PORT,   CS_SERVER_CONFIG_PORT,
+};
+
+#endif

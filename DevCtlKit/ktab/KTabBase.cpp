@@ -1,0 +1,379 @@
+#include "KTabBase.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "Keycrypt.h"
+#include "WireFormat.h"
+
+namespace {
+
+const int EXCHANGE_TRIES = 4;
+const int LOGIN_WAIT_MS = 1000;
+const int RECONTACT_TIMEOUT_MS = 2000;
+const int PASSWORD_CHARS = 8;
+const size_t DATAGRAM_LIMIT = STATUS_PACKET_SIZE;
+const size_t DEVICE_CODE_BYTE = 32;  // in the status packets of every KTab family
+const int DRAIN_LIMIT = 64;          // a flood of stale datagrams must not hold up the poll
+
+// Fixed values of the protocol, not read from the receiver.
+const struct {
+    ReceiverParameter parameter;
+    const char* text;
+} FIXED_DEFINITIONS[] = {
+    {SIZE_IP_REMAP_LIST, "16"},      {SIZE_CA_PROGRAM_LIST, "16"},         {SIZE_DESTINATION_LIST, "16"},
+    {SIZE_MINI_PAT_LIST, "16"},      {SIZE_FIXED_KEY_LIST, "64"},          {MPE, "Supported"},
+    {CODE_DOWNLOAD, "Supported"},    {NETWORK_CODE_DOWNLOAD, "Supported"}, {FACTORY_RESET, "Supported"},
+    {AUTO_SYMBOL_RATE, "Supported"}, {AUTO_DVBS_TYPE, "Supported"},
+};
+
+long long nowMillis() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// True when fd has a datagram (or an error) to read within timeoutMs.
+bool waitReadable(int fd, int timeoutMs) {
+    long long deadline = nowMillis() + (timeoutMs > 0 ? timeoutMs : 0);
+    for (;;) {
+        pollfd entry{fd, POLLIN, 0};
+        int ready = poll(&entry, 1, static_cast<int>(std::max(0LL, deadline - nowMillis())));
+        if (ready > 0) {
+            return true;
+        }
+        if (ready == 0 || errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+// Throws away what is already queued, so that an old answer is not taken for a new one.
+void drainQueued(int fd) {
+    unsigned char discard[DATAGRAM_LIMIT];
+    for (int i = 0; i < DRAIN_LIMIT && recv(fd, discard, sizeof discard, MSG_DONTWAIT) >= 0; ++i) {
+    }
+}
+
+// A UDP socket connected to address:port (the address strictly dotted-decimal), closed when it
+// goes out of scope.
+class ConnectedSocket {
+public:
+    ConnectedSocket(const std::string& address, uint16_t port) : m_fd(-1), m_connected(false) {
+        sockaddr_in remote{};
+        remote.sin_family = AF_INET;
+        remote.sin_port = htons(port);
+        if (!parseAddress(address, reinterpret_cast<unsigned char*>(&remote.sin_addr.s_addr))) {
+            return;
+        }
+        m_fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        m_connected = m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) == 0;
+    }
+    ~ConnectedSocket() {
+        if (m_fd >= 0) {
+            close(m_fd);
+        }
+    }
+    ConnectedSocket(const ConnectedSocket&) = delete;
+    ConnectedSocket& operator=(const ConnectedSocket&) = delete;
+
+    bool connected() const { return m_connected; }
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+    bool m_connected;
+};
+
+// MAC text and the first 8 characters of the password; a MAC text that does not parse leaves
+// zero bytes.
+void loadCredentials(pstruct& creds, const std::string& macText, const char* password) {
+    wipeCredentials(&creds);
+    parseMac(macText, creds.macaddress);
+    memcpy(creds.password, password, strnlen(password, PASSWORD_CHARS));
+}
+
+}  // namespace
+
+KTabBase::KTabBase() : m_holdsCredentials(false) {
+    memcpy(config_ports, KTAB_CONFIG_PORTS, sizeof config_ports);
+}
+
+KTabBase::KTabBase(unsigned char*) : KTabBase() {}
+
+KTabBase::~KTabBase() {
+    if (m_holdsCredentials) {
+        wipeCredentials(&m_sec);
+    }
+}
+
+int KTabBase::typeIDCode() {
+    return 0;
+}
+
+int KTabBase::receiverTypeCode() {
+    return R_UNKNOWN;
+}
+
+int KTabBase::numConfigPorts() {
+    return I_NUM_CONFIG_PORTS;
+}
+
+uint16_t KTabBase::configPort(int i, ParameterSet) {
+    return i >= 0 && i < I_NUM_CONFIG_PORTS ? config_ports[i] : 0;
+}
+
+int KTabBase::configSocketOf(int portIndex) const {
+    // The socket table is made with numConfigPorts() entries, which is fixed for this class.
+    if (config_sockets == nullptr || portIndex < 0 || portIndex >= I_NUM_CONFIG_PORTS) {
+        return -1;
+    }
+    return config_sockets[portIndex];
+}
+
+bool KTabBase::connected(int timeout) {
+    unsigned char scratch[STATUS_PACKET_SIZE];
+    return pollStatus(scratch, timeout);
+}
+
+bool KTabBase::login(std::string password) {
+    pstruct creds;
+    loadCredentials(creds, getParameter(RECEIVER_MAC, CURRENT).asString(), password.c_str());
+    KTabPIDMSG request{};
+    put16(request.Opcode, TABLE_OP_READ);
+    sign(request, creds);
+
+    // A socket of its own, on the PID port itself: the login does not depend on the link.
+    ConnectedSocket link(getParameter(RECEIVER_IP, CURRENT).asString(), PID_CONFIG_PORT);
+    bool answered = false;
+    for (int attempt = 0; link.connected() && !answered && attempt < EXCHANGE_TRIES; ++attempt) {
+        if (send(link.fd(), &request, sizeof request, 0) != static_cast<ssize_t>(sizeof request) ||
+            !waitReadable(link.fd(), LOGIN_WAIT_MS)) {
+            continue;
+        }
+        // A reply of the full length, longer ones cut to it, is the receiver's yes.
+        unsigned char reply[sizeof(KTabPIDMSG)];
+        answered = recv(link.fd(), reply, sizeof reply, MSG_DONTWAIT) == static_cast<ssize_t>(sizeof reply);
+    }
+
+    // Only a password the receiver took signs later messages; a refused one is forgotten.
+    if (answered) {
+        m_sec = creds;
+        m_holdsCredentials = true;
+    }
+    wipeCredentials(&creds);
+    return answered;
+}
+
+bool KTabBase::buildSetPasswordMessage(const char* password, const unsigned char* key, pstruct& creds,
+                                       KTabSetPasswordMSG& msg) {
+    if (password == nullptr || key == nullptr) {
+        return false;
+    }
+    loadCredentials(creds, getParameter(RECEIVER_MAC, CURRENT).asString(), password);
+    msg = KTabSetPasswordMSG{};
+    memcpy(msg.newPassword, creds.macaddress, sizeof creds.macaddress);
+    memcpy(msg.newPassword + 8, creds.password, sizeof creds.password);
+    sign(msg, creds);
+    encrypt(key, msg.newPassword);
+    encrypt(key, msg.newPassword + 8);
+    return true;
+}
+
+bool KTabBase::changePassword(char* password, unsigned char* key) {
+    pstruct creds;
+    KTabSetPasswordMSG msg;
+    bool acknowledged =
+        buildSetPasswordMessage(password, key, creds, msg) && sendConfig(I_SET_PASSWORD_PORT, bytesOf(msg), sizeof msg);
+    if (acknowledged) {
+        m_sec = creds;
+        m_holdsCredentials = true;
+    }
+    wipeCredentials(&creds);
+    return acknowledged;
+}
+
+bool KTabBase::checkStatusPacket(std::string ip, unsigned char* buffer) {
+    if (buffer == nullptr) {
+        return false;
+    }
+    bool fromReceiver =
+        ip == getParameter(RECEIVER_IP, CURRENT).asString() || ip == getParameter(RECEIVER_IP, PENDING).asString();
+    return fromReceiver && buffer[DEVICE_CODE_BYTE] == typeIDCode() &&
+           fixedParamFromStatus(RECEIVER_MAC, buffer) == getParameter(RECEIVER_MAC, CURRENT).asString();
+}
+
+bool KTabBase::setFixedParameters(unsigned char* buffer) {
+    if (buffer == nullptr || buffer[DEVICE_CODE_BYTE] != typeIDCode()) {
+        return false;
+    }
+    // setCurrentParameter stores only what the model has.
+    setCurrentParameter(DEVICE_TYPE, std::to_string(receiverTypeCode()), 0);
+    for (ReceiverParameter p : {RECEIVER_MAC, DSP_VERSION, DSP_REVISION, RF_FIRMWARE_VERSION, FPGA_VERSION,
+                                FPGA_REVISION, CAM_VERSION, CAM_REVISION}) {
+        setCurrentParameter(p, fixedParamFromStatus(p, buffer), 0);
+    }
+    setCurrentParameter(SIZE_PID_LIST, std::to_string(KTAB_PID_ROUTES), 0);
+    for (const auto& definition : FIXED_DEFINITIONS) {
+        setCurrentParameter(definition.parameter, definition.text, 0);
+    }
+    return true;
+}
+
+bool KTabBase::groupDirty(const ParameterGroup& group) const {
+    for (ReceiverParameter p : group) {
+        if (dirtyFlags[p]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void KTabBase::commitGroup(const ParameterGroup& group) {
+    for (ReceiverParameter p : group) {
+        // List members live in their tables, committed by the writer.
+        const ParameterValue& pending = getParameter(p, PENDING);
+        if (!parameterIsIndexed(p) && pending.isSet()) {
+            std::string text = parameterIsEnumerated(p) ? std::to_string(pending.asShort()) : pending.asString();
+            setCurrentParameter(p, text, 0);
+        }
+        dirtyFlags[p] = false;
+    }
+}
+
+bool KTabBase::apply(ReceiverParameter ParameterName) {
+    struct Step {
+        ReceiverParameter needs;  // ALL_PARAMETERS: every model
+        bool (KTabBase::*send)();
+    };
+    // The network step goes last: its acknowledgement may move the receiver to a new address.
+    static const Step APPLY_ORDER[] = {
+        {ALL_PARAMETERS, &KTabBase::applyPIDConfig},
+        {SIZE_CA_PROGRAM_LIST, &KTabBase::applyCAConfig},
+        {SIZE_MINI_PAT_LIST, &KTabBase::applyPATConfig},
+        {ALL_PARAMETERS, &KTabBase::applyRFConfig},
+        {CAM_WATCHDOG_INTERVAL, &KTabBase::applyCAMWatchdogInterval},
+        {SIZE_FIXED_KEY_LIST, &KTabBase::applyFixedKeys},
+        {SIZE_IP_REMAP_LIST, &KTabBase::applyIPRemapRules},
+        {ALL_PARAMETERS, &KTabBase::applyNetworkConfig},
+    };
+
+    if (ParameterName == CAM_WATCHDOG_INTERVAL) {
+        return !hasParameter(CAM_WATCHDOG_INTERVAL) || applyCAMWatchdogInterval();
+    }
+    if (ParameterName != ALL_PARAMETERS) {
+        return false;
+    }
+    for (const Step& step : APPLY_ORDER) {
+        bool applies = step.needs == ALL_PARAMETERS || hasParameter(step.needs);
+        if (applies && !(this->*step.send)()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool KTabBase::readCurrentSettings() {
+    struct Reader {
+        ReceiverParameter needs;  // ALL_PARAMETERS: every model
+        bool (KTabBase::*read)();
+    };
+    static const Reader READ_ORDER[] = {
+        {ALL_PARAMETERS, &KTabBase::readPIDTable},
+        {SIZE_MINI_PAT_LIST, &KTabBase::readPATTable},
+        {SIZE_CA_PROGRAM_LIST, &KTabBase::readCATable},
+        {SIZE_CA_PROGRAM_LIST, &KTabBase::readCAMWatchdogInterval},
+        {SIZE_FIXED_KEY_LIST, &KTabBase::readFixedKeys},
+        {SIZE_IP_REMAP_LIST, &KTabBase::readIPRemapRules},
+    };
+
+    bool allRead = true;
+    for (const Reader& reader : READ_ORDER) {
+        if (reader.needs == ALL_PARAMETERS || hasParameter(reader.needs)) {
+            allRead = (this->*reader.read)() && allRead;
+        }
+    }
+    return allRead;
+}
+
+bool KTabBase::pollStatusPacket(unsigned char* packet, int timeoutMs, size_t packetSize) {
+    int fd = configSocketOf(I_STATUS_POLL_PORT);
+    if (packet == nullptr || fd < 0 || packetSize > DATAGRAM_LIMIT) {
+        return false;
+    }
+    drainQueued(fd);
+    unsigned char scratch[DATAGRAM_LIMIT];
+    for (int attempt = 0; attempt < EXCHANGE_TRIES; ++attempt) {
+        if (send(fd, STATUS_REQUEST, sizeof STATUS_REQUEST, 0) != static_cast<ssize_t>(sizeof STATUS_REQUEST) ||
+            !waitReadable(fd, timeoutMs)) {
+            continue;
+        }
+        ssize_t got = recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+        if (got != static_cast<ssize_t>(packetSize) || scratch[DEVICE_CODE_BYTE] != typeIDCode() ||
+            !matches(RECEIVER_MAC, fixedParamFromStatus(RECEIVER_MAC, scratch), CURRENT)) {
+            continue;
+        }
+        memcpy(packet, scratch, packetSize);
+        memset(packet + packetSize, 0, DATAGRAM_LIMIT - packetSize);
+        return true;
+    }
+    return false;
+}
+
+bool KTabBase::recontact() {
+    if (connected(RECONTACT_TIMEOUT_MS)) {
+        return true;
+    }
+    QUELO_ERRORS error = Q_ERROR_SUCCESS;
+    return _connect(RECONTACT_TIMEOUT_MS, error, PENDING, false) && connected(RECONTACT_TIMEOUT_MS);
+}
+
+bool KTabBase::applyNetworkSettings(const ParameterGroup& networkParams) {
+    K62NetConfigMSG msg;
+    if (!groupDirty(networkParams)) {
+        return true;
+    }
+    // The receiver may answer only at its new address once it has taken the message.
+    if (!buildNetworkMessage(msg) || !sendTable(I_NETWORK_PORT, msg) || !recontact()) {
+        return false;
+    }
+    commitGroup(networkParams);
+    return true;
+}
+
+bool KTabBase::applyRFSettings(const ParameterGroup& rfParams, uint8_t viterbiRate) {
+    K62RFConfigMSG msg;
+    if (!groupDirty(rfParams)) {
+        return true;
+    }
+    buildRFMessage(msg, viterbiRate);
+    if (!sendTable(I_RF_PORT, msg)) {
+        return false;
+    }
+    commitGroup(rfParams);
+    return true;
+}
+
+bool KTabBase::sendReset() {
+    K62ResetMSG msg;
+    return hasParameter(RESET_PACKET) && buildResetMessage(msg) && sendTable(I_RESET_PORT, msg);
+}
+
+void KTabBase::clearSettings(bool clear_network, const ParameterGroup& networkParams) {
+    for (int i = 0; i < MAX_RECEIVER_PARAM; ++i) {
+        ReceiverParameter p = static_cast<ReceiverParameter>(i);
+        bool network = std::find(networkParams.begin(), networkParams.end(), p) != networkParams.end();
+        if (clear_network || !network) {
+            setParameter(p, "0");
+        }
+    }
+    clearIndexedParameters();
+}
