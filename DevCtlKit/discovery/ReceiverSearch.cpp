@@ -1,0 +1,338 @@
+#include "ReceiverSearch.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <utility>
+
+#include "DiscoverRequestMSG.h"
+#include "Receiver.h"
+#include "ReceiverFactory.h"
+#include "ReceiverList.h"
+#include "WireFormat.h"
+
+namespace {
+
+const uint16_t AUTO_DETECT_STATUS_PORTS[] = {6516, 8309, 8565, 8821, 9077, 9333, 13429, 17525, 17781, 18037};
+const int NUM_AUTO_DETECT_PORTS = sizeof AUTO_DETECT_STATUS_PORTS / sizeof AUTO_DETECT_STATUS_PORTS[0];
+static_assert(NUM_AUTO_DETECT_PORTS == 10, "ten auto-detect status ports");
+
+const unsigned char STATUS_REQUEST[] = {0x47, 0x47, 0x48, 0x48, 0x49, 0x49};
+const int DATAGRAM_LIMIT = 1500;
+const long long PASS_WAIT_MS = 5000;
+// Datagrams that list nobody new keep the search going only this long after the last addition.
+const long long ADDITION_WINDOW_MS = 3000;
+
+long long nowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Closes the descriptor it holds when it goes.
+class SocketHolder {
+public:
+    SocketHolder() = default;
+    explicit SocketHolder(int fd) : m_fd(fd) {}
+    SocketHolder(const SocketHolder&) = delete;
+    SocketHolder& operator=(const SocketHolder&) = delete;
+    SocketHolder(SocketHolder&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    SocketHolder& operator=(SocketHolder&& other) noexcept {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    ~SocketHolder() {
+        if (m_fd >= 0) {
+            close(m_fd);
+        }
+    }
+    int fd() const { return m_fd; }
+    bool open() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+sockaddr_in endpoint(const unsigned char address[4], uint16_t port) {
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(port);
+    memcpy(&where.sin_addr.s_addr, address, 4);
+    return where;
+}
+
+SocketHolder udpSocket(bool broadcast, bool reuseAddress = true) {
+    SocketHolder holder(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+    if (holder.open()) {
+        int on = 1;
+        if (reuseAddress) {
+            setsockopt(holder.fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        }
+        if (broadcast) {
+            setsockopt(holder.fd(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+        }
+    }
+    return holder;
+}
+
+// A socket bound to port on every local address; not open when that fails.
+SocketHolder boundSocket(uint16_t port, bool broadcast, bool reuseAddress = true) {
+    SocketHolder holder = udpSocket(broadcast, reuseAddress);
+    const unsigned char anyAddress[4] = {0, 0, 0, 0};
+    sockaddr_in local = endpoint(anyAddress, port);
+    if (holder.open() && bind(holder.fd(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        return SocketHolder();
+    }
+    return holder;
+}
+
+SocketHolder connectedSocket(const unsigned char address[4], uint16_t port) {
+    SocketHolder holder = udpSocket(false);
+    sockaddr_in remote = endpoint(address, port);
+    if (holder.open() && connect(holder.fd(), reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0) {
+        return SocketHolder();
+    }
+    return holder;
+}
+
+// Waits up to timeoutMs for any of fds to be readable; fills ready per entry. False when
+// nothing came or the wait failed.
+bool waitReadable(const std::vector<int>& fds, long long timeoutMs, std::vector<bool>& ready) {
+    std::vector<pollfd> entries;
+    for (int fd : fds) {
+        entries.push_back(pollfd{fd, POLLIN, 0});
+    }
+    long long deadline = nowMs() + std::max(0LL, timeoutMs);
+    for (;;) {
+        long long left = std::max(0LL, deadline - nowMs());
+        int count = poll(entries.data(), entries.size(), static_cast<int>(left));
+        if (count > 0) {
+            ready.assign(fds.size(), false);
+            for (size_t i = 0; i < entries.size(); ++i) {
+                ready[i] = (entries[i].revents & (POLLIN | POLLERR)) != 0;
+            }
+            return true;
+        }
+        if (count == 0 || errno != EINTR || left == 0) {
+            return false;
+        }
+    }
+}
+
+// One datagram into buffer, zeroed first so no byte of an earlier one survives; its length
+// (0 for an empty or failed receive) and its sender's dotted address.
+size_t receiveDatagram(int fd, unsigned char (&buffer)[DATAGRAM_LIMIT], std::string& sender) {
+    memset(buffer, 0, sizeof buffer);
+    sockaddr_in from{};
+    socklen_t fromSize = sizeof from;
+    ssize_t got = recvfrom(fd, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromSize);
+    if (got <= 0) {
+        return 0;
+    }
+    sender = addressText(reinterpret_cast<const unsigned char*>(&from.sin_addr.s_addr));
+    return static_cast<size_t>(got);
+}
+
+// One local search: the list it fills and the receivers it has heard, known by the MAC and
+// the sender address of the packets themselves (a model object may not have stored the MAC
+// the packet carried).
+class LocalSearch {
+public:
+    explicit LocalSearch(ReceiverList* list) : m_list(list) {}
+
+    void discoveryPhase() {
+        SocketHolder holder = boundSocket(0, true);
+        if (!holder.open()) {
+            return;
+        }
+        DiscoverRequestMSG request;
+        buildDiscoverRequest(request);
+        const unsigned char everyone[4] = {255, 255, 255, 255};
+        sockaddr_in broadcast = endpoint(everyone, BROADCAST_DISCOVERY_PORT);
+        sendto(holder.fd(), &request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&broadcast),
+               sizeof broadcast);
+        listen({holder.fd()}, {0}, false);
+    }
+
+    void statusPhase() {
+        std::vector<SocketHolder> holders;
+        std::vector<int> fds;
+        std::vector<uint16_t> ports;
+        for (uint16_t port : AUTO_DETECT_STATUS_PORTS) {
+            SocketHolder holder = boundSocket(port, false);
+            if (holder.open()) {
+                fds.push_back(holder.fd());
+                ports.push_back(port);
+                holders.push_back(std::move(holder));
+            }
+        }
+        listen(fds, ports, true);
+    }
+
+private:
+    // Passes until 5 seconds bring no datagram, or a pass ends 3 seconds or more after the
+    // last addition, or the phase's time is up. A datagram that lists nobody (a device of
+    // another maker, an unknown model) keeps the search going only inside that window, so
+    // it can neither end the search before the receivers behind it are heard nor prolong it.
+    void listen(const std::vector<int>& fds, const std::vector<uint16_t>& ports, bool status) {
+        if (fds.empty()) {
+            return;
+        }
+        long long phaseEnd = nowMs() + ReceiverSearch::MAX_PHASE_SECONDS * 1000LL;
+        m_windowStart = nowMs();
+        bool keepLooking = true;
+        while (keepLooking) {
+            long long wait = std::min(PASS_WAIT_MS, phaseEnd - nowMs());
+            std::vector<bool> ready;
+            if (wait <= 0 || !waitReadable(fds, wait, ready)) {
+                return;
+            }
+            for (size_t i = 0; i < fds.size(); ++i) {
+                if (ready[i]) {
+                    take(fds[i], ports[i], status);
+                }
+            }
+            keepLooking = nowMs() < m_windowStart + ADDITION_WINDOW_MS;
+        }
+    }
+
+    // One datagram: a maker's receiver not heard before in this search joins the list and
+    // opens a new window.
+    void take(int fd, uint16_t port, bool status) {
+        unsigned char buffer[DATAGRAM_LIMIT];
+        std::string sender;
+        size_t length = receiveDatagram(fd, buffer, sender);
+        if (length == 0) {
+            return;
+        }
+        std::string mac = status ? ReceiverFactory::MACFromStatus(buffer, length)
+                                 : ReceiverFactory::MACFromDiscovery(buffer, length);
+        std::pair<std::string, std::string> identity(mac, sender);
+        if (mac.empty() || m_heard.count(identity) != 0 || m_list->count() >= ReceiverSearch::MAX_RECEIVERS) {
+            return;
+        }
+        Receiver* receiver = ReceiverFactory::Create(buffer, length, sender, status ? port : 0, status);
+        if (receiver == nullptr) {
+            return;
+        }
+        m_list->addReceiver(receiver);
+        m_heard.insert(identity);
+        m_windowStart = nowMs();
+    }
+
+    ReceiverList* m_list;
+    std::set<std::pair<std::string, std::string>> m_heard;
+    long long m_windowStart = 0;
+};
+
+// Sends request once on a connected socket and waits timeoutMs for the reply; its length in
+// reply, 0 for none.
+size_t ask(int fd, const void* request, size_t size, int timeoutMs, unsigned char (&reply)[DATAGRAM_LIMIT]) {
+    if (send(fd, request, size, 0) != static_cast<ssize_t>(size)) {
+        return 0;
+    }
+    std::vector<bool> ready;
+    if (!waitReadable({fd}, timeoutMs, ready)) {
+        return 0;
+    }
+    std::string sender;
+    return receiveDatagram(fd, reply, sender);
+}
+
+}  // namespace
+
+ReceiverSearch::~ReceiverSearch() = default;
+
+bool ReceiverSearch::discoverLocal(ReceiverList* list) {
+    if (list == nullptr) {
+        return true;
+    }
+    LocalSearch search(list);
+    search.discoveryPhase();
+    search.statusPhase();
+    return true;
+}
+
+Receiver* ReceiverSearch::getRemote(const std::string& ip, int timeout, int retries, int method) {
+    unsigned char address[4];
+    if (!parseAddress(ip, address)) {
+        return nullptr;
+    }
+    std::string canonical = addressText(address);
+    method = std::clamp(method, static_cast<int>(STATUS_THEN_DISCOVERY), static_cast<int>(DISCOVERY_ONLY));
+    bool useStatus = method != DISCOVERY_ONLY;
+    bool useDiscovery = method != STATUS_ONLY;
+
+    SocketHolder statusSocket;
+    SocketHolder discoverySocket;
+    DiscoverRequestMSG request;
+    if (useStatus) {
+        statusSocket = connectedSocket(address, PROBE_STATUS_PORT);
+        if (!statusSocket.open()) {
+            return nullptr;
+        }
+    }
+    if (useDiscovery) {
+        buildDiscoverRequest(request);
+        discoverySocket = connectedSocket(address, PROBE_DISCOVERY_PORT);
+        if (!discoverySocket.open()) {
+            return nullptr;
+        }
+    }
+
+    unsigned char reply[DATAGRAM_LIMIT];
+    for (int attempt = 0; attempt < retries; ++attempt) {
+        if (useStatus) {
+            size_t length = ask(statusSocket.fd(), STATUS_REQUEST, sizeof STATUS_REQUEST, timeout, reply);
+            if (length > 0) {
+                return ReceiverFactory::Create(reply, length, canonical, 0, true);
+            }
+        }
+        if (useDiscovery) {
+            size_t length = ask(discoverySocket.fd(), &request, sizeof request, timeout, reply);
+            if (length > 0) {
+                return ReceiverFactory::Create(reply, length, canonical, 0, false);
+            }
+        }
+    }
+    return nullptr;
+}
+
+int ReceiverSearch::numAutoDetectPorts() {
+    return NUM_AUTO_DETECT_PORTS;
+}
+
+uint16_t ReceiverSearch::autoDetectPort(int index) {
+    if (index < 0 || index >= NUM_AUTO_DETECT_PORTS) {
+        return 0;
+    }
+    return AUTO_DETECT_STATUS_PORTS[index];
+}
+
+int ReceiverSearch::portIndex(uint16_t port) {
+    for (int i = 0; i < NUM_AUTO_DETECT_PORTS; ++i) {
+        if (AUTO_DETECT_STATUS_PORTS[i] == port) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int ReceiverSearch::GetAvailablePort(uint16_t& port) {
+    for (int i = 0; i < NUM_AUTO_DETECT_PORTS; ++i) {
+        // Without SO_REUSEADDR, so a port another socket holds counts as taken.
+        if (boundSocket(AUTO_DETECT_STATUS_PORTS[i], false, false).open()) {
+            port = AUTO_DETECT_STATUS_PORTS[i];
+            return i;
+        }
+    }
+    return -1;
+}

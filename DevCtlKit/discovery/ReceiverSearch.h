@@ -1,0 +1,46 @@
+#ifndef RECEIVERSEARCH_H
+#define RECEIVERSEARCH_H
+
+#include <cstdint>
+#include <string>
+
+class Receiver;
+class ReceiverList;
+
+const uint16_t BROADCAST_DISCOVERY_PORT = 2048;
+const uint16_t PROBE_STATUS_PORT = 8209;
+const uint16_t PROBE_DISCOVERY_PORT = 8264;
+
+// Finds receivers: the whole local subnet, or one address. Holds nothing between calls.
+class ReceiverSearch {
+public:
+    // How getRemote asks.
+    enum ProbeMethod { STATUS_THEN_DISCOVERY = 0, STATUS_ONLY = 1, DISCOVERY_ONLY = 2 };
+
+    // The longest a local search listens in each of its two phases, however many receivers
+    // keep answering.
+    static const int MAX_PHASE_SECONDS = 30;
+    // The most receivers one search lists.
+    static const int MAX_RECEIVERS = 1024;
+
+    virtual ~ReceiverSearch();
+
+    // Broadcasts a discovery request, then listens on the auto-detect status ports; appends a
+    // model object for each new maker's receiver to list (which does not own them: the caller
+    // deletes them). Answers true.
+    bool discoverLocal(ReceiverList* list);
+    // Probes one dotted address (refused unless it parses strictly) and answers the model
+    // object built from the first reply, in remote mode, or null. timeout is the wait for each
+    // reply in ms, retries the number of tries; method below 0 acts as 0, above 2 as 2.
+    Receiver* getRemote(const std::string& ip, int timeout, int retries, int method);
+
+    static int numAutoDetectPorts();
+    // The auto-detect status port at index, 0 outside 0..9.
+    static uint16_t autoDetectPort(int index);
+    // The index of port in the auto-detect table, or -1.
+    static int portIndex(uint16_t port);
+    // The first auto-detect port that a fresh UDP socket can bind, into port; its index, or -1.
+    static int GetAvailablePort(uint16_t& port);
+};
+
+#endif

@@ -1,0 +1,247 @@
+#include "LoginCommands.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CommandPreamble.h"
+#include "ReceiverList.h"
+#include "discovery/ReceiverSearch.h"
+#include "ReceiverSecrets.h"
+#include "WireFormat.h"
+
+namespace {
+
+const int LINK_TIMEOUT_MS = 4000;
+const int PASSWORD_PROMPTS = 3;
+// The receivers keep the first 8 characters of a password.
+const size_t PASSWORD_KEPT = 8;
+// A new password is read one character longer, so that two entries differing only past the
+// eighth still compare equal on what the receiver keeps.
+const size_t NEW_PASSWORD_READ = 9;
+
+void wipe(std::string& secret) {
+    explicit_bzero(&secret[0], secret.size());
+    secret.clear();
+}
+
+void wipe(std::vector<char>& secret) {
+    explicit_bzero(secret.data(), secret.size());
+    secret.clear();
+}
+
+// Reads a password without echo, keeping at most `kept` characters; false when nothing could
+// be read (no terminal, end of input). getpass's own buffer is wiped once copied.
+bool promptPassword(const char* prompt, size_t kept, std::string& typed) {
+    char* entry = getpass(prompt);
+    if (entry == nullptr) {
+        return false;
+    }
+    typed.reserve(kept);
+    typed.assign(entry, strnlen(entry, kept));
+    explicit_bzero(entry, strlen(entry));
+    return true;
+}
+
+// The text the model is given is a copy of ours, wiped once the model has answered.
+bool tryPassword(const char* password) {
+    std::string copy(password);
+    bool accepted = hdev->login(copy);
+    wipe(copy);
+    return accepted;
+}
+
+void dropReceiver() {
+    if (hdev != nullptr) {
+        hdev->disconnect();
+        delete hdev;
+        hdev = nullptr;
+    }
+    loggedIn = false;
+}
+
+// Four dotted numbers in the given ranges, read by the one strict address parser.
+bool addressInRanges(const char* text, const int lowest[4], const int highest[4]) {
+    unsigned char parts[4];
+    if (text == nullptr || !parseAddress(text, parts)) {
+        return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (parts[i] < lowest[i] || parts[i] > highest[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The new password typed twice; false (after the mismatch message) when they differ in what
+// the receiver keeps, or when an entry could not be read.
+bool promptNewPassword(std::string& password) {
+    std::string again;
+    bool read = promptPassword("New password: ", NEW_PASSWORD_READ, password) &&
+                promptPassword("Re-enter new password: ", NEW_PASSWORD_READ, again);
+    bool same = read && password.compare(0, PASSWORD_KEPT, again, 0, PASSWORD_KEPT) == 0;
+    wipe(again);
+    if (read && !same) {
+        printf("\nPasswords do not match.");
+    }
+    if (!same) {
+        wipe(password);
+    }
+    return same;
+}
+
+}  // namespace
+
+bool validIP(const char* text) {
+    const int lowest[4] = {1, 0, 0, 1};
+    const int highest[4] = {255, 255, 255, 255};
+    return addressInRanges(text, lowest, highest);
+}
+
+bool validMask(const char* text) {
+    const int lowest[4] = {1, 0, 0, 0};
+    const int highest[4] = {255, 255, 255, 252};
+    return addressInRanges(text, lowest, highest);
+}
+
+int login_command(const char* ipAddressString, int timeout, bool promptOK, const char* loginPassword) {
+    dropReceiver();
+    deviceIPStr[0] = '\0';
+    const char* text = ipAddressString != nullptr ? ipAddressString : "";
+    if (!validIP(text)) {
+        printf("Invalid receiver IP address specified: %s.\n", text);
+        return -1;
+    }
+
+    // The probe goes to the address exactly as it was checked.
+    hdev = ReceiverSearch().getRemote(canonicalAddress(text), timeout / 2, 1, ReceiverSearch::STATUS_THEN_DISCOVERY);
+    QUELO_ERRORS error = Q_ERROR_FAILED;
+    if (hdev == nullptr || !hdev->connect(LINK_TIMEOUT_MS, error, false)) {
+        printf("Unable to communicate with receiver at IP address %s\n.", text);
+        printf("Error code: %d\n.", static_cast<int>(error));
+        return -1;
+    }
+
+    if (loginPassword != nullptr) {
+        loggedIn = tryPassword(loginPassword);
+        if (!loggedIn && promptOK) {
+            printf("\nInvalid password. %d attempts left\n", PASSWORD_PROMPTS);
+        }
+    }
+    for (int left = PASSWORD_PROMPTS; promptOK && !loggedIn && left > 0;) {
+        --left;
+        std::string typed;
+        loggedIn = promptPassword("Password: ", PASSWORD_KEPT, typed) && tryPassword(typed.c_str());
+        wipe(typed);
+        if (!loggedIn) {
+            printf("\nInvalid password. %d attempts left\n", left);
+        }
+    }
+    if (!loggedIn) {
+        return -1;
+    }
+
+    snprintf(deviceIPStr, sizeof deviceIPStr, "%s", hdev->getParameter(RECEIVER_IP, CURRENT).asString().c_str());
+    hdev->getStatus();
+    hdev->updateStatus();
+    hdev->readCurrentSettings();
+    return 0;
+}
+
+int logout_command() {
+    dropReceiver();
+    return 0;
+}
+
+int list_command() {
+    ReceiverList list;
+    ReceiverSearch().discoverLocal(&list);
+    if (list.count() == 0) {
+        printf("No local receivers found.\n");
+    }
+    for (int i = 0; i < list.count(); ++i) {
+        Receiver* receiver = list.getReceiver(i);
+        int model = receiver->getParameter(DEVICE_TYPE, CURRENT).asShort();
+        printf("%s\tIP address: %s\tMAC: %s\n", receiver->enumToString(DEVICE_TYPE, model).c_str(),
+               receiver->getParameter(RECEIVER_IP, CURRENT).asString().c_str(),
+               receiver->getParameter(RECEIVER_MAC, CURRENT).asString().c_str());
+    }
+    for (int i = 0; i < list.count(); ++i) {
+        delete list.getReceiver(i);
+    }
+    return 0;
+}
+
+int setip_command(const char* ipAddrStr, const char* netMaskStr) {
+    if (!checkLoggedIn()) {
+        return -1;
+    }
+    if (!validIP(ipAddrStr) || !validMask(netMaskStr)) {
+        printf("Invalid receiver IP address or net mask specified.\n");
+        return -1;
+    }
+    if (!checkLink()) {
+        return -1;
+    }
+    hdev->getStatus();
+    hdev->updateStatus();
+    bool applied = hdev->setParameter(RECEIVER_IP, canonicalAddress(ipAddrStr)) &&
+                   hdev->setParameter(SUBNET_MASK, canonicalAddress(netMaskStr)) && hdev->apply(ALL_PARAMETERS);
+    if (!applied) {
+        // Nothing of the failed change may ride along with a later, unrelated apply.
+        hdev->cancelParameter(RECEIVER_IP);
+        hdev->cancelParameter(SUBNET_MASK);
+        printf("\nIP address configuration failed.\a \n");
+        return -1;
+    }
+    printf("\nIP address configuration OK \n");
+    dropReceiver();
+    return 0;
+}
+
+int setpassword_command(const char* newpassword) {
+    if (!commandPreamble()) {
+        return -1;
+    }
+    std::string password;
+    bool entered = true;
+    if (newpassword != nullptr) {
+        password = newpassword;
+    } else {
+        entered = promptNewPassword(password);
+    }
+    unsigned char key[TRANSPORT_KEY_SIZE];
+    bool changed = false;
+    if (entered && !password.empty() && ReceiverSecrets::transportKey(key)) {
+        std::vector<char> text;
+        text.reserve(password.size() + 1);  // no reallocation leaves a copy behind
+        text.assign(password.begin(), password.end());
+        text.push_back('\0');
+        changed = hdev->changePassword(text.data(), key);
+        wipe(text);
+    }
+    explicit_bzero(key, sizeof key);
+    wipe(password);
+    if (changed) {
+        printf("\nPassword changed successfully.\n");
+        return 0;
+    }
+    printf("\n\aError changing password.\n");
+    return -1;
+}
+
+int reboot_command() {
+    if (!commandPreamble(RESET_PACKET)) {
+        return -1;
+    }
+    if (!hdev->reset()) {
+        printf("\nReceiver is not responding.\n");
+        return -1;
+    }
+    printf("\nReceiver reboot is complete.\n");
+    return 0;
+}

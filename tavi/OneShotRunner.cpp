@@ -1,0 +1,193 @@
+#include "OneShotRunner.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Cmdline.h"
+#include "CommandPreamble.h"
+#include "LoginCommands.h"
+#include "SettingCommands.h"
+#include "StatusCommands.h"
+#include "SwitchHelp.h"
+#include "WireFormat.h"
+
+namespace {
+
+const size_t MODCOD_TEXT_LIMIT = 63;
+const char* const NO_TEXT = nullptr;
+
+// The on/off rule of the flag switches.
+int onOff(const char* value, int (*command)(bool)) {
+    if (strncasecmp(value, "on", 2) == 0) {
+        return command(true);
+    }
+    if (strncasecmp(value, "off", 3) == 0) {
+        return command(false);
+    }
+    printf("Error: must specify <on> or <off>\n");
+    return -1;
+}
+
+// -fwdall: the on/off word, then optionally the address and port, then the nulls word.
+int forwardAll(s_Cmdline& c) {
+    char** v = c.forwardAll;
+    switch (c.forwardAllC) {
+    case 4:
+        return forwardall_command(v[0], v[3], v[1], atoi(v[2]));
+    case 3:
+        return forwardall_command(v[0], NO_TEXT, v[1], atoi(v[2]));
+    case 1:
+        return forwardall_command(v[0], NO_TEXT, NO_TEXT, -1);
+    default:
+        printf("\nIncorrect number of values specified for -forwardAll switch.\n");
+        return -1;
+    }
+}
+
+// -modcod: one value as given, or two joined (some MODCOD names are typed as two words).
+int modcod(s_Cmdline& c) {
+    if (c.modcodC < 2) {
+        return modcod_command(c.modcod[0]);
+    }
+    char joined[MODCOD_TEXT_LIMIT + 1];
+    snprintf(joined, sizeof joined, "%s%s", c.modcod[0], c.modcod[1]);
+    return modcod_command(joined);
+}
+
+struct SwitchRow {
+    const char* name;
+    char s_Cmdline::*given;    // null: the row runs whenever the run gets this far
+    int (*run)(s_Cmdline& c);  // null: the switch's command is not in this build
+};
+
+// Every switch of a one-shot run after the login, in the order they run.
+const SwitchRow SWITCH_ROWS[] = {
+    {"-gway", &s_Cmdline::gatewayStringP, [](s_Cmdline& c) { return gateway_command(c.gatewayString); }},
+    {"-igmp", &s_Cmdline::igmpP, [](s_Cmdline& c) { return igmp_command(c.igmp); }},
+    {"-shlan", &s_Cmdline::showNetP, [](s_Cmdline&) { return showlaninterface_command(); }},
+    {"-shsat", &s_Cmdline::showSatP, [](s_Cmdline&) { return showsatelliteinterface_command(); }},
+    {"-shtun", &s_Cmdline::showTunerP, [](s_Cmdline&) { return showsatelliteinterface_command(); }},
+    {"-shlnb", &s_Cmdline::showLnbP, [](s_Cmdline&) { return showlnb_command(); }},
+    {"-shdev", &s_Cmdline::showDeviceP, [](s_Cmdline&) { return showdevice_command(); }},
+    {"-bsp", &s_Cmdline::broadcastPortP, [](s_Cmdline& c) { return bsp_command(c.broadcastPort); }},
+    {"-usp", &s_Cmdline::unicastPortP, [](s_Cmdline& c) { return usp_command(c.unicastPort); }},
+    {"-usa", &s_Cmdline::unicastAddrP, [](s_Cmdline& c) { return usa_command(c.unicastAddr); }},
+    {"-sym", &s_Cmdline::symbolRateP, [](s_Cmdline& c) { return sym_command(c.symbolRate); }},
+    {"-rfreq", &s_Cmdline::rfrequencyP, [](s_Cmdline& c) { return rfreq_command(c.rfrequency); }},
+    {"-lnbpwr", &s_Cmdline::powerChoiceP, [](s_Cmdline& c) { return onOff(c.powerChoice, lnbpower_command); }},
+    {"-lnbv", &s_Cmdline::voltageRangeChoiceP,
+     [](s_Cmdline& c) { return lnbvoltage_command(c.voltageRangeChoice); }},
+    {"-lnblc", &s_Cmdline::enableLongLineP,
+     [](s_Cmdline& c) { return onOff(c.enableLongLine, linecompensation_command); }},
+    {"-lnbpol", &s_Cmdline::polarizationP, [](s_Cmdline& c) { return lnbpolarization_command(c.polarization); }},
+    {"-lnbt", &s_Cmdline::lnbToneP, [](s_Cmdline& c) { return onOff(c.lnbTone, lnbtone_command); }},
+    {"-lnbtf", &s_Cmdline::lnbToneFrequencyP, [](s_Cmdline& c) { return lnbtonefreq_command(c.lnbToneFrequency); }},
+    {"-recm", &s_Cmdline::receiverModeP, [](s_Cmdline& c) { return receivermode_command(c.receiverMode); }},
+    {"-del", &s_Cmdline::delpidP, nullptr},
+    {"-add", &s_Cmdline::newpidP, nullptr},
+    {"-shpid", &s_Cmdline::showPIDsP, nullptr},
+    {"-shtraf", &s_Cmdline::showStatsP, [](s_Cmdline&) { return showtraffic_command(); }},
+    {"-csv1status", &s_Cmdline::csv1statusP, [](s_Cmdline& c) { return csvExport_command(false, c.csv1status); }},
+    {"-fwdall", &s_Cmdline::forwardAllP, forwardAll},
+    {"-csv2status", &s_Cmdline::csv2statusP, [](s_Cmdline& c) { return csvExport_command(true, c.csv2status); }},
+    {"-setpassword", &s_Cmdline::newPasswordP, [](s_Cmdline& c) { return setpassword_command(c.newPassword); }},
+    {"-mpid", &s_Cmdline::addmappidP, nullptr},
+    {"-umpid", &s_Cmdline::delmappidP, nullptr},
+    {"-shmap", &s_Cmdline::showMapsP, nullptr},
+    {"-addpat", &s_Cmdline::addpatP, nullptr},
+    {"-delpat", &s_Cmdline::delpatP, nullptr},
+    {"-shpat", &s_Cmdline::showPATP, nullptr},
+    {"-addcam", &s_Cmdline::addCAMP, nullptr},
+    {"-delcam", &s_Cmdline::delCAMP, nullptr},
+    {"-shcam", &s_Cmdline::showCAMP, nullptr},
+    {"-save", &s_Cmdline::saveConfigP, nullptr},
+    {"-load", &s_Cmdline::loadConfigP, nullptr},
+    {"-addvid", &s_Cmdline::addvidwizP, nullptr},
+    {"-delvid", &s_Cmdline::delvidwizP, nullptr},
+    {"-shvid", &s_Cmdline::showVideoP, nullptr},
+    {"-reboot", &s_Cmdline::rebootP, [](s_Cmdline&) { return reboot_command(); }},
+    {"", nullptr, [](s_Cmdline&) { return printf("\n") < 0 ? -1 : 0; }},
+    {"-xmlstatus", &s_Cmdline::xmlStatusP, [](s_Cmdline&) { return xmlStatus_command(); }},
+    {"-addvprog", &s_Cmdline::addvprogramP, nullptr},
+    {"-delvprog", &s_Cmdline::delvprogramP, nullptr},
+    {"-adddprog", &s_Cmdline::adddprogramP, nullptr},
+    {"-deldprog", &s_Cmdline::deldprogramP, nullptr},
+    {"-shvprog", &s_Cmdline::showVprogP, nullptr},
+    {"-shguide", &s_Cmdline::showGuideP, nullptr},
+    {"-goldcode", &s_Cmdline::goldcodeP, [](s_Cmdline& c) { return setGoldCode_command(c.goldcode); }},
+    {"-camwatchdog", &s_Cmdline::camwatchdogP, [](s_Cmdline& c) { return setCAMWatchdog_command(c.camwatchdog); }},
+    {"-isi", &s_Cmdline::isiP, [](s_Cmdline& c) { return onOff(c.isi, isi_command); }},
+    {"-setisi", &s_Cmdline::setisiP, [](s_Cmdline& c) { return setISI_command(c.setisi); }},
+    {"-modcod", &s_Cmdline::modcodP, modcod},
+    {"-updatefirmware", &s_Cmdline::updatefirmwareP, nullptr},
+};
+
+int runRow(const SwitchRow& row, s_Cmdline& c) {
+    if (row.run == nullptr) {
+        fprintf(stderr, "tavi: %s is not available in this build.\n", row.name);
+        return -1;
+    }
+    return row.run(c);
+}
+
+bool isLoginSwitch(const char* argument) {
+    return strncasecmp(argument, "-ip", 3) == 0 || strncasecmp(argument, "-pw", 3) == 0 ||
+           strncasecmp(argument, "-timeout", 8) == 0;
+}
+
+}  // namespace
+
+bool cliMode(int argc, char** argv) {
+    int arguments = argc > 1 ? argc - 1 : 0;
+    if (arguments == 1 && strncasecmp(argv[1], "-list", 5) == 0) {
+        return false;
+    }
+    int loginWords = 0;
+    for (int i = 1; i <= arguments; ++i) {
+        if (isLoginSwitch(argv[i])) {
+            loginWords += 2;  // the switch and the value that should follow it
+        }
+    }
+    unsigned char address[4];
+    if (loginWords == 0 && arguments == 1 && parseAddress(argv[1], address)) {
+        loginWords = 1;
+    }
+    return arguments == loginWords;
+}
+
+int executeCommands(s_Cmdline* cmd) {
+    if (cmd->showHelpP) {
+        verboseUsage();
+        return EXIT_SUCCESS;
+    }
+    if (cmd->listReceiversP) {
+        return list_command() == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+    }
+    if (cmd->ipAddressStringP && cmd->loginPasswordP) {
+        login_command(cmd->ipAddressString, cmd->timeout, false, cmd->loginPassword);
+    } else {
+        printf("\nMissing IP address or password for connection to Quelo receiver.\n");
+    }
+    if (!loggedIn) {
+        printf("\nLogin unsuccessful.\n\n");
+        return EXIT_FAILURE;
+    }
+    if (cmd->newIPAddressStringP) {
+        bool twoValues = cmd->newIPAddressStringC >= 2;
+        return twoValues && setip_command(cmd->newIPAddressString[0], cmd->newIPAddressString[1]) == 0
+                   ? EXIT_SUCCESS
+                   : EXIT_FAILURE;
+    }
+    bool allSucceeded = true;
+    for (const SwitchRow& row : SWITCH_ROWS) {
+        if (row.given != nullptr && !(cmd->*row.given)) {
+            continue;
+        }
+        if (runRow(row, *cmd) != 0) {
+            allSucceeded = false;
+        }
+    }
+    return allSucceeded ? EXIT_SUCCESS : EXIT_FAILURE;
+}

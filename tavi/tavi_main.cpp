@@ -1,0 +1,28 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "Cmdline.h"
+#include "CommandPreamble.h"
+#include "OneShotRunner.h"
+
+int main(int argc, char** argv) {
+    // Started without even a program name (execve with an empty vector): run as plain "tavi".
+    char programName[] = "tavi";
+    char* fallback[] = {programName, nullptr};
+    if (argc < 1 || argv == nullptr || argv[0] == nullptr) {
+        argc = 1;
+        argv = fallback;
+    }
+
+    int status;
+    if (cliMode(argc, argv)) {
+        fprintf(stderr, "tavi: the interactive shell is not available in this build.\n");
+        status = EXIT_FAILURE;
+    } else {
+        status = executeCommands(parseCmdline(argc, argv));
+    }
+    if (hdev != nullptr) {
+        hdev->disconnect();
+    }
+    return status;
+}

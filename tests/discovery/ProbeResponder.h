@@ -1,0 +1,46 @@
+#ifndef TESTS_DISCOVERY_PROBERESPONDER_H
+#define TESTS_DISCOVERY_PROBERESPONDER_H
+
+// The far end of a one-address probe: on a loopback address of its own, it takes datagrams on
+// the status-poll and discovery ports, records them, and answers each port with fixed bytes
+// (or not at all).
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LoopbackAddressClaim.h"
+
+class ProbeResponder {
+public:
+    ProbeResponder();
+    ~ProbeResponder();
+    ProbeResponder(const ProbeResponder&) = delete;
+    ProbeResponder& operator=(const ProbeResponder&) = delete;
+
+    // Claims an address, binds 8209 and 8264 there and starts answering. False when any fails.
+    bool start();
+    const std::string& address() const { return claim.address(); }
+
+    // Bytes to answer every datagram on port with; unset: stay silent.
+    void answer(uint16_t port, std::vector<uint8_t> reply);
+    std::vector<std::vector<uint8_t>> received(uint16_t port) const;
+
+private:
+    void serve();
+
+    LoopbackAddressClaim claim;
+    std::map<uint16_t, int> sockets;
+    std::map<uint16_t, std::vector<uint8_t>> replies;
+    std::map<uint16_t, std::vector<std::vector<uint8_t>>> requests;
+    mutable std::mutex lock;
+    std::atomic<bool> stopping{false};
+    std::thread server;
+};
+
+#endif

@@ -1,0 +1,31 @@
+#ifndef TESTS_E2E_E2ESUPPORT_H
+#define TESTS_E2E_E2ESUPPORT_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Receiver.h"
+#include "SimulatedReceiver.h"
+#include "discovery/ReceiverFactory.h"
+
+// Whether this build's factory makes a model object of the simulated receiver's model; the
+// end-to-end tests of a model skip until its class has joined the factory's table.
+inline bool factoryBuilds(const SimulatedReceiver& sim) {
+    std::vector<uint8_t> packet = sim.statusPacketNow();
+    std::unique_ptr<Receiver> made(ReceiverFactory::Create(packet.data(), packet.size(), "", 0, true));
+    return made != nullptr;
+}
+
+// The receiver's ports that took a datagram, in the order they came.
+inline std::vector<uint16_t> portsReceived(const SimulatedReceiver& sim) {
+    std::vector<uint16_t> ports;
+    for (const SimDatagram& d : sim.datagrams()) {
+        if (d.direction == SimDirection::RECEIVED) {
+            ports.push_back(d.localPort);
+        }
+    }
+    return ports;
+}
+
+#endif

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "E2ESupport.h"
+#include "PrivateNetwork.h"
+#include "SimulatedK41TabReceiver.h"
+#include "SimulatedK62Receiver.h"
+#include "TaviRun.h"
+
+namespace {
+
+const int STATUS_INTERVAL_MS = 400;
+// Two phases, each ending at most 5 seconds after the last datagram that counts.
+const int LIST_TIMEOUT_MS = 40000;
+
+std::vector<std::string> sortedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+std::string macOf(const SimMac& mac) {
+    char text[18];
+    snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+    return text;
+}
+
+class ListBroadcastNet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!insideTestNamespace()) {
+            GTEST_SKIP() << "broadcasts run only inside the test network namespace";
+        }
+        // Other tests of the suite broadcast too: this one listens only to its own receivers.
+        ASSERT_TRUE(enterPrivateNetwork());
+    }
+
+    // A receiver answering broadcast discovery and broadcasting its status to port.
+    SimulatedKTabReceiver* add(const std::string& model, uint16_t port, const SimMac* mac = nullptr,
+                               int deviceCode = 0) {
+        KTabSimConfig config;
+        config.model = KTabSimModel::byName(model);
+        if (deviceCode != 0) {
+            config.model.deviceCode = static_cast<uint8_t>(deviceCode);
+        }
+        config.listenBroadcastDiscovery = true;
+        if (mac != nullptr) {
+            config.mac = *mac;
+        }
+        std::unique_ptr<SimulatedKTabReceiver> sim;
+        if (config.model.family == KTabFamily::K62) {
+            sim.reset(new SimulatedK62Receiver(config));
+        } else {
+            sim.reset(new SimulatedK41TabReceiver(config));
+        }
+        EXPECT_TRUE(sim->start()) << sim->error();
+        sim->startPeriodicStatus("255.255.255.255", port, STATUS_INTERVAL_MS);
+        sims.push_back(std::move(sim));
+        return sims.back().get();
+    }
+
+    std::string line(SimulatedKTabReceiver* sim, const SimMac& mac) {
+        return sim->model().name + "\tIP address: " + sim->address() + "\tMAC: " + macOf(mac);
+    }
+
+    std::vector<std::unique_ptr<SimulatedKTabReceiver>> sims;
+};
+
+TEST_F(ListBroadcastNet, WithNobodyAnsweringSaysSo) {
+    TaviResult run = runTavi({"-list"}, TaviRunOptions{"", LIST_TIMEOUT_MS, false});
+    EXPECT_EQ("No local receivers found.\n", run.out);
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ(0, run.status);
+}
+
+// Receivers of several models on several status ports are listed once each, in the order
+// they were heard (compared here as a set of lines); another maker's device is not listed; one
+// MAC behind two addresses is two receivers.
+TEST_F(ListBroadcastNet, ListsEveryMakersReceiverOnce) {
+    const SimMac shared = {0x02, 0x47, 0x19, 0x00, 0x10, 0x01};
+    const SimMac foreign = {0x00, 0x1b, 0x21, 0x12, 0x34, 0x56};
+    const std::vector<std::pair<std::string, uint16_t>> models = {
+        {"K62", 6516}, {"K62M20", 8821}, {"K41M07", 18037}, {"K62M21", 9333}};
+    std::vector<std::string> expected;
+    for (const auto& entry : models) {
+        SimulatedKTabReceiver* sim = add(entry.first, entry.second, &shared);
+        if (factoryBuilds(*sim)) {
+            expected.push_back(line(sim, shared));
+        } else {
+            sims.pop_back();
+        }
+    }
+    if (expected.size() < 2) {
+        GTEST_SKIP() << "fewer than two KTab models in the factory's table yet";
+    }
+    add("K62", 13429, &foreign);
+
+    TaviResult run = runTavi({"-list"}, TaviRunOptions{"", LIST_TIMEOUT_MS, false});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, sortedLines(run.out));
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ(0, run.status);
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_EQ('\n', run.out.back());
+    // The one discovery request went out as a broadcast and reached every receiver.
+    for (const auto& sim : sims) {
+        EXPECT_EQ(1u, sim->received(SimulatedReceiver::BROADCAST_DISCOVERY_PORT).size()) << sim->address();
+    }
+}
+
+// Code 118 makes a K41M13, whose own code is 102: the object keeps no MAC of the packets. The
+// search still knows the receiver by what the packets carry, lists it once and ends while it
+// keeps broadcasting.
+TEST_F(ListBroadcastNet, AReceiverWhoseObjectKeepsNoMacIsListedOnce) {
+    SimulatedKTabReceiver* sim = add("K41M13", 8565, nullptr, 118);
+    if (!factoryBuilds(*sim)) {
+        GTEST_SKIP() << "no model for code 118 in the factory's table yet";
+    }
+    TaviResult run = runTavi({"-list"}, TaviRunOptions{"", LIST_TIMEOUT_MS, false});
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ("Any\tIP address: " + sim->address() + "\tMAC: \n", run.out);
+    EXPECT_EQ(0, run.status);
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "OneShotRunner.h"
+
+namespace {
+
+struct FrontEndCase {
+    std::vector<std::string> arguments;  // after the program name
+    bool shell;
+};
+
+bool shellFor(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = {"tavi"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(&word[0]);
+    }
+    argv.push_back(nullptr);
+    return cliMode(static_cast<int>(words.size()), argv.data());
+}
+
+class CliModeTest : public ::testing::TestWithParam<FrontEndCase> {};
+
+TEST_P(CliModeTest, ChoosesTheFrontEnd) {
+    EXPECT_EQ(GetParam().shell, shellFor(GetParam().arguments));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CliModeTest,
+    ::testing::Values(
+        FrontEndCase{{}, true},
+        FrontEndCase{{"10.0.0.9"}, true},
+        FrontEndCase{{"-ip", "10.0.0.9", "-pw", "secret"}, true},
+        FrontEndCase{{"-ip", "10.0.0.9", "-pw", "secret", "-timeout", "500"}, true},
+        // The shell's check looks at prefixes in any case; the parser then rejects the capitals.
+        FrontEndCase{{"-IP", "10.0.0.9", "-PW", "secret"}, true},
+        FrontEndCase{{"-ipaddress", "10.0.0.9"}, true},
+        FrontEndCase{{"-list"}, false},
+        FrontEndCase{{"-List"}, false},
+        FrontEndCase{{"-listing"}, false},
+        FrontEndCase{{"-ip", "10.0.0.9", "-pw", "secret", "-shdev"}, false},
+        FrontEndCase{{"-ip", "10.0.0.9"}, true},
+        FrontEndCase{{"-ip", "10.0.0.9", "-shdev"}, false},
+        FrontEndCase{{"-pw"}, false},
+        FrontEndCase{{"-help"}, false},
+        FrontEndCase{{"-shdev"}, false},
+        FrontEndCase{{"-timeo", "5"}, false},
+        FrontEndCase{{"10.0.0.9", "10.0.0.10"}, false},
+        // A lone address must be one the strict parser takes.
+        FrontEndCase{{"010.0.0.9"}, true},
+        FrontEndCase{{"10.0.0.9x"}, false},
+        FrontEndCase{{"10.0.0"}, false},
+        FrontEndCase{{"10.0.0.256"}, false},
+        FrontEndCase{{"-list", "-ip", "10.0.0.9"}, false}));
+
+}  // namespace
