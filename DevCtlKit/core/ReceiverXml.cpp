@@ -25,12 +25,25 @@ bool selected(Receiver& r, ReceiverParameter p, Selection selection) {
     return false;
 }
 
+// A receiver's text can hold bytes that XML 1.0 cannot carry even as references; the report
+// shows them as '?' so that it stays well-formed.
+std::string xmlSafeText(const std::string& text) {
+    std::string safe = text;
+    for (char& c : safe) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        bool allowedControl = byte == '\t' || byte == '\n' || byte == '\r';
+        if ((byte < 0x20 && !allowedControl) || byte >= 0x7F)
+            c = '?';
+    }
+    return safe;
+}
+
 void appendParameter(Receiver& r, TiXmlElement* parent, ReceiverParameter p, bool onlySet) {
     const ParameterValue& value = r.getParameter(p, CURRENT);
     if (onlySet && !value.isSet())
         return;
     TiXmlElement* element = new TiXmlElement(enumToString(ALL_PARAMETERS, p).c_str());
-    element->LinkEndChild(new TiXmlText(value.asString().c_str()));
+    element->LinkEndChild(new TiXmlText(xmlSafeText(value.asString()).c_str()));
     parent->LinkEndChild(element);
 }
 
@@ -58,7 +71,7 @@ void appendCAProgramStates(Receiver& r, TiXmlElement* root) {
         TiXmlElement* programNumber = new TiXmlElement("PROGRAM_NUMBER");
         programNumber->LinkEndChild(new TiXmlText(itoa(program, number, 10)));
         TiXmlElement* programStatus = new TiXmlElement("PROGRAM_STATUS");
-        programStatus->LinkEndChild(new TiXmlText(state.asString().c_str()));
+        programStatus->LinkEndChild(new TiXmlText(xmlSafeText(state.asString()).c_str()));
         entry->LinkEndChild(programNumber);
         entry->LinkEndChild(programStatus);
         list->LinkEndChild(entry);

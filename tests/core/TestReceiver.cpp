@@ -11,6 +11,17 @@ TestReceiver::TestReceiver(std::vector<Word> words, int listSize) : m_words(std:
 
 TestReceiver::~TestReceiver() = default;
 
+namespace {
+
+std::unique_ptr<ParameterValue> newEntry(ReceiverParameter p, uint16_t word) {
+    if (word & PARAM_ENUMERATED) {
+        return std::make_unique<EnumeratedReceiverParameter>(p);
+    }
+    return std::make_unique<ParameterValue>();
+}
+
+}  // namespace
+
 void TestReceiver::initAttributes() {
     std::fill(parameterMask, parameterMask + MAX_RECEIVER_PARAM, 0);
     for (const Word& w : m_words) {
@@ -27,8 +38,10 @@ bool TestReceiver::createIndexedParameters() {
     for (const Word& w : m_words) {
         if (w.second & PARAM_INDEXED) {
             List& l = m_lists[w.first];
-            l.current.assign(static_cast<size_t>(m_listSize), ParameterValue());
-            l.pending.assign(static_cast<size_t>(m_listSize), ParameterValue());
+            for (int i = 0; i < m_listSize; ++i) {
+                l.current.push_back(newEntry(w.first, w.second));
+                l.pending.push_back(newEntry(w.first, w.second));
+            }
         }
     }
     return true;
@@ -44,7 +57,7 @@ TestReceiver::List* TestReceiver::list(ReceiverParameter p, int index) {
 
 void TestReceiver::setCurrentEntry(ReceiverParameter p, int index, const std::string& text) {
     if (List* l = list(p, index)) {
-        l->current[static_cast<size_t>(index)].setM_value(text);
+        l->current[static_cast<size_t>(index)]->setM_value(text);
     }
 }
 
@@ -57,7 +70,7 @@ bool TestReceiver::setIndexedParameter(ReceiverParameter ParameterName, int inde
     if (l == nullptr || !parameterWriteable(ParameterName)) {
         return false;
     }
-    l->pending[static_cast<size_t>(index)].setM_value(ParameterValue);
+    l->pending[static_cast<size_t>(index)]->setM_value(ParameterValue);
     dirtyFlags[ParameterName] = true;
     return true;
 }
@@ -68,17 +81,21 @@ const ParameterValue& TestReceiver::getIndexedParameter(ReceiverParameter Parame
     if (l == nullptr) {
         return nullParameter;
     }
-    const ParameterValue& pending = l->pending[static_cast<size_t>(index)];
+    const ParameterValue& pending = *l->pending[static_cast<size_t>(index)];
     if (parameter_set == PENDING && pending.isSet()) {
         return pending;
     }
-    return l->current[static_cast<size_t>(index)];
+    return *l->current[static_cast<size_t>(index)];
 }
 
 void TestReceiver::cancelIndexedParameters() {
     ++cancelIndexedCalls;
     for (auto& entry : m_lists) {
-        entry.second.pending = entry.second.current;
+        List& l = entry.second;
+        for (size_t i = 0; i < l.current.size(); ++i) {
+            l.pending[i]->setM_value(l.current[i]->getM_value());
+            l.pending[i]->setM_isSet(l.current[i]->isSet());
+        }
     }
 }
 

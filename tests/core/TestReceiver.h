@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,9 +95,10 @@ protected:
     uint16_t configPort(int i, ParameterSet parameter_set) override;
 
 private:
+    // Entries of an enumerated list show their display texts, as the families' lists do.
     struct List {
-        std::vector<ParameterValue> current;
-        std::vector<ParameterValue> pending;
+        std::vector<std::unique_ptr<ParameterValue>> current;
+        std::vector<std::unique_ptr<ParameterValue>> pending;
     };
 
     List* list(ReceiverParameter p, int index);
