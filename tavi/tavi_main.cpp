@@ -1,9 +1,7 @@
-#include <cstdio>
-#include <cstdlib>
-
 #include "Cmdline.h"
 #include "CommandPreamble.h"
 #include "OneShotRunner.h"
+#include "tavicli.h"
 
 int main(int argc, char** argv) {
     // Started without even a program name (execve with an empty vector): run as plain "tavi".
@@ -16,8 +14,7 @@ int main(int argc, char** argv) {
 
     int status;
     if (cliMode(argc, argv)) {
-        fprintf(stderr, "tavi: the interactive shell is not available in this build.\n");
-        status = EXIT_FAILURE;
+        status = tavicli(argc, argv);
     } else {
         status = executeCommands(parseCmdline(argc, argv));
     }

@@ -1,0 +1,39 @@
+#ifndef CALLBACKSUPPORT_H
+#define CALLBACKSUPPORT_H
+
+// What the shell callbacks share: reading their words, the usage request, the prompt's host
+// name, and the terminal mode for commands that prompt for a password.
+
+#include <cstdio>
+
+#include "cli_terminal.h"
+
+struct cli_def;
+
+// The shell's host name (its prompt) while no receiver is logged in.
+const char SHELL_HOST_NAME[] = "TAVI";
+
+// The typed word at position i, or null when there is none.
+char* wordAt(int argc, char** argv, int i);
+// Prints a callback's text as one line on standard output.
+void printLine(const char* text);
+// The usage request: a first word beginning with "?" prints the usage text; answers whether
+// it did.
+bool answeredUsageRequest(int argc, char** argv, const char* usage);
+// The host name "TAVI <address of the logged-in receiver>" when shown, else "TAVI".
+void showReceiverInHostName(cli_def* cli, bool shown);
+
+// Runs a command that may prompt for a password (getpass) with the terminal's own line
+// discipline back in force, so that Backspace edits what is typed; key-by-key reading
+// resumes afterwards.
+template <typename Command>
+int withLineDiscipline(Command command) {
+    fflush(stdout);
+    cli_leave_raw_mode();
+    int result = command();
+    fflush(stdout);
+    cli_reenter_raw_mode();
+    return result;
+}
+
+#endif

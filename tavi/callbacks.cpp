@@ -1,0 +1,162 @@
+#include "callbacks.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "ArgumentReaders.h"
+#include "CallbackSupport.h"
+#include "CommandPreamble.h"
+#include "LoginCommands.h"
+#include "ReceiverList.h"
+#include "cli_history.h"
+#include "cli_types.h"
+#include "discovery/ReceiverSearch.h"
+
+namespace {
+
+const int LOGIN_TIMEOUT_MS = 4000;
+const char LOGIN_USAGE[] =
+    "\nlogin <ip-address>\nInitiates connection to a receiver identified by the given IP address.";
+// The receiver choice of "list": at most this many characters of the typed line are read;
+// the rest stays as typed input for the shell.
+const int CHOICE_CHARACTERS = 4;
+
+// The shell's login: the password is prompted for, up to three times.
+int logInAndShow(cli_def* cli, const char* address) {
+    int result = withLineDiscipline([address] { return login_command(address, LOGIN_TIMEOUT_MS, true, nullptr); });
+    showReceiverInHostName(cli, result == 0);
+    return result;
+}
+
+// Lists the receivers found, numbered from 1; answers how many.
+int listNumbered(const ReceiverList& list) {
+    for (int i = 0; i < list.count(); ++i) {
+        Receiver* receiver = list.getReceiver(i);
+        int model = receiver->getParameter(DEVICE_TYPE, CURRENT).asShort();
+        printf("%d. %s\tIP address: %s\tMAC: %s\n", i + 1, receiver->enumToString(DEVICE_TYPE, model).c_str(),
+               receiver->getParameter(RECEIVER_IP, CURRENT).asString().c_str(),
+               receiver->getParameter(RECEIVER_MAC, CURRENT).asString().c_str());
+    }
+    return list.count();
+}
+
+// The number at the start of the typed line; none, and the end of input, give 0.
+int readChoice() {
+    printf("\nSelect receiver by number to connect to or 0 to exit: ");
+    fflush(stdout);
+    char line[CHOICE_CHARACTERS + 1];
+    int choice = fgets(line, sizeof line, stdin) != nullptr ? atoi(line) : 0;
+    printf("%d\n", choice);
+    return choice;
+}
+
+}  // namespace
+
+int cb_login_command(cli_def* cli, char*, char** argv, int argc) {
+    if (answeredUsageRequest(argc, argv, LOGIN_USAGE)) {
+        return 0;
+    }
+    // Without an address the login in force stays: login_command would drop it first.
+    if (argc < 1) {
+        printLine(LOGIN_USAGE);
+        return -1;
+    }
+    return logInAndShow(cli, argv[0]);
+}
+
+int cb_logout_command(cli_def* cli, char*, char** argv, int argc) {
+    if (answeredUsageRequest(argc, argv, "\nlogout\nDisconnects from the Quelo receiver if logged in.")) {
+        return 0;
+    }
+    showReceiverInHostName(cli, false);
+    return logout_command();
+}
+
+int cb_reboot_command(cli_def* cli, char*, char** argv, int argc) {
+    if (answeredUsageRequest(argc, argv, "\nreboot\nReboots the receiver currently logged into.")) {
+        return 0;
+    }
+    int result = reboot_command();
+    showReceiverInHostName(cli, false);
+    return result;
+}
+
+int cb_list_command(cli_def* cli, char*, char** argv, int argc) {
+    if (answeredUsageRequest(argc, argv, "\nlist\nList receivers on local subnetwork.")) {
+        return 0;
+    }
+    ReceiverList list;
+    ReceiverSearch().discoverLocal(&list);
+    if (list.count() == 0) {
+        printf("No local receivers found.\n");
+        return 0;
+    }
+    int count = listNumbered(list);
+    int choice = readChoice();
+    std::string address;
+    if (choice >= 1 && choice <= count) {
+        address = list.getReceiver(choice - 1)->getParameter(RECEIVER_IP, CURRENT).asString();
+    }
+    // The listed objects only named the receivers: the login builds its own.
+    for (int i = 0; i < count; ++i) {
+        delete list.getReceiver(i);
+    }
+    if (!address.empty()) {
+        logInAndShow(cli, address.c_str());
+        printf("\n");
+    }
+    return 0;
+}
+
+int cb_setip_command(cli_def* cli, char*, char** argv, int argc) {
+    if (answeredUsageRequest(argc, argv,
+                             "\nip address <ip-address> <net-mask>\nSets the external LAN interface's IP address and "
+                             "network mask.\nUSE WITH CAUTION!")) {
+        return 0;
+    }
+    int result = setip_command(wordAt(argc, argv, 0), wordAt(argc, argv, 1));
+    if (result == 0) {
+        // The receiver is at its new address now, and the login has ended.
+        showReceiverInHostName(cli, false);
+    }
+    return result;
+}
+
+int cb_setpassword_command(cli_def* cli, char*, char** argv, int argc) {
+    char* password = wordAt(argc, argv, 0);
+    // A line that carries a password is never kept for history or Up to show.
+    if (password != nullptr) {
+        cli_omit_from_history(cli);
+    }
+    int result = 0;
+    if (password == nullptr) {
+        result = withLineDiscipline([] { return setpassword_command(nullptr); });
+    } else if (!answeredUsageRequest(argc, argv, "\nset password\nChange the receiver password.")) {
+        result = setpassword_command(password);
+    }
+    if (password != nullptr) {
+        explicit_bzero(password, strlen(password));
+    }
+    return result;
+}
+
+int cb_exit_command(cli_def*, char*, char** argv, int argc) {
+    if (answeredUsageRequest(argc, argv, "\nexit\nExit TAVI command line interface.")) {
+        return 0;
+    }
+    return CLI_QUIT;
+}
+
+int cb_sleep_command(cli_def*, char*, char** argv, int argc) {
+    int seconds = 0;
+    if (mygetIntOpt(argc, argv, 0, seconds, true) < 0) {
+        return -1;
+    }
+    if (seconds > 0) {
+        sleep(static_cast<unsigned>(seconds));
+    }
+    return 0;
+}

@@ -1,0 +1,141 @@
+#include "tavicli.h"
+
+#include <map>
+#include <string>
+
+#include "CallbackSupport.h"
+#include "Cmdline.h"
+#include "CommandPreamble.h"
+#include "OneShotRunner.h"
+#include "callbacks.h"
+#include "clishell.h"
+
+namespace {
+
+const char BANNER[] = "TAVI Utility";
+const char HELP_NOTES[] =
+    "\nNote 1: Only available on K41-X, K41M07, K62-X and K62M19 receivers.\n"
+    "Note 2: Only available on K41M07 and K62M19 receivers.\n"
+    "Note 3: Only available on K62M26 and K62M27 receivers.\n"
+    "Note 4: Only available on K83M29 receivers.\n"
+    "Note 5: Only available on K62M21 receivers.\n"
+    "Note 6: RSA and CS Key cannot be installed using TAVI (only on K62M23 receivers).";
+
+// One node of the tree: its words from the top, its callback and help (none for a container).
+struct CommandRow {
+    const char* path;
+    cli_callback callback;
+    const char* help;
+};
+
+// In registration order: siblings registered earlier are matched first and listed first.
+const CommandRow COMMAND_TREE[] = {
+    {"show", nullptr, nullptr},
+    {"show version", cb_version_command, "Display TAVI version information."},
+    {"show device", cb_showdevice_command, "Display device model and firmware information."},
+    {"show lan", cb_showlaninterface_command, "Display LAN interface settings."},
+    {"show satellite", cb_showsatelliteinterface_command, "Display satellite interface settings."},
+    {"show tuner", cb_showsatelliteinterface_command, "Display satellite interface settings."},
+    {"show traffic", cb_showtraffic_command, "Display traffic statistics for all interfaces."},
+    {"show lnb", cb_showlnb_command, "Display LNB control settings and status."},
+    {"set", nullptr, nullptr},
+    {"set password", cb_setpassword_command, "Change receiver password."},
+    {"set forwardall", cb_setFowardAll_command, "Set Forward All Flag"},
+    {"set isi", cb_setISI_command, "Set Input Stream Identifier (ISI) value.  *See Note 4 below."},
+    {"server", nullptr, nullptr},
+    {"login", cb_login_command, "Connect and log in to a Quelo Receiver."},
+    {"li", cb_login_command, "Connect and log in to a Quelo Receiver."},
+    {"exit", cb_exit_command, "Exit TAVI command line shell."},
+    {"logout", cb_logout_command, "Disconnect from a Quelo Receiver."},
+    {"reboot", cb_reboot_command, "Reboot the receiver."},
+    {"list", cb_list_command, "List all receivers on the local subnet."},
+    {"ip", nullptr, nullptr},
+    {"ip address", cb_setip_command, "Set the IP address of the receiver's LAN interface."},
+    {"gateway", cb_gateway_command, "Specify receiver default route/gateway."},
+    {"unicast", nullptr, nullptr},
+    {"unicast status", nullptr, nullptr},
+    {"unicast status address", cb_usa_command, "Set IP address for unicast status packets."},
+    {"unicast status port", cb_usp_command, "Set port for unicast status packets."},
+    {"broadcast", nullptr, nullptr},
+    {"broadcast status", nullptr, nullptr},
+    {"broadcast status port", cb_bsp_command, "Set port for broadcast status packets."},
+    {"igmp", cb_igmp_command, "Turn on/off IGMP on the receiver LAN interface."},
+    {"symbolrate", cb_sym_command, "Set receiver tuner's symbol rate in MSPS."},
+    {"frequency", cb_rfreq_command, "Set receive frequency in MHz."},
+    {"mode", cb_receivermode_command, "Set mode of receiver to be either DVB-S or DVB-S2."},
+    {"lnb", nullptr, nullptr},
+    {"lnb power", cb_lnbpower_command, "Turn on or off receiver power to LNB."},
+    {"lnb voltage", cb_lnbvoltage_command, "Specify voltage range used for LNB control."},
+    {"lnb line", nullptr, nullptr},
+    {"lnb line compensation", cb_linecompensation_command, "Turn on or off line compensation."},
+    {"lnb polarization", cb_lnbpolarization_command, "Specify LNB polarization."},
+    {"lnb tone", cb_lnbtone_command, "Turn on or off tone for LNB band selection."},
+    {"lnb frequency", cb_lnbtonefrequency_command, "Specify frequency of tone used for LNB band selection."},
+    {"cam", nullptr, nullptr},
+    {"cam watchdog", cb_setCAMWatchdog_command, "Set the CAM watchdog interval in seconds. *See Note 2 below."},
+    {"sleep", cb_sleep_command, "Sleeps given number of seconds."},
+    {"gold", nullptr, nullptr},
+    {"gold code", cb_setgoldcode_command,
+     "Set modulator gold code in use for signal being received. *See Note 4 below."},
+    {"isi", cb_ISI_command, "Enable or disable Input Stream Identifier (ISI) operation.  *See Note 4 below."},
+    {"modcod", cb_modcod_command, "Set modulator MODCOD in use for signal being received. *See Note 4 below."},
+};
+
+// The shell's typed forms have always been those its last registration (beneath "update",
+// just before "server") left: that one recomputes the top-level prefixes from there on,
+// comparing only with the words from there on. So "se" selects "server" and "c" "cam",
+// although "set" and "configure" come earlier.
+const char PREFIXES_SETTLED_FROM[] = "server";
+
+}  // namespace
+
+void registerCommandTree(cli_def* cli) {
+    std::map<std::string, cli_command*> registered;
+    for (const CommandRow& row : COMMAND_TREE) {
+        const std::string path = row.path;
+        const size_t lastBlank = path.rfind(' ');
+        cli_command* parent = lastBlank == std::string::npos ? nullptr : registered[path.substr(0, lastBlank)];
+        const std::string word = lastBlank == std::string::npos ? path : path.substr(lastBlank + 1);
+        registered[path] =
+            cli_register_command(cli, parent, word.c_str(), row.callback, PRIVILEGE_UNPRIVILEGED, MODE_EXEC, row.help);
+    }
+    // "li" is the short form of "login", not a command of its own to list.
+    if (registered["li"] != nullptr) {
+        cli_hide_from_help(registered["li"]);
+    }
+    if (registered[PREFIXES_SETTLED_FROM] != nullptr) {
+        cli_build_shortest(cli, registered[PREFIXES_SETTLED_FROM]);
+    }
+    cli_set_help_notes(cli, HELP_NOTES);
+}
+
+int tavicli(int argc, char** argv) {
+    vidsave();
+    vidsetup(1, 0);
+    cli_def* cli = cli_init();
+    if (cli == nullptr) {
+        vidreset();
+        return 1;
+    }
+    cli_set_banner(cli, BANNER);
+    cli_set_hostname(cli, SHELL_HOST_NAME);
+    registerCommandTree(cli);
+
+    if (argc == 2) {
+        char login[] = "login";
+        cb_login_command(cli, login, argv + 1, 1);
+    } else if (argc > 2) {
+        int status = executeCommands(parseCmdline(argc, argv));
+        if (!loggedIn) {
+            cli_done(cli);
+            vidreset();
+            return status;
+        }
+        showReceiverInHostName(cli, true);
+    }
+
+    cli_loop(cli);
+    cli_done(cli);
+    vidreset();
+    return 0;
+}

@@ -1,0 +1,164 @@
+#include "ShellPty.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+const int WAIT_MS = 10000;
+const int POLL_STEP_MS = 20;
+
+// The process state letter of /proc/<pid>/stat ('S' while it sleeps in a read).
+char processState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '?';
+}
+
+}  // namespace
+
+ShellPty::ShellPty(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = {"tavi"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) {
+        argv.push_back(&w[0]);
+    }
+    argv.push_back(nullptr);
+
+    // The child waits until the parent has read the terminal's settings.
+    int go[2];
+    if (pipe(go) != 0) {
+        return;
+    }
+    struct winsize size {};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    fflush(nullptr);
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+        close(go[1]);
+        char byte;
+        if (read(go[0], &byte, 1) == 1) {
+            execve(TAVI_BINARY, argv.data(), environ);
+        }
+        _exit(127);
+    }
+    close(go[0]);
+    if (pid_ > 0) {
+        tcgetattr(master_, &before_);
+        if (write(go[1], "g", 1) != 1) {
+            kill(pid_, SIGKILL);
+        }
+    }
+    close(go[1]);
+}
+
+ShellPty::~ShellPty() {
+    stop();
+    if (master_ >= 0) {
+        close(master_);
+    }
+}
+
+void ShellPty::stop() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+}
+
+void ShellPty::type(const std::string& keys) {
+    size_t sent = 0;
+    while (sent < keys.size()) {
+        ssize_t n = write(master_, keys.data() + sent, keys.size() - sent);
+        if (n <= 0) {
+            return;
+        }
+        sent += static_cast<size_t>(n);
+    }
+}
+
+void ShellPty::readOutput(int timeoutMs) {
+    struct pollfd ready = {master_, POLLIN, 0};
+    while (!hungUp_ && poll(&ready, 1, timeoutMs) > 0 && (ready.revents & (POLLIN | POLLHUP))) {
+        char buffer[4096];
+        ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n > 0) {
+            output_.append(buffer, static_cast<size_t>(n));
+            timeoutMs = 0;
+        }
+        hungUp_ = n <= 0;  // EIO: no process holds the terminal any more
+    }
+    // A hung-up terminal answers poll at once: wait here instead.
+    if (hungUp_ && timeoutMs > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+    }
+}
+
+size_t ShellPty::waitFor(const std::string& text, size_t from, int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        size_t at = from <= output_.size() ? output_.find(text, from) : std::string::npos;
+        if (at != std::string::npos) {
+            return at + text.size();
+        }
+        // Nothing more can come once the program has left the terminal.
+        if (hungUp_ || std::chrono::steady_clock::now() > deadline) {
+            return std::string::npos;
+        }
+        readOutput(POLL_STEP_MS);
+    }
+}
+
+void ShellPty::signalWhenWaiting(int number) {
+    // Never kill() without a child of our own: -1 would signal every process we may signal.
+    if (pid_ <= 0) {
+        return;
+    }
+    for (int tries = 0; tries < WAIT_MS / POLL_STEP_MS && processState(pid_) != 'S'; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(POLL_STEP_MS));
+    }
+    kill(pid_, number);
+}
+
+int ShellPty::waitForExit() {
+    if (pid_ <= 0) {
+        return -1;
+    }
+    for (int tries = 0; tries < WAIT_MS / POLL_STEP_MS; ++tries) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            readOutput(0);
+            return status;
+        }
+        readOutput(POLL_STEP_MS);
+    }
+    return -1;
+}
+
+struct termios ShellPty::settingsNow() const {
+    struct termios now {};
+    tcgetattr(master_, &now);
+    return now;
+}
+
+bool sameTerminalSettings(const struct termios& a, const struct termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}

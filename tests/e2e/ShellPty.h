@@ -1,0 +1,59 @@
+#ifndef TESTS_E2E_SHELLPTY_H
+#define TESTS_E2E_SHELLPTY_H
+
+// Runs the built tavi binary on a pseudo-terminal of its own, as a user at a terminal runs
+// it: the test types keys on the master side and reads everything the program writes there
+// (standard output, standard error and the password prompts alike).
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <string>
+#include <vector>
+
+class ShellPty {
+public:
+    // Starts tavi with the arguments (argv[0] is "tavi"); the terminal settings it starts
+    // with are taken before it runs.
+    explicit ShellPty(const std::vector<std::string>& arguments);
+    ~ShellPty();
+    ShellPty(const ShellPty&) = delete;
+    ShellPty& operator=(const ShellPty&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+
+    void type(const std::string& keys);
+    // Waits (timeoutMs at most, and no longer once the program has left the terminal) until
+    // the output after position `from` holds text; answers the position just after it, or
+    // std::string::npos.
+    size_t waitFor(const std::string& text, size_t from = 0, int timeoutMs = 10000);
+    // Everything the program wrote so far.
+    const std::string& output() const { return output_; }
+    // Sends a signal once the program sleeps (waits for a key or a prompt's answer).
+    void signalWhenWaiting(int number);
+    // Waits (10 s at most) for the program to end, reading what it writes meanwhile; answers
+    // its wait status, or -1 when it is still running.
+    int waitForExit();
+    // Kills the program if it is still running.
+    void stop();
+
+    const struct termios& settingsBefore() const { return before_; }
+    // The terminal's settings now (they outlive the program while the test holds the master).
+    struct termios settingsNow() const;
+
+private:
+    // Reads what is there, waiting up to timeoutMs for the first bytes.
+    void readOutput(int timeoutMs);
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    struct termios before_ {};
+    std::string output_;
+    bool hungUp_ = false;
+};
+
+// Whether two terminal settings agree in every mode flag and control character.
+bool sameTerminalSettings(const struct termios& a, const struct termios& b);
+
+#endif
