@@ -26,6 +26,7 @@ Receiver::Receiver()
       currentParameters(new ParameterValue*[MAX_RECEIVER_PARAM]()),
       dirtyFlags(new bool[MAX_RECEIVER_PARAM]()),
       m_status_packet(),
+      m_status_length(0),
       status_socket(-1),
       config_sockets(nullptr),
       m_remote(false),

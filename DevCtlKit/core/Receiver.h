@@ -1,6 +1,7 @@
 #ifndef RECEIVER_H
 #define RECEIVER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -50,7 +51,10 @@ public:
     virtual std::string enumToString(ReceiverParameter ParameterName, int enumeratedValue);
     virtual int stringToEnum(ReceiverParameter ParameterName, std::string enumeratedString);
     virtual bool getStatus();
-    virtual bool acceptStatus(std::string ip, unsigned char* packet);
+    // A status datagram received elsewhere: `length` bytes at packet (up to STATUS_PACKET_SIZE)
+    // from sender ip. Without a length the whole buffer counts as received, which a family
+    // whose packets are shorter refuses.
+    virtual bool acceptStatus(std::string ip, unsigned char* packet, size_t length = STATUS_PACKET_SIZE);
     virtual bool readCurrentSettings() = 0;
     virtual bool readStreamInfo();
     virtual bool readProgramNames();
@@ -93,7 +97,12 @@ protected:
     virtual bool createIndexedParameters() = 0;
     virtual void cancelIndexedParameters() = 0;
     virtual void clearIndexedParameters() = 0;
+    // Whether a whole packet at buffer, from sender ip, is this receiver's status packet.
     virtual bool checkStatusPacket(std::string ip, unsigned char* buffer) = 0;
+    // The same for a datagram of `length` bytes, zero-filled in buffer up to STATUS_PACKET_SIZE;
+    // the link asks only this form. A family whose packets have a fixed size refuses every
+    // other length; the base form leaves the length to the whole-packet check.
+    virtual bool checkStatusPacket(std::string ip, unsigned char* buffer, size_t length);
     virtual std::string fixedParamFromStatus(ReceiverParameter p, unsigned char* buffer) = 0;
     virtual std::string dynamicParamFromStatus(ReceiverParameter p, unsigned char* buffer, int index) = 0;
     virtual int numConfigPorts() = 0;
@@ -105,12 +114,20 @@ protected:
                    int request_packet_size, int reply_packet_size);
     void setRemote();
     void countParameter(ReceiverParameter ParameterName, ParameterSet parameter_set);
+    // The open configuration socket of an index, or -1 (no table, index out of range, port unused).
+    int configSocket(int socket_index) const;
+    // An accepted datagram of `length` bytes becomes the status packet; the rest of the buffer
+    // is zeroed, so nothing of an earlier packet lingers.
+    void storeStatusPacket(const unsigned char* packet, size_t length);
 
     uint16_t* parameterMask;
     ParameterValue** pendingParameters;
     ParameterValue** currentParameters;
     bool* dirtyFlags;
     unsigned char m_status_packet[STATUS_PACKET_SIZE];
+    // Bytes of the datagram in m_status_packet; 0 while it holds none. A family poll that
+    // fills m_status_packet stores through storeStatusPacket, so the two always agree.
+    size_t m_status_length;
     int status_socket;
     int* config_sockets;
     bool m_remote;
@@ -120,9 +137,6 @@ protected:
 private:
     Receiver(const Receiver&) = delete;
     Receiver& operator=(const Receiver&) = delete;
-
-    // The open configuration socket of an index, or -1 (no table, index out of range, port unused).
-    int configSocket(int socket_index) const;
 
     // Entries in config_sockets, fixed when the table is made so that closing it never
     // depends on what numConfigPorts() answers later.

@@ -2,11 +2,8 @@
 // on a configuration port.
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +11,7 @@
 #include <vector>
 
 #include "Receiver.h"
+#include "SocketWait.h"
 #include "WireFormat.h"
 
 namespace {
@@ -26,44 +24,6 @@ const int STATUS_POLL_TIMEOUT_MS = 2000;
 // The broadcast wait runs while the clock's second count has moved on by no more than this.
 const long long STATUS_WAIT_SECONDS = 1;
 
-// Monotonic, so a change of the wall clock can neither stretch nor cut a wait.
-long long nowMicros() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * MICROS_PER_SECOND + now.tv_nsec / 1000;
-}
-
-// Waits until fd has a datagram (or an error) to read; false when the time runs out first.
-bool waitReadable(int fd, long long timeoutMicros) {
-    long long deadline = nowMicros() + timeoutMicros;
-    for (;;) {
-        long long left = deadline - nowMicros();
-        if (left <= 0) {
-            return false;
-        }
-        pollfd entry{fd, POLLIN, 0};
-        int ready = poll(&entry, 1, static_cast<int>((left + 999) / 1000));
-        if (ready > 0) {
-            return true;
-        }
-        if (ready < 0 && errno != EINTR) {
-            return false;
-        }
-    }
-}
-
-// Discards what is already queued on fd, so that a late answer to an earlier exchange is not
-// taken for the next one; gives up at the deadline if datagrams keep coming.
-void drainQueued(int fd, long long deadline) {
-    unsigned char discard[DATAGRAM_LIMIT];
-    while (nowMicros() < deadline) {
-        ssize_t got = recv(fd, discard, sizeof discard, MSG_DONTWAIT);
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            return;
-        }
-    }
-}
-
 // Up to four tries, each one whole send and a wait of up to a second for one datagram of at
 // most `capacity` bytes; a try succeeds when that datagram held at least `needed` bytes, which
 // are then copied to reply (when given).
@@ -72,7 +32,7 @@ bool exchange(int fd, const unsigned char* request, int requestSize, unsigned ch
     if (fd < 0 || requestSize < 0 || capacity < 0 || (request == nullptr && requestSize > 0)) {
         return false;
     }
-    drainQueued(fd, nowMicros() + TRY_WAIT_MICROS);
+    drainQueued(fd, monotonicMicros() + TRY_WAIT_MICROS);
     std::vector<unsigned char> scratch(static_cast<size_t>(capacity));
     for (int attempt = 0; attempt < EXCHANGE_TRIES; ++attempt) {
         ssize_t sent = send(fd, request, static_cast<size_t>(requestSize), 0);
@@ -225,31 +185,48 @@ bool Receiver::getStatus() {
         return false;
     }
     // The wait ends when the second count has moved on by more than one: after 1 to 2 seconds.
-    long long deadline = (nowMicros() / MICROS_PER_SECOND + STATUS_WAIT_SECONDS + 1) * MICROS_PER_SECOND;
+    long long deadline = (monotonicMicros() / MICROS_PER_SECOND + STATUS_WAIT_SECONDS + 1) * MICROS_PER_SECOND;
     drainQueued(status_socket, deadline);
     // Datagrams land in scratch first, so only an accepted packet ever reaches the status buffer;
     // the zeroed tail keeps a short datagram from borrowing bytes of an earlier one.
     unsigned char scratch[STATUS_PACKET_SIZE];
-    while (waitReadable(status_socket, deadline - nowMicros())) {
+    while (waitReadable(status_socket, deadline - monotonicMicros())) {
         memset(scratch, 0, sizeof scratch);
         sockaddr_in sender{};
         socklen_t senderSize = sizeof sender;
         ssize_t got = recvfrom(status_socket, scratch, sizeof scratch, MSG_DONTWAIT,
                                reinterpret_cast<sockaddr*>(&sender), &senderSize);
-        if (got >= 0 && checkStatusPacket(senderText(sender), scratch)) {
-            memcpy(m_status_packet, scratch, sizeof scratch);
+        if (got >= 0 && checkStatusPacket(senderText(sender), scratch, static_cast<size_t>(got))) {
+            storeStatusPacket(scratch, static_cast<size_t>(got));
             return true;
         }
     }
     return false;
 }
 
-bool Receiver::acceptStatus(std::string ip, unsigned char* packet) {
-    if (packet == nullptr || !checkStatusPacket(ip, packet)) {
+bool Receiver::checkStatusPacket(std::string ip, unsigned char* buffer, size_t) {
+    return checkStatusPacket(ip, buffer);
+}
+
+bool Receiver::acceptStatus(std::string ip, unsigned char* packet, size_t length) {
+    if (packet == nullptr || length > STATUS_PACKET_SIZE) {
         return false;
     }
-    memcpy(m_status_packet, packet, STATUS_PACKET_SIZE);
+    // The check reads a full buffer; a short datagram is seen zero-filled, never past its end.
+    unsigned char scratch[STATUS_PACKET_SIZE] = {};
+    memcpy(scratch, packet, length);
+    if (!checkStatusPacket(ip, scratch, length)) {
+        return false;
+    }
+    storeStatusPacket(scratch, length);
     return true;
+}
+
+void Receiver::storeStatusPacket(const unsigned char* packet, size_t length) {
+    size_t kept = std::min(length, sizeof m_status_packet);
+    memmove(m_status_packet, packet, kept);
+    memset(m_status_packet + kept, 0, sizeof m_status_packet - kept);
+    m_status_length = kept;
 }
 
 bool Receiver::updateStatus() {

@@ -1,13 +1,10 @@
 #include "K62Base.h"
 
+#include "K62StatusDecoder.h"
 #include "WireFormat.h"
 
 namespace {
 
-const ReceiverParameter networkParams[] = {
-    RECEIVER_IP,         SUBNET_MASK,           DEFAULT_GATEWAY_IP, UNICAST_STATUS_IP,
-    UNICAST_STATUS_PORT, BROADCAST_STATUS_PORT, IGMP_ENABLE,
-};
 const ReceiverParameter rfParams[] = {
     LBAND_FREQUENCY,
     SYMBOL_RATE,
@@ -23,7 +20,6 @@ const ReceiverParameter rfParams[] = {
     CARRIER_OVER_LO,
 };
 const uint8_t K62_VITERBI_RATE = 0;
-const size_t STATUS_SIZE = sizeof(K62StatusMSG);
 
 std::string highNibble(unsigned char byte) {
     return std::to_string(byte >> 4);
@@ -39,51 +35,10 @@ K62Base::K62Base() = default;
 
 K62Base::K62Base(unsigned char* packet) : KTabBase(packet) {}
 
-void K62Base::clear(bool clear_network) {
-    clearSettings(clear_network, networkParams);
+size_t K62Base::statusPacketSize() const {
+    return sizeof(K62StatusMSG);
 }
 
-bool K62Base::reset() {
-    return sendReset();
-}
-
-bool K62Base::getCAMProductInfo() {
-    return false;
-}
-
-bool K62Base::getMMIMenu() {
-    return false;
-}
-
-bool K62Base::closeMMI() {
-    return false;
-}
-
-bool K62Base::getMMIMessage() {
-    return false;
-}
-
-bool K62Base::sendMMIMenuOption(int) {
-    return false;
-}
-
-bool K62Base::sendMMIListOption(int) {
-    return false;
-}
-
-bool K62Base::sendMMICancel() {
-    return false;
-}
-
-bool K62Base::sendMMIAnswer(std::string) {
-    return false;
-}
-
-bool K62Base::pollStatus(unsigned char* packet, int timeout) {
-    return pollStatusPacket(packet, timeout, STATUS_SIZE);
-}
-
-// REQUIRES: buffer holds a whole status packet (the poll and the status wait only pass those).
 std::string K62Base::fixedParamFromStatus(ReceiverParameter p, unsigned char* buffer) {
     if (buffer == nullptr) {
         return "";
@@ -108,17 +63,15 @@ std::string K62Base::fixedParamFromStatus(ReceiverParameter p, unsigned char* bu
     }
 }
 
-std::string K62Base::dynamicParamFromStatus(ReceiverParameter p, unsigned char* buffer, int) {
-    if (p == DSP_VERSION || p == DSP_REVISION) {
-        return fixedParamFromStatus(p, buffer);
-    }
-    return "";
-}
-
-bool K62Base::applyNetworkConfig() {
-    return applyNetworkSettings(networkParams);
+std::string K62Base::dynamicParamFromStatus(ReceiverParameter p, unsigned char* buffer, int index) {
+    static const K62StatusDecoder decoder;
+    return decoder.decode(p, buffer, statusLengthOf(buffer), index);
 }
 
 bool K62Base::applyRFConfig() {
     return applyRFSettings(rfParams, K62_VITERBI_RATE);
+}
+
+void K62Base::initModelAttributes(unsigned featureBlocks) {
+    initAttributeTable(K62_FAMILY_BLOCK | featureBlocks);
 }

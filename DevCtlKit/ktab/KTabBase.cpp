@@ -2,27 +2,29 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+#include <iterator>
 
+#include "KTabAttributes.h"
 #include "Keycrypt.h"
+#include "SocketWait.h"
 #include "WireFormat.h"
 
 namespace {
 
 const int EXCHANGE_TRIES = 4;
-const int LOGIN_WAIT_MS = 1000;
+const long long MICROS_PER_MILLI = 1000;
+const long long LOGIN_WAIT_MICROS = 1000 * MICROS_PER_MILLI;
+// A flood of stale datagrams may hold up a poll by this much at most.
+const long long DRAIN_LIMIT_MICROS = 1000 * MICROS_PER_MILLI;
 const int RECONTACT_TIMEOUT_MS = 2000;
 const int PASSWORD_CHARS = 8;
 const size_t DATAGRAM_LIMIT = STATUS_PACKET_SIZE;
 const size_t DEVICE_CODE_BYTE = 32;  // in the status packets of every KTab family
-const int DRAIN_LIMIT = 64;          // a flood of stale datagrams must not hold up the poll
 
 // Fixed values of the protocol, not read from the receiver.
 const struct {
@@ -35,33 +37,11 @@ const struct {
     {AUTO_SYMBOL_RATE, "Supported"}, {AUTO_DVBS_TYPE, "Supported"},
 };
 
-long long nowMillis() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// True when fd has a datagram (or an error) to read within timeoutMs.
-bool waitReadable(int fd, int timeoutMs) {
-    long long deadline = nowMillis() + (timeoutMs > 0 ? timeoutMs : 0);
-    for (;;) {
-        pollfd entry{fd, POLLIN, 0};
-        int ready = poll(&entry, 1, static_cast<int>(std::max(0LL, deadline - nowMillis())));
-        if (ready > 0) {
-            return true;
-        }
-        if (ready == 0 || errno != EINTR) {
-            return false;
-        }
-    }
-}
-
-// Throws away what is already queued, so that an old answer is not taken for a new one.
-void drainQueued(int fd) {
-    unsigned char discard[DATAGRAM_LIMIT];
-    for (int i = 0; i < DRAIN_LIMIT && recv(fd, discard, sizeof discard, MSG_DONTWAIT) >= 0; ++i) {
-    }
-}
+// The network group, in commit order; the same for both families.
+const ReceiverParameter networkParams[] = {
+    RECEIVER_IP,         SUBNET_MASK,           DEFAULT_GATEWAY_IP, UNICAST_STATUS_IP,
+    UNICAST_STATUS_PORT, BROADCAST_STATUS_PORT, IGMP_ENABLE,
+};
 
 // A UDP socket connected to address:port (the address strictly dotted-decimal), closed when it
 // goes out of scope.
@@ -131,12 +111,23 @@ uint16_t KTabBase::configPort(int i, ParameterSet) {
     return i >= 0 && i < I_NUM_CONFIG_PORTS ? config_ports[i] : 0;
 }
 
-int KTabBase::configSocketOf(int portIndex) const {
-    // The socket table is made with numConfigPorts() entries, which is fixed for this class.
-    if (config_sockets == nullptr || portIndex < 0 || portIndex >= I_NUM_CONFIG_PORTS) {
-        return -1;
-    }
-    return config_sockets[portIndex];
+bool KTabBase::isOwnDeviceCode(int code) {
+    return code == typeIDCode();
+}
+
+void KTabBase::buildFromPacket(unsigned char* packet) {
+    initAttributes();
+    setFixedParameters(packet);
+    createIndexedParameters();
+}
+
+void KTabBase::initAttributeTable(unsigned blocks) {
+    writeKTabAttributes(parameterMask, blocks);
+    Receiver::initAttributes();
+}
+
+size_t KTabBase::statusLengthOf(const unsigned char* buffer) const {
+    return buffer == m_status_packet ? m_status_length : 0;
 }
 
 bool KTabBase::connected(int timeout) {
@@ -156,7 +147,7 @@ bool KTabBase::login(std::string password) {
     bool answered = false;
     for (int attempt = 0; link.connected() && !answered && attempt < EXCHANGE_TRIES; ++attempt) {
         if (send(link.fd(), &request, sizeof request, 0) != static_cast<ssize_t>(sizeof request) ||
-            !waitReadable(link.fd(), LOGIN_WAIT_MS)) {
+            !waitReadable(link.fd(), LOGIN_WAIT_MICROS)) {
             continue;
         }
         // A reply of the full length, longer ones cut to it, is the receiver's yes.
@@ -202,17 +193,21 @@ bool KTabBase::changePassword(char* password, unsigned char* key) {
 }
 
 bool KTabBase::checkStatusPacket(std::string ip, unsigned char* buffer) {
-    if (buffer == nullptr) {
+    return checkStatusPacket(ip, buffer, statusPacketSize());
+}
+
+bool KTabBase::checkStatusPacket(std::string ip, unsigned char* buffer, size_t length) {
+    if (buffer == nullptr || length != statusPacketSize()) {
         return false;
     }
     bool fromReceiver =
         ip == getParameter(RECEIVER_IP, CURRENT).asString() || ip == getParameter(RECEIVER_IP, PENDING).asString();
-    return fromReceiver && buffer[DEVICE_CODE_BYTE] == typeIDCode() &&
+    return fromReceiver && isOwnDeviceCode(buffer[DEVICE_CODE_BYTE]) &&
            fixedParamFromStatus(RECEIVER_MAC, buffer) == getParameter(RECEIVER_MAC, CURRENT).asString();
 }
 
 bool KTabBase::setFixedParameters(unsigned char* buffer) {
-    if (buffer == nullptr || buffer[DEVICE_CODE_BYTE] != typeIDCode()) {
+    if (buffer == nullptr || !isOwnDeviceCode(buffer[DEVICE_CODE_BYTE])) {
         return false;
     }
     // setCurrentParameter stores only what the model has.
@@ -304,25 +299,30 @@ bool KTabBase::readCurrentSettings() {
     return allRead;
 }
 
-bool KTabBase::pollStatusPacket(unsigned char* packet, int timeoutMs, size_t packetSize) {
-    int fd = configSocketOf(I_STATUS_POLL_PORT);
+bool KTabBase::pollStatus(unsigned char* packet, int timeout) {
+    int fd = configSocket(I_STATUS_POLL_PORT);
+    size_t packetSize = statusPacketSize();
     if (packet == nullptr || fd < 0 || packetSize > DATAGRAM_LIMIT) {
         return false;
     }
-    drainQueued(fd);
+    drainQueued(fd, monotonicMicros() + DRAIN_LIMIT_MICROS);
     unsigned char scratch[DATAGRAM_LIMIT];
     for (int attempt = 0; attempt < EXCHANGE_TRIES; ++attempt) {
         if (send(fd, STATUS_REQUEST, sizeof STATUS_REQUEST, 0) != static_cast<ssize_t>(sizeof STATUS_REQUEST) ||
-            !waitReadable(fd, timeoutMs)) {
+            !waitReadable(fd, timeout * MICROS_PER_MILLI)) {
             continue;
         }
         ssize_t got = recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
-        if (got != static_cast<ssize_t>(packetSize) || scratch[DEVICE_CODE_BYTE] != typeIDCode() ||
+        if (got != static_cast<ssize_t>(packetSize) || !isOwnDeviceCode(scratch[DEVICE_CODE_BYTE]) ||
             !matches(RECEIVER_MAC, fixedParamFromStatus(RECEIVER_MAC, scratch), CURRENT)) {
             continue;
         }
-        memcpy(packet, scratch, packetSize);
-        memset(packet + packetSize, 0, DATAGRAM_LIMIT - packetSize);
+        if (packet == m_status_packet) {
+            storeStatusPacket(scratch, packetSize);
+        } else {
+            memcpy(packet, scratch, packetSize);
+            memset(packet + packetSize, 0, DATAGRAM_LIMIT - packetSize);
+        }
         return true;
     }
     return false;
@@ -336,7 +336,7 @@ bool KTabBase::recontact() {
     return _connect(RECONTACT_TIMEOUT_MS, error, PENDING, false) && connected(RECONTACT_TIMEOUT_MS);
 }
 
-bool KTabBase::applyNetworkSettings(const ParameterGroup& networkParams) {
+bool KTabBase::applyNetworkConfig() {
     K62NetConfigMSG msg;
     if (!groupDirty(networkParams)) {
         return true;
@@ -362,18 +362,50 @@ bool KTabBase::applyRFSettings(const ParameterGroup& rfParams, uint8_t viterbiRa
     return true;
 }
 
-bool KTabBase::sendReset() {
+bool KTabBase::reset() {
     K62ResetMSG msg;
     return hasParameter(RESET_PACKET) && buildResetMessage(msg) && sendTable(I_RESET_PORT, msg);
 }
 
-void KTabBase::clearSettings(bool clear_network, const ParameterGroup& networkParams) {
+void KTabBase::clear(bool clear_network) {
     for (int i = 0; i < MAX_RECEIVER_PARAM; ++i) {
         ReceiverParameter p = static_cast<ReceiverParameter>(i);
-        bool network = std::find(networkParams.begin(), networkParams.end(), p) != networkParams.end();
+        bool network = std::find(std::begin(networkParams), std::end(networkParams), p) != std::end(networkParams);
         if (clear_network || !network) {
             setParameter(p, "0");
         }
     }
     clearIndexedParameters();
+}
+
+bool KTabBase::getCAMProductInfo() {
+    return false;
+}
+
+bool KTabBase::getMMIMenu() {
+    return false;
+}
+
+bool KTabBase::closeMMI() {
+    return false;
+}
+
+bool KTabBase::getMMIMessage() {
+    return false;
+}
+
+bool KTabBase::sendMMIMenuOption(int) {
+    return false;
+}
+
+bool KTabBase::sendMMIListOption(int) {
+    return false;
+}
+
+bool KTabBase::sendMMICancel() {
+    return false;
+}
+
+bool KTabBase::sendMMIAnswer(std::string) {
+    return false;
 }

@@ -32,9 +32,11 @@ private:
 
 // Base of every receiver that speaks the KTab table protocol: the nineteen configuration ports,
 // signed fixed-layout messages, the login by a signed PID-table read, the password change, the
-// list tables with their read-back and write messages, and the order in which apply sends the
-// groups. Family bases add the status poll, the identity fields, and the network, RF and
-// reset messages (built here from helpers they share).
+// list tables with their read-back and write messages, the order in which apply sends the
+// groups, and what both families do alike: the status poll and the acceptance of status
+// packets (of the family's packet size), the network and reset messages, the clearing of
+// pending settings and the absent CAM menu. Family bases add the size and the identity fields
+// of their status packet, its decoding, the RF message and their models' attribute words.
 //
 // Every message is signed with the shared credentials record m_sec, which a login or an
 // acknowledged password change fills.
@@ -50,9 +52,23 @@ public:
     const ParameterValue& getIndexedParameter(ReceiverParameter ParameterName, int index,
                                               ParameterSet parameter_set) override;
     bool apply(ReceiverParameter ParameterName) override;
+    // Every writeable setting to "0" and dirty (the network group too when clear_network),
+    // then the list defaults.
+    void clear(bool clear_network) override;
+    // False without sending for a model that lacks RESET_PACKET.
+    bool reset() override;
     bool readCurrentSettings() override;
     // Signs later messages with the new password only once the receiver has acknowledged it.
     bool changePassword(char* password, unsigned char* key) override;
+    // Neither family has CAM menu operations: each answers false and does nothing.
+    bool getCAMProductInfo() override;
+    bool getMMIMenu() override;
+    bool closeMMI() override;
+    bool getMMIMessage() override;
+    bool sendMMIMenuOption(int choice) override;
+    bool sendMMIListOption(int choice) override;
+    bool sendMMICancel() override;
+    bool sendMMIAnswer(std::string answer) override;
 
     // The device code that byte 32 of this model's status packets carries.
     virtual int typeIDCode();
@@ -60,19 +76,41 @@ public:
     virtual int receiverTypeCode();
 
 protected:
-    bool pollStatus(unsigned char* packet, int timeout) override = 0;
+    // Whether byte 32 of a status packet names this model: typeIDCode(), unless the model is
+    // built for more than one device code.
+    virtual bool isOwnDeviceCode(int code);
+    // The exact length of the family's status packet; no other length is accepted or decoded.
+    virtual size_t statusPacketSize() const = 0;
+
+    // Up to four status requests, each waiting timeout ms; accepts only a reply of the family's
+    // packet size with this receiver's MAC and device code, copied into packet (1500 bytes,
+    // the rest zeroed). Nothing else ever reaches packet.
+    bool pollStatus(unsigned char* packet, int timeout) override;
     bool setFixedParameters(unsigned char* buffer) override;
     bool createIndexedParameters() override;
     void cancelIndexedParameters() override;
     void clearIndexedParameters() override;
+    // REQUIRES: buffer holds a whole packet of the family's size.
     bool checkStatusPacket(std::string ip, unsigned char* buffer) override;
+    bool checkStatusPacket(std::string ip, unsigned char* buffer, size_t length) override;
     int numConfigPorts() override;
     uint16_t configPort(int i, ParameterSet parameter_set) override;
 
     // Each answers true when nothing of its group was dirty or the message was acknowledged
-    // (the group is then committed).
-    virtual bool applyNetworkConfig() = 0;
+    // (the group is then committed). The network message follows the receiver to its new
+    // address before it commits.
+    virtual bool applyNetworkConfig();
     virtual bool applyRFConfig() = 0;
+
+    // The rest of a model's construction from a status packet, once its bases stand: its
+    // attribute table, the fixed parameters of the packet, the list tables.
+    void buildFromPacket(unsigned char* packet);
+    // A model's attribute words from the blocks of its table (KTabAttributes.h), every other
+    // word 0, then the value objects.
+    void initAttributeTable(unsigned blocks);
+    // The bytes received into buffer: m_status_length for the status buffer, 0 for any other,
+    // so that a decoder never reads more than arrived.
+    size_t statusLengthOf(const unsigned char* buffer) const;
 
     // Table read-back: true when the receiver answered with the full reply, which is then stored.
     bool readPIDTable();
@@ -116,22 +154,14 @@ protected:
     bool groupDirty(const ParameterGroup& group) const;
     // Pending values of the group's settings become current; its dirty flags clear.
     void commitGroup(const ParameterGroup& group);
-    // Up to four status requests, each waiting timeoutMs; accepts only a reply of packetSize
-    // bytes with this receiver's MAC and device code, copied into packet (1500 bytes, the rest
-    // zeroed). Nothing else ever reaches packet.
-    bool pollStatusPacket(unsigned char* packet, int timeoutMs, size_t packetSize);
     // The network message: refused (false, nothing sent) when an address does not parse.
     bool buildNetworkMessage(K62NetConfigMSG& msg);
-    // Sends the network group, follows the receiver to its new address, then commits.
-    bool applyNetworkSettings(const ParameterGroup& networkParams);
     // The RF message; bit 7 of LNBConfig only for a model whose DVB_SIGNAL_TYPE_CONTROL is 2.
+    // The frequency travels in tenths of a MHz, so a pending 1234.5 goes out as 12345.
     void buildRFMessage(K62RFConfigMSG& msg, uint8_t viterbiRate);
+    // Sends the family's RF group with its rate byte, then commits it.
     bool applyRFSettings(const ParameterGroup& rfParams, uint8_t viterbiRate);
     bool buildResetMessage(K62ResetMSG& msg);
-    bool sendReset();
-    // Every writeable setting to "0" and dirty (the network group too when clear_network),
-    // then the list defaults.
-    void clearSettings(bool clear_network, const ParameterGroup& networkParams);
 
     // Writes the signature tail of a message: Random, then the Signature over all before it.
     template <class Message>
@@ -174,8 +204,6 @@ private:
     }
 
     bool recontact();
-    // The open configuration socket of an index, or -1.
-    int configSocketOf(int portIndex) const;
 
     std::vector<ParameterTable> m_tables;
     // This object's login or password change filled m_sec, so its end wipes it.

@@ -1,5 +1,6 @@
 // KTabBase: the message layouts filled from the parameter store, and read replies stored back.
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -27,6 +28,17 @@ uint16_t word(const ParameterValue& value) {
 // Low 16 bits of a number too large for asShort (symbol rates above 32767 ksym/s).
 uint16_t low16(long value) {
     return static_cast<uint16_t>(value & 0xFFFF);
+}
+
+// A frequency in MHz as the wire's tenths of a MHz, to the nearest tenth (halves up), so a
+// whole number of MHz goes out exactly as before; a text that is no number reads 0.
+long tenths(const ParameterValue& megahertz) {
+    double value = std::floor(megahertz.asFloat() * 10 + 0.5);
+    const double LIMIT = 1e9;  // far beyond 16 bits, well within long
+    if (!std::isfinite(value) || value >= LIMIT || value <= -LIMIT) {
+        return 0;
+    }
+    return static_cast<long>(value);
 }
 
 std::string decimal(const unsigned char* field) {
@@ -276,7 +288,7 @@ void KTabBase::buildRFMessage(K62RFConfigMSG& msg, uint8_t viterbiRate) {
     };
     msg = K62RFConfigMSG{};
     put16(msg.SymbolRate, low16(getParameter(SYMBOL_RATE, PENDING).asLong()));
-    put16(msg.Frequency, low16(getParameter(LBAND_FREQUENCY, PENDING).asLong() * 10));
+    put16(msg.Frequency, low16(tenths(getParameter(LBAND_FREQUENCY, PENDING))));
     uint8_t lnb = getParameter(DVB_SIGNAL_TYPE_CONTROL, PENDING).asShort() == DVBS2 ? 1 : 0;
     for (ReceiverParameter p : LNB_SWITCHES) {
         lnb = static_cast<uint8_t>(lnb * 2 + getParameter(p, PENDING).asShort());

@@ -12,7 +12,7 @@ enum class StatusFieldKind {
     BYTE_BITS,            // (byte >> shift) & mask, decimal
     WORD_BITS,            // (unsigned 16-bit word >> shift) & mask, decimal
     SIGNED_WORD,          // signed 16-bit word, decimal
-    WORD_TENTHS,          // unsigned 16-bit word / 10, integer division
+    WORD_TENTHS,          // unsigned 16-bit word in tenths: whole units, ".d" added when not whole
     ADDRESS,              // four bytes, dotted
     COUNTER_OF_WORDS,     // 64-bit count: four 16-bit words, least significant first
     MAGNITUDE,            // |signed 16-bit word|, decimal

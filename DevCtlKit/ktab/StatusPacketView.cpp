@@ -71,8 +71,12 @@ std::string StatusPacketView::text(const StatusField& field, int index) const {
         return std::to_string((static_cast<unsigned>(word(field.offset)) >> field.shift) & field.mask);
     case StatusFieldKind::SIGNED_WORD:
         return std::to_string(signedWord(field.offset));
-    case StatusFieldKind::WORD_TENTHS:
-        return std::to_string(word(field.offset) / 10);
+    case StatusFieldKind::WORD_TENTHS: {
+        // Tenths are kept when present, so that writing the value back does not move the receiver.
+        unsigned tenths = word(field.offset);
+        std::string whole = std::to_string(tenths / 10);
+        return tenths % 10 == 0 ? whole : whole + "." + std::to_string(tenths % 10);
+    }
     case StatusFieldKind::ADDRESS:
         return address(field.offset);
     case StatusFieldKind::COUNTER_OF_WORDS:

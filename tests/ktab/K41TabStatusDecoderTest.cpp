@@ -129,7 +129,7 @@ const ExpectedText FULL_PACKET_TEXTS[] = {
     {UNICAST_STATUS_PORT, "50000"},
     {BROADCAST_STATUS_PORT, "65535"},
     {IGMP_ENABLE, "1"},
-    {LBAND_FREQUENCY, "1234"},
+    {LBAND_FREQUENCY, "1234.5"},
     {LO_FREQUENCY, "9750"},
     {CARRIER_OVER_LO, "0"},
     {SYMBOL_RATE, "45000"},
@@ -253,7 +253,7 @@ TEST_F(K41TabStatusDecoderTest, FrequencyErrorInHertzTruncatedTowardZero) {
     StatusPacketBytes highFrequency = fullPacket();
     highFrequency.word(FREQUENCY, 65535);
     EXPECT_EQ("6553 MHz (+1464 Hz)", decode(highFrequency, CARRIER_FREQUENCY));
-    EXPECT_EQ("6553", decode(highFrequency, LBAND_FREQUENCY));
+    EXPECT_EQ("6553.5", decode(highFrequency, LBAND_FREQUENCY));
 }
 
 struct CounterOrderCase {

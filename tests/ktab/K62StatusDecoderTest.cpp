@@ -128,7 +128,7 @@ const ExpectedText FULL_PACKET_TEXTS[] = {
     {UNICAST_STATUS_PORT, "50000"},
     {BROADCAST_STATUS_PORT, "65535"},
     {IGMP_ENABLE, "1"},
-    {LBAND_FREQUENCY, "1234"},
+    {LBAND_FREQUENCY, "1234.5"},
     {LO_FREQUENCY, "9750"},
     {CARRIER_OVER_LO, "0"},
     {SYMBOL_RATE, "45000"},
@@ -307,11 +307,12 @@ struct FrequencyCase {
 
 TEST_F(K62StatusDecoderTest, CarrierFrequencyShowsThePlusSignOnlyAboveZero) {
     const FrequencyCase CASES[] = {
-        {12345, 250, "1234 MHz (+250 kHz)", "1234", "250"},
-        {12345, 0xFF06, "1234 MHz (-250 kHz)", "1234", "-250"},
-        {12345, 0, "1234 MHz (0 kHz)", "1234", "0"},
-        {65535, 0x7FFF, "6553 MHz (+32767 kHz)", "6553", "32767"},
-        {9, 0x8000, "0 MHz (-32768 kHz)", "0", "-32768"},
+        {12345, 250, "1234 MHz (+250 kHz)", "1234.5", "250"},
+        {12345, 0xFF06, "1234 MHz (-250 kHz)", "1234.5", "-250"},
+        {12345, 0, "1234 MHz (0 kHz)", "1234.5", "0"},
+        {65535, 0x7FFF, "6553 MHz (+32767 kHz)", "6553.5", "32767"},
+        {12340, 0, "1234 MHz (0 kHz)", "1234", "0"},
+        {9, 0x8000, "0 MHz (-32768 kHz)", "0.9", "-32768"},
     };
     for (const FrequencyCase& c : CASES) {
         StatusPacketBytes packet = fullPacket();
