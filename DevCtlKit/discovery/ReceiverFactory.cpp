@@ -6,6 +6,24 @@
 #include "Receiver.h"
 #include "WireFormat.h"
 #include "itoa.h"
+#include "ktab/K41M07.h"
+#include "ktab/K41M10.h"
+#include "ktab/K41M11.h"
+#include "ktab/K41M12.h"
+#include "ktab/K41M13.h"
+#include "ktab/K41M14.h"
+#include "ktab/K41M15.h"
+#include "ktab/K41M16.h"
+#include "ktab/K62.h"
+#include "ktab/K62M18.h"
+#include "ktab/K62M19.h"
+#include "ktab/K62M20.h"
+#include "ktab/K62M21.h"
+#include "ktab/K62M22.h"
+#include "ktab/K62M23.h"
+#include "ktab/K62M24.h"
+#include "ktab/K62M25.h"
+#include "ktab/K62M28.h"
 
 namespace {
 
@@ -18,13 +36,8 @@ const size_t DISCOVERY_MAC_OFFSET = 20;
 const size_t STATUS_MAC_OFFSETS[] = {48, 34, 4};
 
 // The size of the packet each model's constructor reads; a shorter datagram makes no object.
-const size_t DISCOVERY_REPLY_SIZE = 40;  // K83Base family
 const size_t K62_STATUS_SIZE = 424;
 const size_t K41TAB_STATUS_SIZE = 426;
-const size_t KROW83_STATUS_SIZE = 130;
-const size_t K62M26_STATUS_SIZE = 136;
-const size_t K41M09_STATUS_SIZE = 180;
-const size_t EARLY_STATUS_SIZE = 54;
 
 // A model object as the factory hands it out: built from the packet, then told where it was
 // heard. Deriving is what gives the factory the model's protected setters.
@@ -66,11 +79,18 @@ struct ModelRow {
     Maker maker;
 };
 
-// One table for both packet kinds: the code alone picks the class. A row is
-// {device code, size of the packet the model reads, make<Model>}; code 105 is
-// {105, K41TAB_STATUS_SIZE, makeByFirmware<K41M10, K41M12>}, code 118 another K41M13 row.
+// One table for both packet kinds: the code alone picks the class.
 const std::vector<ModelRow>& modelRows() {
     static const std::vector<ModelRow> rows = {
+        {102, K41TAB_STATUS_SIZE, make<K41M13>}, {103, K41TAB_STATUS_SIZE, make<K41M07>},
+        {104, K41TAB_STATUS_SIZE, make<K41M15>}, {105, K41TAB_STATUS_SIZE, makeByFirmware<K41M10, K41M12>},
+        {106, K41TAB_STATUS_SIZE, make<K41M14>}, {107, K41TAB_STATUS_SIZE, make<K41M11>},
+        {108, K41TAB_STATUS_SIZE, make<K41M16>}, {112, K62_STATUS_SIZE, make<K62>},
+        {113, K62_STATUS_SIZE, make<K62M18>},    {114, K62_STATUS_SIZE, make<K62M19>},
+        {115, K62_STATUS_SIZE, make<K62M20>},    {116, K62_STATUS_SIZE, make<K62M24>},
+        {117, K62_STATUS_SIZE, make<K62M25>},    {118, K41TAB_STATUS_SIZE, make<K41M13>},
+        {119, K62_STATUS_SIZE, make<K62M28>},    {120, K62_STATUS_SIZE, make<K62M21>},
+        {121, K62_STATUS_SIZE, make<K62M22>},    {122, K62_STATUS_SIZE, make<K62M23>},
     };
     return rows;
 }

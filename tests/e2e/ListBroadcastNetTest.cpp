@@ -117,17 +117,17 @@ TEST_F(ListBroadcastNet, ListsEveryMakersReceiverOnce) {
     }
 }
 
-// Code 118 makes a K41M13, whose own code is 102: the object keeps no MAC of the packets. The
-// search still knows the receiver by what the packets carry, lists it once and ends while it
-// keeps broadcasting.
-TEST_F(ListBroadcastNet, AReceiverWhoseObjectKeepsNoMacIsListedOnce) {
-    SimulatedKTabReceiver* sim = add("K41M13", 8565, nullptr, 118);
+// Code 118 is the K41M13's second code: the object takes its identity from those packets too, and
+// the search lists the receiver once and ends while it keeps broadcasting.
+TEST_F(ListBroadcastNet, AReceiverOfTheSecondK41M13CodeIsListedOnce) {
+    const SimMac mac = {0x02, 0x47, 0x19, 0x00, 0x01, 0x18};
+    SimulatedKTabReceiver* sim = add("K41M13", 8565, &mac, 118);
     if (!factoryBuilds(*sim)) {
         GTEST_SKIP() << "no model for code 118 in the factory's table yet";
     }
     TaviResult run = runTavi({"-list"}, TaviRunOptions{"", LIST_TIMEOUT_MS, false});
     EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ("Any\tIP address: " + sim->address() + "\tMAC: \n", run.out);
+    EXPECT_EQ(line(sim, mac) + "\n", run.out);
     EXPECT_EQ(0, run.status);
 }
 
