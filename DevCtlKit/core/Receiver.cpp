@@ -145,28 +145,25 @@ bool Receiver::setCurrentParameter(ReceiverParameter ParameterName, std::string 
 
 void Receiver::cancel() {
     for (int i = 0; i < MAX_RECEIVER_PARAM; ++i) {
-        ReceiverParameter p = static_cast<ReceiverParameter>(i);
-        ParameterValue* pending = pendingParameters[p];
-        const ParameterValue* current = currentParameters[p];
-        if (!hasParameter(p) || !parameterWriteable(p) || pending == nullptr) {
-            continue;
-        }
-        if (current != nullptr && current->isSet()) {
-            pending->setM_value(current->getM_value());
-        } else {
-            pending->setM_isSet(false);
-        }
-        dirtyFlags[p] = false;
+        cancelParameter(static_cast<ReceiverParameter>(i));
     }
     cancelIndexedParameters();
 }
 
+// A pending value whose current one was never read becomes unset again, so that getParameter
+// falls back to the current value instead of an empty text a later message would send as 0.
 bool Receiver::cancelParameter(ReceiverParameter ParameterName) {
     if (!hasParameter(ParameterName) || !parameterWriteable(ParameterName) ||
-        pendingParameters[ParameterName] == nullptr || currentParameters[ParameterName] == nullptr) {
+        pendingParameters[ParameterName] == nullptr) {
         return false;
     }
-    pendingParameters[ParameterName]->setM_value(currentParameters[ParameterName]->getM_value());
+    ParameterValue* pending = pendingParameters[ParameterName];
+    const ParameterValue* current = currentParameters[ParameterName];
+    if (current != nullptr && current->isSet()) {
+        pending->setM_value(current->getM_value());
+    } else {
+        pending->setM_isSet(false);
+    }
     dirtyFlags[ParameterName] = false;
     return true;
 }

@@ -294,6 +294,15 @@ TEST_F(ReceiverStore, CancelParameterDiscardsOnePendingValue) {
     EXPECT_EQ(0, r.cancelIndexedCalls);
 }
 
+TEST_F(ReceiverStore, CancelParameterWithoutACurrentValueLeavesNothingPending) {
+    r.setParameter(LNB_POWER, "1");
+    EXPECT_TRUE(r.cancelParameter(LNB_POWER));
+    EXPECT_FALSE(r.isDirty(LNB_POWER));
+    EXPECT_FALSE(r.pendingObject(LNB_POWER)->isSet());
+    r.setCurrentParameter(LNB_POWER, "0", 0);
+    EXPECT_EQ("0", r.getParameter(LNB_POWER, PENDING).getM_value());
+}
+
 TEST_F(ReceiverStore, NullParameterIsNotWritableThroughTheInterface) {
     const ParameterValue& none = r.getParameter(MODCOD, CURRENT);
     static_assert(std::is_const<std::remove_reference<decltype(r.getParameter(MODCOD, CURRENT))>::type>::value,
