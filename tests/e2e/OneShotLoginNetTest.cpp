@@ -109,9 +109,10 @@ TEST_F(OneShotLoginNet, SetpasswordChangesWhatTheNextLoginNeeds) {
 }
 
 TEST_F(OneShotLoginNet, SetipMovesTheReceiverAndRunsNothingElse) {
+    // Taken from the top of the range, where no receiver starts, and held until the move.
     LoopbackAddressClaim spare;
-    std::string next = spare.claimFirstFree();
-    ASSERT_FALSE(next.empty());
+    ASSERT_TRUE(spare.claim(LoopbackAddressClaim::spareAddress()));
+    std::string next = spare.address();
     spare.release();
     TaviResult run = login({"-shdev", "-setip", next, "255.0.0.0"});
     EXPECT_EQ("\nIP address configuration OK \n", run.out);

@@ -468,10 +468,10 @@ TEST_F(KTabReceiverNet, ResetIsSentWithTheCommandWord) {
 // The receiver answers at its new address only; the link follows it before the new values count.
 TEST_F(KTabReceiverNet, NetworkChangeFollowsTheReceiverToItsNewAddress) {
     startLoggedIn(K62M20_MODEL);
+    // Taken from the top of the range, where no receiver starts, and held until the move.
     LoopbackAddressClaim free;
-    std::string moved = free.claimFirstFree();
-    ASSERT_FALSE(moved.empty());
-    free.release();
+    ASSERT_TRUE(free.claim(LoopbackAddressClaim::spareAddress()));
+    std::string moved = free.address();
 
     const std::pair<ReceiverParameter, std::string> network[] = {
         {RECEIVER_IP, moved},
@@ -485,6 +485,7 @@ TEST_F(KTabReceiverNet, NetworkChangeFollowsTheReceiverToItsNewAddress) {
     for (const auto& setting : network) {
         model->setParameter(setting.first, setting.second);
     }
+    free.release();
     ASSERT_TRUE(model->apply(ALL_PARAMETERS));
     EXPECT_EQ(sim->address(), moved);
     EXPECT_TRUE(sim->tables().network.igmp);
