@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "E2ESupport.h"
+#include "SimulatedK41TabReceiver.h"
+#include "SimulatedK62Receiver.h"
+#include "TaviRun.h"
+
+namespace {
+
+const char* const PASSWORD = "secret";
+
+std::unique_ptr<SimulatedKTabReceiver> simulated(const KTabSimModel& model, const SimMac& mac) {
+    KTabSimConfig config;
+    config.model = model;
+    config.password = PASSWORD;
+    config.mac = mac;
+    if (model.family == KTabFamily::K62) {
+        return std::make_unique<SimulatedK62Receiver>(config);
+    }
+    return std::make_unique<SimulatedK41TabReceiver>(config);
+}
+
+std::string macOf(const SimMac& m) {
+    char text[32];
+    snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", m[0], m[1], m[2], m[3], m[4], m[5]);
+    return text;
+}
+
+bool xmllintAccepts(const std::string& xml) {
+    char path[] = "/tmp/tavi-e2e-xml-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0) {
+        return false;
+    }
+    bool written = write(fd, xml.data(), xml.size()) == static_cast<ssize_t>(xml.size());
+    close(fd);
+    bool accepted = written && system((std::string("/usr/bin/xmllint --noout ") + path + " 2>/dev/null").c_str()) == 0;
+    unlink(path);
+    return accepted;
+}
+
+class XmlStatusEveryModelNet : public ::testing::TestWithParam<KTabSimModel> {};
+
+TEST_P(XmlStatusEveryModelNet, ReportIsWellFormedAndCarriesWhatTheReceiverReported) {
+    const KTabSimModel& model = GetParam();
+    const SimMac mac = {0x02, 0x47, 0x19, 0x00, 0x02, model.deviceCode};
+    std::unique_ptr<SimulatedKTabReceiver> sim = simulated(model, mac);
+    ASSERT_TRUE(sim->start()) << sim->error();
+    ASSERT_TRUE(factoryBuilds(*sim)) << model.name;
+
+    TaviResult run = runTavi({"-ip", sim->address(), "-pw", PASSWORD, "-xmlstatus"});
+    EXPECT_EQ(0, run.status) << run.err;
+    // The runner's empty line comes before the report.
+    ASSERT_EQ(0u, run.out.find("\n<RECEIVER_STATUS ")) << run.out;
+    std::string xml = run.out.substr(1);
+
+    TiXmlDocument doc;
+    doc.Parse(xml.c_str());
+    ASSERT_FALSE(doc.Error()) << doc.ErrorDesc() << "\n" << xml;
+    std::map<std::string, std::string> values;
+    for (const TiXmlElement* e = doc.RootElement()->FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
+        const TiXmlNode* text = e->FirstChild();
+        values[e->Value()] = text != nullptr && text->ToText() != nullptr ? text->Value() : "";
+    }
+    EXPECT_EQ(model.name, values["DEVICE_TYPE"]);
+    EXPECT_EQ(macOf(mac), values["RECEIVER_MAC"]);
+    EXPECT_EQ(sim->address(), values["RECEIVER_IP"]);
+    EXPECT_EQ(model.has(FEATURE_CAM), values.count("CA_PROGRAM_STATUS_LIST") == 1) << model.name;
+
+    if (access("/usr/bin/xmllint", X_OK) == 0) {
+        EXPECT_TRUE(xmllintAccepts(xml)) << xml;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, XmlStatusEveryModelNet, ::testing::ValuesIn(KTabSimModel::all()),
+                         [](const ::testing::TestParamInfo<KTabSimModel>& info) { return info.param.name; });
+
+}  // namespace
