@@ -68,22 +68,19 @@ sockaddr_in socketAddress(const unsigned char address[4], uint16_t port) {
     return endpoint;
 }
 
-// A UDP socket connected to address:port, or -1 with the reason in failure.
-int connectedSocket(const std::string& address, uint16_t port, QUELO_ERRORS& failure) {
+// A UDP socket connected to address:port, or -1.
+int connectedSocket(const std::string& address, uint16_t port) {
     unsigned char bytes[4];
     if (!parseAddress(address, bytes)) {
-        failure = Q_ERROR_SOCKET_CONNECT;
         return -1;
     }
     int fd = openUdpSocket();
     if (fd < 0) {
-        failure = Q_ERROR_SOCKET_CREATE;
         return -1;
     }
     sockaddr_in remote = socketAddress(bytes, port);
     if (connect(fd, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0) {
         close(fd);
-        failure = Q_ERROR_SOCKET_CONNECT;
         return -1;
     }
     return fd;
@@ -131,11 +128,12 @@ bool Receiver::_connect(int timeout, QUELO_ERRORS& ErrorCode, ParameterSet param
             if (port == 0) {
                 continue;
             }
-            QUELO_ERRORS failure = Q_ERROR_SUCCESS;
-            config_sockets[i] = connectedSocket(address, port, failure);
+            config_sockets[i] = connectedSocket(address, port);
             if (config_sockets[i] < 0) {
                 disconnect();
-                ErrorCode = failure;
+                // Callers know only two failures: a socket that could not be made, or the
+                // status port that could not be bound.
+                ErrorCode = Q_ERROR_SOCKET_CREATE;
                 return false;
             }
         }

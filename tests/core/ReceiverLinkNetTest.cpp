@@ -386,7 +386,8 @@ TEST(ReceiverLinkNet, FailedLinkClosesWhatItOpened) {
     // Not a dotted address: the old link is gone and nothing of the new one stays open.
     link.r.setCurrentParameter(RECEIVER_IP, "127.0.1", 0);
     EXPECT_FALSE(link.link());
-    EXPECT_EQ(Q_ERROR_SOCKET_CONNECT, link.error);
+    // The link reports only success, a socket it could not create, or a status port it could not bind.
+    EXPECT_EQ(Q_ERROR_SOCKET_CREATE, link.error);
     EXPECT_EQ(-1, link.r.statusSocket());
     EXPECT_FALSE(link.r.hasSocketTable());
     EXPECT_EQ(before, openDescriptors());

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
 #include <string>
 
 #include "core/TestReceiver.h"
+#include "core/TimeStampText.h"
 
 namespace {
 
@@ -21,9 +21,15 @@ std::string statusReport(Receiver& r) {
 
 // The time stamp changes with the clock; everything else of the report is fixed.
 std::string withoutTimeStamp(const std::string& report) {
-    static const std::regex stamp(R"(TIME_STAMP="\d{4}/\d{2}/\d{2} \d{1,2}:\d{2}:\d{2}\.\d{3}")");
-    EXPECT_TRUE(std::regex_search(report, stamp)) << report;
-    return std::regex_replace(report, stamp, "TIME_STAMP=\"T\"");
+    const std::string opening = "TIME_STAMP=\"";
+    size_t start = report.find(opening);
+    EXPECT_NE(std::string::npos, start) << report;
+    if (start == std::string::npos)
+        return report;
+    start += opening.size();
+    size_t end = report.find('"', start);
+    EXPECT_TRUE(isTimeStampText(report.substr(start, end - start))) << report;
+    return report.substr(0, start) + "T" + report.substr(end);
 }
 
 const std::vector<TestReceiver::Word> CA_MODEL = {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
-#include <regex>
 #include <string>
 
+#include "core/TimeStampText.h"
 #include "itoa.h"
 #include "timestamp.h"
 
@@ -87,7 +87,7 @@ TEST(Timestamp, NowHasTheFormAndTheCurrentSecond) {
     std::string now = timestamp();
     timeval after{};
     gettimeofday(&after, nullptr);
-    EXPECT_TRUE(std::regex_match(now, std::regex(R"(\d{4}/\d{2}/\d{2} \d{1,2}:\d{2}:\d{2}\.\d{3})"))) << now;
+    EXPECT_TRUE(isTimeStampText(now)) << now;
     // Equal to the text of one of the moments around the call, to the second.
     std::string seconds = now.substr(0, now.size() - 4);
     std::string low = timestamp(before);
