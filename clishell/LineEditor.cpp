@@ -86,8 +86,15 @@ LineEditor::LineEditor(cli_def* cli) : cli_(cli)
     cmd_[0] = '\0';
 }
 
+// A line may have carried a secret.
+LineEditor::~LineEditor()
+{
+    explicit_bzero(cmd_, sizeof cmd_);
+}
+
 void LineEditor::begin(const std::string& text)
 {
+    explicit_bzero(cmd_, sizeof cmd_);
     l_ = static_cast<int>(std::min(text.size(), size_t(MAX_LINE)));
     memcpy(cmd_, text.data(), size_t(l_));
     cmd_[l_] = '\0';

@@ -17,8 +17,12 @@ public:
     static const int MAX_LINE = 4095;
 
     explicit LineEditor(cli_def* cli);
+    ~LineEditor();
+    LineEditor(const LineEditor&) = delete;
+    LineEditor& operator=(const LineEditor&) = delete;
 
-    // Starts a new line that holds `text` (at most MAX_LINE characters), cursor at its end.
+    // Starts a new line that holds `text` (at most MAX_LINE characters), cursor at its end;
+    // nothing of the line before stays in the buffer.
     void begin(const std::string& text);
     // Handles one key (a byte); answers true when the key ended the line.
     bool handleKey(int key);

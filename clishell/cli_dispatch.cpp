@@ -134,7 +134,9 @@ int cli_run_command(cli_def* cli, const char* line)
     }
     const int result = count > 0 ? cli_find_command(cli, cli->commands, count, words, 0, filters)
                                  : CLI_OK;
+    // A word may have been a secret.
     for (int i = 0; i < count; ++i) {
+        explicit_bzero(words[i], strlen(words[i]));
         free(words[i]);
     }
     return result == CLI_QUIT ? CLI_QUIT : CLI_OK;

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "LineEditor.h"
 #include "cli_dispatch.h"
@@ -13,6 +14,13 @@
 #include "cli_terminal.h"
 
 namespace {
+
+// Empties a copy of a typed line, which may have carried a secret.
+void wipe(std::string& text)
+{
+    explicit_bzero(&text[0], text.size());
+    text.clear();
+}
 
 // Reads keys into the editor until the line ends; answers false when the shell is to end
 // instead (end of input, or the idle timeout).
@@ -73,22 +81,25 @@ int cli_loop(cli_def* cli)
     std::string offered;  // what a help request leaves to edit on the next line
     while (loopOK) {
         editor.begin(offered);
-        offered.clear();
+        wipe(offered);
         cli->showprompt = true;
         if (!readLine(cli, editor)) {
             break;
         }
-        const std::string line = editor.line();
+        std::string line = editor.line();
         if (editor.askedForHelp()) {
             offered = line.substr(0, line.size() - 1);
         }
-        if (strcasecmp(line.c_str(), "quit") == 0) {
-            break;
-        }
-        if (!line.empty() && runLine(cli, line) == CLI_QUIT) {
+        const bool quit = strcasecmp(line.c_str(), "quit") == 0 ||
+                          (!line.empty() && runLine(cli, line) == CLI_QUIT);
+        wipe(line);
+        cli_wipe_stdio_buffers();
+        if (quit) {
             break;
         }
     }
+    wipe(offered);
+    cli_wipe_stdio_buffers();
 
     cli_disarm_idle_timer();
     fflush(stdout);

@@ -1,11 +1,13 @@
 #include "cli_terminal.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "cli_idle_timer.h"
 
@@ -80,6 +82,44 @@ void removeRestoreHandlers()
     }
 }
 
+// Whether stdin's buffer holds no byte, so that the next getchar reads from descriptor 0.
+// With glibc this is the very test its own inline getc makes; a push-back area (from ungetc)
+// counts as not empty. Elsewhere the buffer is taken as not empty.
+bool inputBufferEmpty()
+{
+#ifdef __GLIBC__
+    return stdin->_IO_read_ptr >= stdin->_IO_read_end && stdin->_IO_save_base == nullptr;
+#else
+    return false;
+#endif
+}
+
+// Waits until a key can be read, unless the idle alarm ends the shell first; answers loopOK.
+// SIGALRM stays blocked from the test of loopOK until ppoll waits with it unblocked, so an
+// alarm cannot land in between and leave the wait to the next key.
+bool awaitKey()
+{
+    if (!loopOK || !inputBufferEmpty()) {
+        return loopOK;
+    }
+    sigset_t alarmOnly;
+    sigset_t previous;
+    sigemptyset(&alarmOnly);
+    sigaddset(&alarmOnly, SIGALRM);
+    if (sigprocmask(SIG_BLOCK, &alarmOnly, &previous) != 0) {
+        return loopOK;
+    }
+    while (loopOK) {
+        struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+        // Ready, hung up or in error: getchar reads the key or reports the end.
+        if (ppoll(&input, 1, nullptr, &previous) >= 0 || errno != EINTR) {
+            break;
+        }
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return loopOK;
+}
+
 }  // namespace
 
 void vidsave()
@@ -119,12 +159,30 @@ void vidreset()
 int cli_read_key()
 {
     for (;;) {
+        if (!awaitKey()) {
+            return EOF;
+        }
         const int key = getchar();
         if (key != EOF || !loopOK || !ferror(stdin) || errno != EINTR) {
             return loopOK ? key : EOF;
         }
         clearerr(stdin);
     }
+}
+
+void cli_wipe_stdio_buffers()
+{
+#ifdef __GLIBC__
+    // Only what stdio is done with: bytes before the read pointer were handed out, and a
+    // flushed output buffer holds nothing pending.
+    if (stdin->_IO_read_base != nullptr && stdin->_IO_read_ptr > stdin->_IO_read_base) {
+        explicit_bzero(stdin->_IO_read_base, size_t(stdin->_IO_read_ptr - stdin->_IO_read_base));
+    }
+    if (fflush(stdout) == 0 && stdout->_IO_buf_base != nullptr &&
+        stdout->_IO_write_ptr == stdout->_IO_write_base) {
+        explicit_bzero(stdout->_IO_buf_base, size_t(stdout->_IO_buf_end - stdout->_IO_buf_base));
+    }
+#endif
 }
 
 void cli_leave_raw_mode()

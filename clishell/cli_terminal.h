@@ -22,6 +22,11 @@ void vidreset();
 // idle alarm breaks the wait; answers EOF at the end of input or once the shell timed out.
 int cli_read_key();
 
+// Wipes the bytes of standard input that have been read and those of standard output that
+// have been written out, which stdio keeps in its buffers until they are overwritten: a typed
+// line may carry a secret.
+void cli_wipe_stdio_buffers();
+
 // For prompts that need the terminal's own line editing and echo control (getpass):
 // leave puts the saved settings back for a while, reenter sets the key-by-key ones again.
 // Both do nothing unless vidsetup is in force.

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "CallbackSupport.h"
+
 namespace {
 
 enum class NumberText { READ, TOO_LARGE, MALFORMED };
@@ -47,10 +49,6 @@ NumberText readRealNumber(const char* text, float& value) {
     }
     value = static_cast<float>(number);
     return NumberText::READ;
-}
-
-const char* wordAt(int argc, char** argv, int i) {
-    return i >= 0 && i < argc ? argv[i] : nullptr;
 }
 
 // What both single-number readers answer for what they found.

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "ArgumentReaders.h"
@@ -127,20 +126,16 @@ int cb_setip_command(cli_def* cli, char*, char** argv, int argc) {
 
 int cb_setpassword_command(cli_def* cli, char*, char** argv, int argc) {
     char* password = wordAt(argc, argv, 0);
-    // A line that carries a password is never kept for history or Up to show.
-    if (password != nullptr) {
-        cli_omit_from_history(cli);
-    }
-    int result = 0;
     if (password == nullptr) {
-        result = withLineDiscipline([] { return setpassword_command(nullptr); });
-    } else if (!answeredUsageRequest(argc, argv, "\nset password\nChange the receiver password.")) {
-        result = setpassword_command(password);
+        return withLineDiscipline([] { return setpassword_command(nullptr); });
     }
-    if (password != nullptr) {
-        explicit_bzero(password, strlen(password));
+    // A line that carries a password is never kept for history or Up to show; the shell
+    // wipes its own copies of the line once it has run.
+    cli_omit_from_history(cli);
+    if (answeredUsageRequest(argc, argv, "\nset password\nChange the receiver password.")) {
+        return 0;
     }
-    return result;
+    return setpassword_command(password);
 }
 
 int cb_exit_command(cli_def*, char*, char** argv, int argc) {

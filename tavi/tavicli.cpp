@@ -81,10 +81,11 @@ const CommandRow COMMAND_TREE[] = {
     {"modcod", cb_modcod_command, "Set modulator MODCOD in use for signal being received. *See Note 4 below."},
 };
 
-// The shell's typed forms have always been those its last registration (beneath "update",
-// just before "server") left: that one recomputes the top-level prefixes from there on,
-// comparing only with the words from there on. So "se" selects "server" and "c" "cam",
-// although "set" and "configure" come earlier.
+// The shell's typed forms are those that the full tree's last registration, "firmware"
+// beneath "update" (the word just before "server"), leaves: it recomputes the top-level
+// prefixes from "update" on, each compared only with the words from there on, so "se"
+// selects "server" and "c" "cam", although "set" and "configure" come earlier. While
+// "update" is not offered, the same recomputation from "server" on gives those forms.
 const char PREFIXES_SETTLED_FROM[] = "server";
 
 }  // namespace
