@@ -136,7 +136,8 @@ std::string carrierToNoiseText(const StatusPacketView& view) {
     if (ber > 0.01) {
         return "0.0";
     }
-    return fixedPointText(static_cast<float>(4.0 - 0.625 * std::log10(ber)));
+    // Only the result is rounded to single precision, not the logarithm of the rounded ber.
+    return fixedPointText(static_cast<float>(4.0 - 0.625 * std::log10(static_cast<double>(ber))));
 }
 
 uint64_t counter(const StatusPacketView& view, size_t offset) {

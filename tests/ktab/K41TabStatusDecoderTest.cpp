@@ -205,6 +205,9 @@ TEST_F(K41TabStatusDecoderTest, BitErrorRateAndCarrierToNoise) {
         {THREE_QUARTERS_CODE, 123456, 9, "1.23e-04", "6.442805"},
         {THREE_QUARTERS_CODE, 5, 3, "5.00e-03", "5.438144"},
         {THREE_QUARTERS_CODE, 3, 8, "3.00e-08", "8.701799"},
+        // The logarithm itself is taken in double precision: in single precision these end in 1 and 7.
+        {THREE_QUARTERS_CODE, 96, 4, "9.60e-03", "5.261080"},
+        {THREE_QUARTERS_CODE, 97, 5, "9.70e-04", "5.883268"},
         {THREE_QUARTERS_CODE, 1, 9, "1.00e-09", "50.0"},
         // 1e-8 in single precision lies just below 1e-8.
         {THREE_QUARTERS_CODE, 1, 8, "1.00e-08", "50.0"},
