@@ -12,6 +12,7 @@
 #include "discovery/ReceiverSearch.h"
 #include "ReceiverSecrets.h"
 #include "WireFormat.h"
+#include "cli_idle_timer.h"
 
 namespace {
 
@@ -33,17 +34,30 @@ void wipe(std::vector<char>& secret) {
     secret.clear();
 }
 
+// The shell's idle alarm has fired: it broke the read of a prompt (getpass then answers what
+// was typed so far), nobody is there to answer another, and no alarm is left to end one.
+bool shellTimedOut() {
+    return loopOK == 0;
+}
+
 // Reads a password without echo, keeping at most `kept` characters; false when nothing could
-// be read (no terminal, end of input). getpass's own buffer is wiped once copied.
+// be read (no terminal, end of input) or the shell timed out. getpass's own buffer is wiped
+// once copied.
 bool promptPassword(const char* prompt, size_t kept, std::string& typed) {
+    if (shellTimedOut()) {
+        return false;
+    }
     char* entry = getpass(prompt);
     if (entry == nullptr) {
         return false;
     }
-    typed.reserve(kept);
-    typed.assign(entry, strnlen(entry, kept));
+    bool answered = !shellTimedOut();
+    if (answered) {
+        typed.reserve(kept);
+        typed.assign(entry, strnlen(entry, kept));
+    }
     explicit_bzero(entry, strlen(entry));
-    return true;
+    return answered;
 }
 
 // The text the model is given is a copy of ours, wiped once the model has answered.
@@ -135,7 +149,11 @@ int login_command(const char* ipAddressString, int timeout, bool promptOK, const
     for (int left = PASSWORD_PROMPTS; promptOK && !loggedIn && left > 0;) {
         --left;
         std::string typed;
-        loggedIn = promptPassword("Password: ", PASSWORD_KEPT, typed) && tryPassword(typed.c_str());
+        bool entered = promptPassword("Password: ", PASSWORD_KEPT, typed);
+        if (shellTimedOut()) {
+            break;
+        }
+        loggedIn = entered && tryPassword(typed.c_str());
         wipe(typed);
         if (!loggedIn) {
             printf("\nInvalid password. %d attempts left\n", left);

@@ -16,10 +16,11 @@ const char* const LOGIN_FAILED = "\nLogin unsuccessful.\n\n";
 
 class OneShotLoginNet : public ::testing::Test {
 protected:
-    void startSim(const std::string& model = "K62") {
+    void startSim(const std::string& model = "K62", bool followAddressChange = true) {
         KTabSimConfig config;
         config.model = KTabSimModel::byName(model);
         config.password = PASSWORD;
+        config.followAddressChange = followAddressChange;
         sim.reset(new SimulatedK62Receiver(config));
         ASSERT_TRUE(sim->start()) << sim->error();
         if (!factoryBuilds(*sim)) {
@@ -122,6 +123,9 @@ TEST_F(OneShotLoginNet, SetipMovesTheReceiverAndRunsNothingElse) {
 }
 
 TEST_F(OneShotLoginNet, ASetipTheReceiverDoesNotAcknowledgeFails) {
+    // Kept at its address: one that left it would free it for a receiver of a test running
+    // beside this one, which could then acknowledge the retried message.
+    startSim("K62", false);
     SimFaults silent;
     silent.silent = true;
     sim->setFaults(6517, silent);
