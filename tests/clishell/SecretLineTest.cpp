@@ -109,6 +109,11 @@ void registerWithSecretCommands(cli_def* cli)
 
 TEST(SecretLine, NoCopyOfASecretTypedOnALineStaysInTheShell)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer quarantines freed blocks unreused and its interceptors keep copies of
+    // their own, so a scan of the process's memory cannot tell what the shell left behind.
+    GTEST_SKIP() << "memory scan is meaningless under AddressSanitizer";
+#endif
     ShellProcess shell(registerWithSecretCommands);
     // Typed, edited (characters put in before the end and taken out again), shown again
     // whole (Ctrl-L) and run.
