@@ -1,7 +1,6 @@
 // The UDP link of a receiver: its sockets, the status refresh and the acknowledged exchange
 // on a configuration port.
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 
 #include "Receiver.h"
 #include "SocketWait.h"
+#include "UdpSocket.h"
 #include "WireFormat.h"
 
 namespace {
@@ -51,47 +51,6 @@ bool exchange(int fd, const unsigned char* request, int requestSize, unsigned ch
     return false;
 }
 
-int openUdpSocket() {
-    int fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    if (fd >= 0) {
-        int reuse = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-    }
-    return fd;
-}
-
-sockaddr_in socketAddress(const unsigned char address[4], uint16_t port) {
-    sockaddr_in endpoint{};
-    endpoint.sin_family = AF_INET;
-    endpoint.sin_port = htons(port);
-    memcpy(&endpoint.sin_addr.s_addr, address, 4);
-    return endpoint;
-}
-
-// A UDP socket connected to address:port, or -1.
-int connectedSocket(const std::string& address, uint16_t port) {
-    unsigned char bytes[4];
-    if (!parseAddress(address, bytes)) {
-        return -1;
-    }
-    int fd = openUdpSocket();
-    if (fd < 0) {
-        return -1;
-    }
-    sockaddr_in remote = socketAddress(bytes, port);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-std::string senderText(const sockaddr_in& sender) {
-    char text[INET_ADDRSTRLEN] = "";
-    inet_ntop(AF_INET, &sender.sin_addr, text, sizeof text);
-    return text;
-}
-
 }  // namespace
 
 bool Receiver::connect(int timeout, QUELO_ERRORS& ErrorCode, bool passive) {
@@ -102,20 +61,17 @@ bool Receiver::_connect(int timeout, QUELO_ERRORS& ErrorCode, ParameterSet param
     disconnect();
     bool broadcastStatus = hasParameter(BROADCAST_STATUS_PORT);
     if (broadcastStatus) {
-        int fd = openUdpSocket();
-        if (fd < 0) {
+        UdpSocket statusSocket = UdpSocket::open();
+        if (!statusSocket.isOpen()) {
             ErrorCode = Q_ERROR_SOCKET_CREATE;
             return false;
         }
-        const unsigned char anyAddress[4] = {0, 0, 0, 0};
         uint16_t port = static_cast<uint16_t>(getParameter(BROADCAST_STATUS_PORT, parameter_set).asShort());
-        sockaddr_in local = socketAddress(anyAddress, port);
-        if (bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-            close(fd);
+        if (!statusSocket.bindTo(port)) {
             ErrorCode = Q_ERROR_SOCKET_BIND;
             return false;
         }
-        status_socket = fd;
+        status_socket = statusSocket.release();
     }
 
     m_numConfigSockets = std::max(0, numConfigPorts());
@@ -128,7 +84,7 @@ bool Receiver::_connect(int timeout, QUELO_ERRORS& ErrorCode, ParameterSet param
             if (port == 0) {
                 continue;
             }
-            config_sockets[i] = connectedSocket(address, port);
+            config_sockets[i] = UdpSocket::connected(address, port).release();
             if (config_sockets[i] < 0) {
                 disconnect();
                 // Callers know only two failures: a socket that could not be made, or the
@@ -194,7 +150,7 @@ bool Receiver::getStatus() {
         socklen_t senderSize = sizeof sender;
         ssize_t got = recvfrom(status_socket, scratch, sizeof scratch, MSG_DONTWAIT,
                                reinterpret_cast<sockaddr*>(&sender), &senderSize);
-        if (got >= 0 && checkStatusPacket(senderText(sender), scratch, static_cast<size_t>(got))) {
+        if (got >= 0 && checkStatusPacket(senderAddress(sender), scratch, static_cast<size_t>(got))) {
             storeStatusPacket(scratch, static_cast<size_t>(got));
             return true;
         }

@@ -1,12 +1,8 @@
 #include "ReceiverSearch.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +13,8 @@
 #include "Receiver.h"
 #include "ReceiverFactory.h"
 #include "ReceiverList.h"
+#include "SocketWait.h"
+#include "UdpSocket.h"
 #include "WireFormat.h"
 
 namespace {
@@ -32,75 +30,7 @@ const long long PASS_WAIT_MS = 5000;
 const long long ADDITION_WINDOW_MS = 3000;
 
 long long nowMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// Closes the descriptor it holds when it goes.
-class SocketHolder {
-public:
-    SocketHolder() = default;
-    explicit SocketHolder(int fd) : m_fd(fd) {}
-    SocketHolder(const SocketHolder&) = delete;
-    SocketHolder& operator=(const SocketHolder&) = delete;
-    SocketHolder(SocketHolder&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    SocketHolder& operator=(SocketHolder&& other) noexcept {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    ~SocketHolder() {
-        if (m_fd >= 0) {
-            close(m_fd);
-        }
-    }
-    int fd() const { return m_fd; }
-    bool open() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
-
-sockaddr_in endpoint(const unsigned char address[4], uint16_t port) {
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_port = htons(port);
-    memcpy(&where.sin_addr.s_addr, address, 4);
-    return where;
-}
-
-SocketHolder udpSocket(bool broadcast, bool reuseAddress = true) {
-    SocketHolder holder(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
-    if (holder.open()) {
-        int on = 1;
-        if (reuseAddress) {
-            setsockopt(holder.fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        }
-        if (broadcast) {
-            setsockopt(holder.fd(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-        }
-    }
-    return holder;
-}
-
-// A socket bound to port on every local address; not open when that fails.
-SocketHolder boundSocket(uint16_t port, bool broadcast, bool reuseAddress = true) {
-    SocketHolder holder = udpSocket(broadcast, reuseAddress);
-    const unsigned char anyAddress[4] = {0, 0, 0, 0};
-    sockaddr_in local = endpoint(anyAddress, port);
-    if (holder.open() && bind(holder.fd(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-        return SocketHolder();
-    }
-    return holder;
-}
-
-SocketHolder connectedSocket(const unsigned char address[4], uint16_t port) {
-    SocketHolder holder = udpSocket(false);
-    sockaddr_in remote = endpoint(address, port);
-    if (holder.open() && connect(holder.fd(), reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0) {
-        return SocketHolder();
-    }
-    return holder;
+    return monotonicMicros() / 1000;
 }
 
 // Waits up to timeoutMs for any of fds to be readable; fills ready per entry. False when
@@ -137,7 +67,7 @@ size_t receiveDatagram(int fd, unsigned char (&buffer)[DATAGRAM_LIMIT], std::str
     if (got <= 0) {
         return 0;
     }
-    sender = addressText(reinterpret_cast<const unsigned char*>(&from.sin_addr.s_addr));
+    sender = senderAddress(from);
     return static_cast<size_t>(got);
 }
 
@@ -149,26 +79,26 @@ public:
     explicit LocalSearch(ReceiverList* list) : m_list(list) {}
 
     void discoveryPhase() {
-        SocketHolder holder = boundSocket(0, true);
-        if (!holder.open()) {
+        UdpSocket holder = UdpSocket::bound(0, true);
+        if (!holder.isOpen()) {
             return;
         }
         DiscoverRequestMSG request;
         buildDiscoverRequest(request);
         const unsigned char everyone[4] = {255, 255, 255, 255};
-        sockaddr_in broadcast = endpoint(everyone, BROADCAST_DISCOVERY_PORT);
+        sockaddr_in broadcast = socketAddress(everyone, BROADCAST_DISCOVERY_PORT);
         sendto(holder.fd(), &request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&broadcast),
                sizeof broadcast);
         listen({holder.fd()}, {0}, false);
     }
 
     void statusPhase() {
-        std::vector<SocketHolder> holders;
+        std::vector<UdpSocket> holders;
         std::vector<int> fds;
         std::vector<uint16_t> ports;
         for (uint16_t port : AUTO_DETECT_STATUS_PORTS) {
-            SocketHolder holder = boundSocket(port, false);
-            if (holder.open()) {
+            UdpSocket holder = UdpSocket::bound(port, false);
+            if (holder.isOpen()) {
                 fds.push_back(holder.fd());
                 ports.push_back(port);
                 holders.push_back(std::move(holder));
@@ -271,19 +201,19 @@ Receiver* ReceiverSearch::getRemote(const std::string& ip, int timeout, int retr
     bool useStatus = method != DISCOVERY_ONLY;
     bool useDiscovery = method != STATUS_ONLY;
 
-    SocketHolder statusSocket;
-    SocketHolder discoverySocket;
+    UdpSocket statusSocket;
+    UdpSocket discoverySocket;
     DiscoverRequestMSG request;
     if (useStatus) {
-        statusSocket = connectedSocket(address, PROBE_STATUS_PORT);
-        if (!statusSocket.open()) {
+        statusSocket = UdpSocket::connected(address, PROBE_STATUS_PORT);
+        if (!statusSocket.isOpen()) {
             return nullptr;
         }
     }
     if (useDiscovery) {
         buildDiscoverRequest(request);
-        discoverySocket = connectedSocket(address, PROBE_DISCOVERY_PORT);
-        if (!discoverySocket.open()) {
+        discoverySocket = UdpSocket::connected(address, PROBE_DISCOVERY_PORT);
+        if (!discoverySocket.isOpen()) {
             return nullptr;
         }
     }
@@ -329,7 +259,7 @@ int ReceiverSearch::portIndex(uint16_t port) {
 int ReceiverSearch::GetAvailablePort(uint16_t& port) {
     for (int i = 0; i < NUM_AUTO_DETECT_PORTS; ++i) {
         // Without SO_REUSEADDR, so a port another socket holds counts as taken.
-        if (boundSocket(AUTO_DETECT_STATUS_PORTS[i], false, false).open()) {
+        if (UdpSocket::bound(AUTO_DETECT_STATUS_PORTS[i], false, false).isOpen()) {
             port = AUTO_DETECT_STATUS_PORTS[i];
             return i;
         }

@@ -1,9 +1,6 @@
 #include "KTabBase.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +9,7 @@
 #include "KTabAttributes.h"
 #include "Keycrypt.h"
 #include "SocketWait.h"
+#include "UdpSocket.h"
 #include "WireFormat.h"
 
 namespace {
@@ -41,36 +39,6 @@ const struct {
 const ReceiverParameter networkParams[] = {
     RECEIVER_IP,         SUBNET_MASK,           DEFAULT_GATEWAY_IP, UNICAST_STATUS_IP,
     UNICAST_STATUS_PORT, BROADCAST_STATUS_PORT, IGMP_ENABLE,
-};
-
-// A UDP socket connected to address:port (the address strictly dotted-decimal), closed when it
-// goes out of scope.
-class ConnectedSocket {
-public:
-    ConnectedSocket(const std::string& address, uint16_t port) : m_fd(-1), m_connected(false) {
-        sockaddr_in remote{};
-        remote.sin_family = AF_INET;
-        remote.sin_port = htons(port);
-        if (!parseAddress(address, reinterpret_cast<unsigned char*>(&remote.sin_addr.s_addr))) {
-            return;
-        }
-        m_fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-        m_connected = m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) == 0;
-    }
-    ~ConnectedSocket() {
-        if (m_fd >= 0) {
-            close(m_fd);
-        }
-    }
-    ConnectedSocket(const ConnectedSocket&) = delete;
-    ConnectedSocket& operator=(const ConnectedSocket&) = delete;
-
-    bool connected() const { return m_connected; }
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-    bool m_connected;
 };
 
 // MAC text and the first 8 characters of the password; a MAC text that does not parse leaves
@@ -143,9 +111,9 @@ bool KTabBase::login(std::string password) {
     sign(request, creds);
 
     // A socket of its own, on the PID port itself: the login does not depend on the link.
-    ConnectedSocket link(getParameter(RECEIVER_IP, CURRENT).asString(), PID_CONFIG_PORT);
+    UdpSocket link = UdpSocket::connected(getParameter(RECEIVER_IP, CURRENT).asString(), PID_CONFIG_PORT);
     bool answered = false;
-    for (int attempt = 0; link.connected() && !answered && attempt < EXCHANGE_TRIES; ++attempt) {
+    for (int attempt = 0; link.isOpen() && !answered && attempt < EXCHANGE_TRIES; ++attempt) {
         if (send(link.fd(), &request, sizeof request, 0) != static_cast<ssize_t>(sizeof request) ||
             !waitReadable(link.fd(), LOGIN_WAIT_MICROS)) {
             continue;
