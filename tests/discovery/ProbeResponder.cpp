@@ -1,5 +1,7 @@
 #include "ProbeResponder.h"
 
+#include <chrono>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -53,6 +55,17 @@ std::vector<std::vector<uint8_t>> ProbeResponder::received(uint16_t port) const 
     std::lock_guard<std::mutex> guard(lock);
     auto found = requests.find(port);
     return found == requests.end() ? std::vector<std::vector<uint8_t>>() : found->second;
+}
+
+bool ProbeResponder::waitForReceived(uint16_t port, size_t count, int timeoutMs) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (received(port).size() < count) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 void ProbeResponder::serve() {

@@ -30,6 +30,9 @@ public:
     // Bytes to answer every datagram on port with; unset: stay silent.
     void answer(uint16_t port, std::vector<uint8_t> reply);
     std::vector<std::vector<uint8_t>> received(uint16_t port) const;
+    // Whether count datagrams have arrived on port within timeoutMs: the serving thread may
+    // record the last one just after the prober has given up on it.
+    bool waitForReceived(uint16_t port, size_t count, int timeoutMs) const;
 
 private:
     void serve();

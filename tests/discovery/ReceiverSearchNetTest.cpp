@@ -50,6 +50,7 @@ TEST_F(ReceiverSearchNet, AStatusReplyEndsTheProbeEvenWhenNoModelFitsIt) {
 TEST_F(ReceiverSearchNet, ASilentStatusPortIsFollowedByOneSignedDiscoveryRequest) {
     setMessageRandomSequence({0xBEEF});
     EXPECT_EQ(nullptr, probe(ReceiverSearch::STATUS_THEN_DISCOVERY));
+    ASSERT_TRUE(responder.waitForReceived(PROBE_DISCOVERY_PORT, 1, 1000));
     ASSERT_EQ(1u, statusRequests());
     ASSERT_EQ(1u, discoveryRequests());
     std::vector<uint8_t> request = responder.received(PROBE_DISCOVERY_PORT).at(0);
@@ -71,6 +72,8 @@ class ReceiverSearchMethodNet : public ReceiverSearchNet, public ::testing::With
 // Silence everywhere, two tries: each try asks once on every port the method uses.
 TEST_P(ReceiverSearchMethodNet, AsksOnlyOnThePortsOfTheMethod) {
     EXPECT_EQ(nullptr, probe(GetParam().method, 2));
+    responder.waitForReceived(PROBE_STATUS_PORT, GetParam().statusRequests, 1000);
+    responder.waitForReceived(PROBE_DISCOVERY_PORT, GetParam().discoveryRequests, 1000);
     EXPECT_EQ(GetParam().statusRequests, statusRequests());
     EXPECT_EQ(GetParam().discoveryRequests, discoveryRequests());
 }

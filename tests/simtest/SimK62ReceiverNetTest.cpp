@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "Keycrypt.h"
@@ -28,16 +29,19 @@ protected:
     void SetUp() override { startWith(testConfig()); }
 
     std::optional<UdpReply> ask(uint16_t port, const std::vector<uint8_t>& bytes, int timeoutMs = 1000) {
+        awaited[port] = sim->received(port).size() + 1;
         return client.exchange(sim->address(), port, bytes, timeoutMs);
     }
+    // The verdict on the latest datagram asked on port, once the receiver has recorded it.
     SimVerdict lastVerdict(uint16_t port) {
-        EXPECT_TRUE(sim->waitForReceived(port, 1, 1000));
+        EXPECT_TRUE(sim->waitForReceived(port, std::max<size_t>(awaited[port], 1), 1000));
         std::vector<SimDatagram> got = sim->received(port);
         return got.empty() ? SimVerdict::UNSUPPORTED : got.back().verdict;
     }
 
     std::unique_ptr<SimulatedK62Receiver> sim;
     UdpTestClient client;
+    std::map<uint16_t, size_t> awaited;  // datagrams on the port once the latest ask has arrived
 };
 
 std::vector<uint8_t> pidReadRequest() {
