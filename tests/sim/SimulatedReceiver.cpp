@@ -122,6 +122,11 @@ struct SimulatedReceiver::Impl {
     bool running = false;
     SimFaults faults;
     std::map<uint16_t, SimFaults> portFaults;
+    struct OpenWindow {
+        SimFaultWindow window;
+        long long seen = 0;  // datagrams of the window's port counted so far
+    };
+    std::vector<OpenWindow> windows;
     std::vector<SimDatagram> record;
     std::string relocation;
     uint32_t noise = 0x2545F491;
@@ -175,10 +180,35 @@ struct SimulatedReceiver::Impl {
         return static_cast<uint8_t>(noise);
     }
 
-    // Applies the port's faults to a reply; false when nothing is to go out.
+    // Counts one datagram in every window over its port; answers the faults of the first
+    // window that covers it, or nullptr.
+    SimFaults* windowFaults(uint16_t port, bool answered) {
+        SimFaults* covering = nullptr;
+        for (OpenWindow& open : windows) {
+            const SimFaultWindow& window = open.window;
+            if ((window.port != SimFaultWindow::ANY_PORT && window.port != port) ||
+                (window.counting == SimFaultWindow::Counting::REPLIES && !answered)) {
+                continue;
+            }
+            const long long number = ++open.seen;
+            const bool started = number >= window.from;
+            const bool ended = window.count != SimFaultWindow::FOREVER &&
+                               number >= static_cast<long long>(window.from) + window.count;
+            if (covering == nullptr && started && !ended) {
+                covering = &open.window.faults;
+            }
+        }
+        return covering;
+    }
+
+    // Applies the faults that hold for this datagram to its reply; false when nothing is to go out.
     bool applyFaults(uint16_t port, std::vector<uint8_t>& reply, int& delayMs) {
+        SimFaults* windowed = windowFaults(port, !reply.empty());
         auto own = portFaults.find(port);
-        SimFaults& active = own != portFaults.end() ? own->second : faults;
+        SimFaults& active = windowed != nullptr ? *windowed : own != portFaults.end() ? own->second : faults;
+        if (reply.empty()) {
+            return false;
+        }
         if (active.silent) {
             return false;
         }
@@ -279,7 +309,7 @@ struct SimulatedReceiver::Impl {
         std::string relocateTo;
         relocateTo.swap(relocation);
         int delayMs = 0;
-        if (reply.empty() || !applyFaults(at.port, reply, delayMs)) {
+        if (!applyFaults(at.port, reply, delayMs)) {
             return relocateTo;
         }
         PendingReply out{Clock::now() + std::chrono::milliseconds(delayMs), at, from, reply, relocateTo};
@@ -546,10 +576,16 @@ void SimulatedReceiver::setFaults(uint16_t port, const SimFaults& faults) {
     impl->portFaults[port] = faults;
 }
 
+void SimulatedReceiver::addFaultWindow(const SimFaultWindow& window) {
+    auto lock = lockState();
+    impl->windows.push_back({window, 0});
+}
+
 void SimulatedReceiver::clearFaults() {
     auto lock = lockState();
     impl->faults = SimFaults();
     impl->portFaults.clear();
+    impl->windows.clear();
 }
 
 std::vector<SimDatagram> SimulatedReceiver::datagrams() const {

@@ -47,6 +47,25 @@ struct SimFaults {
     bool garbage = false;   // answer noise of the reply's length instead of the reply
 };
 
+// Faults that start later and may end: from the from-th datagram on port (counted from when
+// the window is set, 1 for the next one), for count datagrams, the window's faults apply to
+// the replies instead of the standing ones. A receiver that answers the login and then falls
+// silent is {STATUS_POLL, 2, FOREVER, silent}.
+struct SimFaultWindow {
+    static constexpr uint16_t ANY_PORT = 0;  // count the datagrams of every port together
+    static constexpr int FOREVER = -1;
+    enum class Counting {
+        REPLIES,    // only datagrams the receiver answers (a bad or unsupported one is not counted)
+        DATAGRAMS,  // every datagram received on the port
+    };
+
+    uint16_t port = ANY_PORT;
+    int from = 1;
+    int count = FOREVER;
+    SimFaults faults;
+    Counting counting = Counting::REPLIES;
+};
+
 class SimulatedReceiver {
 public:
     static constexpr uint16_t DISCOVERY_PORT = 8264;
@@ -77,6 +96,9 @@ public:
 
     void setFaults(const SimFaults& faults);                 // every port without its own faults
     void setFaults(uint16_t port, const SimFaults& faults);  // one port
+    // Windows are checked in the order they were added; the first that covers a datagram
+    // applies. clearFaults() removes them too.
+    void addFaultWindow(const SimFaultWindow& window);
     void clearFaults();
 
     std::vector<SimDatagram> datagrams() const;
