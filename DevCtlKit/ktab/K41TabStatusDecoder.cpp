@@ -1,11 +1,11 @@
 #include "K41TabStatusDecoder.h"
 
-#include <cmath>
 #include <cstdio>
 #include <utility>
 
 #include "DataTypes.h"
 #include "K41M12StatusMSG.h"
+#include "SignalQuality.h"
 #include "StatusPacketView.h"
 #include "ValueEnums.h"
 #include "timestamp.h"
@@ -86,12 +86,8 @@ bool bitSet(unsigned byte, unsigned bit) {
     return (byte >> bit) & 1;
 }
 
-// The 24-bit mantissa over the power of ten of the exponent byte, rounded to single
-// precision: the carrier-to-noise thresholds compare that rounded value.
 float bitErrorRate(const StatusPacketView& view) {
-    size_t at = offsetof(Msg, VBER_Man);
-    unsigned mantissa = view.byteAt(at) << 16 | view.byteAt(at + 1) << 8 | view.byteAt(at + 2);
-    return static_cast<float>(mantissa / std::pow(10.0, view.byteAt(offsetof(Msg, VBER_Exp))));
+    return viterbiBitErrorRate(view, offsetof(Msg, VBER_Man), offsetof(Msg, VBER_Exp));
 }
 
 int frequencyErrorHertz(const StatusPacketView& view) {
@@ -126,18 +122,7 @@ std::string signalPercentageText(const StatusPacketView& view, int deviceType) {
 }
 
 std::string carrierToNoiseText(const StatusPacketView& view) {
-    if (view.byteAt(offsetof(Msg, ViterbiRate)) != THREE_QUARTERS_CODE) {
-        return "100.0";
-    }
-    float ber = bitErrorRate(view);
-    if (ber < 1e-8) {
-        return "50.0";
-    }
-    if (ber > 0.01) {
-        return "0.0";
-    }
-    // Only the result is rounded to single precision, not the logarithm of the rounded ber.
-    return fixedPointText(static_cast<float>(4.0 - 0.625 * std::log10(static_cast<double>(ber))));
+    return ::carrierToNoiseText(view.byteAt(offsetof(Msg, ViterbiRate)) == THREE_QUARTERS_CODE, bitErrorRate(view));
 }
 
 uint64_t counter(const StatusPacketView& view, size_t offset) {

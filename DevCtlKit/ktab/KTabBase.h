@@ -3,54 +3,31 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <string>
-#include <vector>
 
 #include "ConfigPorts.h"
+#include "ExchangeReceiver.h"
 #include "K62Messages.h"
 #include "KTabMessages.h"
-#include "ParameterTable.h"
-#include "Password.h"
-#include "Receiver.h"
 #include "WireFormat.h"
 
-// The members of one parameter group, in commit order. A group is sent as one message when
-// any member is dirty.
-class ParameterGroup {
-public:
-    template <size_t N>
-    constexpr ParameterGroup(const ReceiverParameter (&members)[N]) : m_members(members), m_size(N) {}
-    const ReceiverParameter* begin() const { return m_members; }
-    const ReceiverParameter* end() const { return m_members + m_size; }
-
-private:
-    const ReceiverParameter* m_members;
-    size_t m_size;
-};
-
 // Base of every receiver that speaks the KTab table protocol: the nineteen configuration ports,
-// signed fixed-layout messages, the login by a signed PID-table read, the password change, the
-// list tables with their read-back and write messages, the order in which apply sends the
-// groups, and what both families do alike: the status poll and the acceptance of status
-// packets (of the family's packet size), the network and reset messages, the clearing of
-// pending settings and the absent CAM menu. Family bases add the size and the identity fields
-// of their status packet, its decoding, the RF message and their models' attribute words.
+// the login by a signed PID-table read, the password change, the list tables with their
+// read-back and write messages, the order in which apply sends the groups, and what both
+// families do alike: the status poll (of the family's packet size), the network and reset
+// messages, the clearing of pending settings and the absent CAM menu. Family bases add the
+// size and the identity fields of their status packet, its decoding, the RF message and their
+// models' attribute words.
 //
-// Every message is signed with the shared credentials record m_sec, which a login or an
-// acknowledged password change fills.
-class KTabBase : public Receiver {
+// Every message is signed with the shared credentials record m_sec.
+class KTabBase : public ExchangeReceiver {
 public:
     KTabBase();
     explicit KTabBase(unsigned char* packet);  // the packet is not read
-    ~KTabBase() override;
 
     bool connected(int timeout) override;
     bool login(std::string password) override;
-    bool setIndexedParameter(ReceiverParameter ParameterName, int index, std::string ParameterValue) override;
-    const ParameterValue& getIndexedParameter(ReceiverParameter ParameterName, int index,
-                                              ParameterSet parameter_set) override;
     bool apply(ReceiverParameter ParameterName) override;
     // Every writeable setting to "0" and dirty (the network group too when clear_network),
     // then the list defaults.
@@ -70,26 +47,13 @@ public:
     bool sendMMICancel() override;
     bool sendMMIAnswer(std::string answer) override;
 
-    // The device code that byte 32 of this model's status packets carries.
-    virtual int typeIDCode();
-    // The model code (QUELO_DEVICES) stored as DEVICE_TYPE.
-    virtual int receiverTypeCode();
-
 protected:
-    // Whether byte 32 of a status packet names this model: typeIDCode(), unless the model is
-    // built for more than one device code.
-    virtual bool isOwnDeviceCode(int code);
     // The exact length of the family's status packet; no other length is accepted or decoded.
     virtual size_t statusPacketSize() const = 0;
 
-    // Up to four status requests, each waiting timeout ms; accepts only a reply of the family's
-    // packet size with this receiver's MAC and device code, copied into packet (1500 bytes,
-    // the rest zeroed). Nothing else ever reaches packet.
     bool pollStatus(unsigned char* packet, int timeout) override;
     bool setFixedParameters(unsigned char* buffer) override;
     bool createIndexedParameters() override;
-    void cancelIndexedParameters() override;
-    void clearIndexedParameters() override;
     // REQUIRES: buffer holds a whole packet of the family's size.
     bool checkStatusPacket(std::string ip, unsigned char* buffer) override;
     bool checkStatusPacket(std::string ip, unsigned char* buffer, size_t length) override;
@@ -108,9 +72,6 @@ protected:
     // A model's attribute words from the blocks of its table (KTabAttributes.h), every other
     // word 0, then the value objects.
     void initAttributeTable(unsigned blocks);
-    // The bytes received into buffer: m_status_length for the status buffer, 0 for any other,
-    // so that a decoder never reads more than arrived.
-    size_t statusLengthOf(const unsigned char* buffer) const;
 
     // Table read-back: true when the receiver answered with the full reply, which is then stored.
     bool readPIDTable();
@@ -150,10 +111,6 @@ protected:
     bool buildSetPasswordMessage(const char* password, const unsigned char* key, pstruct& creds,
                                  KTabSetPasswordMSG& msg);
 
-    // Shared by the family bases.
-    bool groupDirty(const ParameterGroup& group) const;
-    // Pending values of the group's settings become current; its dirty flags clear.
-    void commitGroup(const ParameterGroup& group);
     // The network message: refused (false, nothing sent) when an address does not parse.
     bool buildNetworkMessage(K62NetConfigMSG& msg);
     // The RF message; bit 7 of LNBConfig only for a model whose DVB_SIGNAL_TYPE_CONTROL is 2.
@@ -163,51 +120,20 @@ protected:
     bool applyRFSettings(const ParameterGroup& rfParams, uint8_t viterbiRate);
     bool buildResetMessage(K62ResetMSG& msg);
 
-    // Writes the signature tail of a message: Random, then the Signature over all before it.
-    template <class Message>
-    static void sign(Message& msg, pstruct& creds = m_sec) {
-        signMessage(&creds, bytesOf(msg), static_cast<int>(offsetof(Message, Random)));
-    }
-
     uint16_t config_ports[I_NUM_CONFIG_PORTS];
 
 private:
-    ParameterTable* table(ReceiverParameter p);
-    // Every pending entry of these lists holds a value.
-    bool tablesComplete(std::initializer_list<ReceiverParameter> lists);
+    StatusPoll statusPoll() const;
     const ParameterValue& pendingEntry(ReceiverParameter p, int index);
-    void storeEntry(ReceiverParameter p, int index, const std::string& text);
-    void commitTables(std::initializer_list<ReceiverParameter> lists);
 
-    template <class Message>
-    static unsigned char* bytesOf(Message& msg) {
-        return reinterpret_cast<unsigned char*>(&msg);
-    }
-    // A read request (the table message with its opcode and zero fields) answered by a reply of
-    // the Reply layout; getConfig answers true only when at least that many bytes came.
+    // A read request (the table message with the read opcode and zero fields) answered by a
+    // reply of the Reply layout.
     template <class Request, class Reply>
-    bool readTable(int portIndex, uint16_t opcode, Reply& reply) {
+    bool readList(int portIndex, Reply& reply) {
         Request request{};
-        put16(request.Opcode, opcode);
-        sign(request);
-        unsigned char received[STATUS_PACKET_SIZE] = {};
-        if (!getConfig(portIndex, bytesOf(request), received, sizeof request, sizeof reply)) {
-            return false;
-        }
-        memcpy(&reply, received, sizeof reply);
-        return true;
+        put16(request.Opcode, TABLE_OP_READ);
+        return readTable(portIndex, request, reply);
     }
-    template <class Message>
-    bool sendTable(int portIndex, Message& msg) {
-        sign(msg);
-        return sendConfig(portIndex, bytesOf(msg), sizeof msg);
-    }
-
-    bool recontact();
-
-    std::vector<ParameterTable> m_tables;
-    // This object's login or password change filled m_sec, so its end wipes it.
-    bool m_holdsCredentials;
 };
 
 #endif

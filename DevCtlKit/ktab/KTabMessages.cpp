@@ -1,12 +1,12 @@
 // KTabBase: the message layouts filled from the parameter store, and read replies stored back.
 
-#include <cmath>
 #include <cstring>
 #include <string>
 
 #include "KTabBase.h"
 #include "Keycrypt.h"
 #include "ReceiverSecrets.h"
+#include "Tenths.h"
 #include "ValueEnums.h"
 #include "WireFormat.h"
 
@@ -28,17 +28,6 @@ uint16_t word(const ParameterValue& value) {
 // Low 16 bits of a number too large for asShort (symbol rates above 32767 ksym/s).
 uint16_t low16(long value) {
     return static_cast<uint16_t>(value & 0xFFFF);
-}
-
-// A frequency in MHz as the wire's tenths of a MHz, to the nearest tenth (halves up), so a
-// whole number of MHz goes out exactly as before; a text that is no number reads 0.
-long tenths(const ParameterValue& megahertz) {
-    double value = std::floor(megahertz.asFloat() * 10 + 0.5);
-    const double LIMIT = 1e9;  // far beyond 16 bits, well within long
-    if (!std::isfinite(value) || value >= LIMIT || value <= -LIMIT) {
-        return 0;
-    }
-    return static_cast<long>(value);
 }
 
 std::string decimal(const unsigned char* field) {
@@ -74,8 +63,8 @@ uint16_t remapAction(const std::string& displayText) {
 bool KTabBase::buildPIDMessage(KTabPIDMSG& msg) {
     bool rawFlags = hasParameter(RAW_FORWARD_FLAG);
     bool masks = hasParameter(DESTINATION_MASK);
-    if (!tablesComplete({PID, PID_DESTINATION_IP, PID_DESTINATION_PORT}) ||
-        (rawFlags && !tablesComplete({RAW_FORWARD_FLAG})) || (masks && !tablesComplete({DESTINATION_MASK}))) {
+    if (!m_lists.complete({PID, PID_DESTINATION_IP, PID_DESTINATION_PORT}) ||
+        (rawFlags && !m_lists.complete({RAW_FORWARD_FLAG})) || (masks && !m_lists.complete({DESTINATION_MASK}))) {
         return false;
     }
     msg = KTabPIDMSG{};
@@ -117,16 +106,16 @@ void KTabBase::storePIDTable(const KTabPIDMSG& reply) {
     for (int i = 0; i < KTAB_PID_ROUTES; ++i) {
         const KTabPIDRoute& route = reply.PIDTableEntry[i];
         uint16_t pidWord = get16(route.PID);
-        storeEntry(PID, i, std::to_string(pidWord & PID_MASK));
+        m_lists.storeRead(PID, i, std::to_string(pidWord & PID_MASK));
         if (rawFlags) {
-            storeEntry(RAW_FORWARD_FLAG, i, (pidWord & MPE_BIT) ? "0" : "1");
-            storeEntry(DESTINATION_MASK, i, decimal(route.DestinationMask));
+            m_lists.storeRead(RAW_FORWARD_FLAG, i, (pidWord & MPE_BIT) ? "0" : "1");
+            m_lists.storeRead(DESTINATION_MASK, i, decimal(route.DestinationMask));
         }
     }
     for (int d = 0; d < KTAB_PID_DESTINATIONS; ++d) {
         const KTabPIDDestination& destination = reply.PIDDestinations[d];
-        storeEntry(PID_DESTINATION_IP, d, addressText(destination.DestinationIP));
-        storeEntry(PID_DESTINATION_PORT, d, decimal(destination.DestinationUDP));
+        m_lists.storeRead(PID_DESTINATION_IP, d, addressText(destination.DestinationIP));
+        m_lists.storeRead(PID_DESTINATION_PORT, d, decimal(destination.DestinationUDP));
     }
 
     if (!hasParameter(FORWARD_ALL_FLAG)) {
@@ -148,7 +137,7 @@ void KTabBase::storePIDTable(const KTabPIDMSG& reply) {
 }
 
 bool KTabBase::buildPATMessage(KTabPATMSG& msg) {
-    if (!tablesComplete({PROGRAM_NUMBER, PMT_PID})) {
+    if (!m_lists.complete({PROGRAM_NUMBER, PMT_PID})) {
         return false;
     }
     msg = KTabPATMSG{};
@@ -162,13 +151,13 @@ bool KTabBase::buildPATMessage(KTabPATMSG& msg) {
 
 void KTabBase::storePATTable(const KTabPATMSG& reply) {
     for (int i = 0; i < KTAB_PAT_ENTRIES; ++i) {
-        storeEntry(PROGRAM_NUMBER, i, decimal(reply.PATTableEntry[i].ProgramNumber));
-        storeEntry(PMT_PID, i, decimal(reply.PATTableEntry[i].PMTPID));
+        m_lists.storeRead(PROGRAM_NUMBER, i, decimal(reply.PATTableEntry[i].ProgramNumber));
+        m_lists.storeRead(PMT_PID, i, decimal(reply.PATTableEntry[i].PMTPID));
     }
 }
 
 bool KTabBase::buildCAMessage(KTabCAProgramMSG& msg) {
-    if (!tablesComplete({CA_PROGRAM_NUMBER})) {
+    if (!m_lists.complete({CA_PROGRAM_NUMBER})) {
         return false;
     }
     msg = KTabCAProgramMSG{};
@@ -181,8 +170,8 @@ bool KTabBase::buildCAMessage(KTabCAProgramMSG& msg) {
 
 void KTabBase::storeCATable(const KTabCAProgramStatusMSG& reply) {
     for (int i = 0; i < KTAB_CA_PROGRAMS; ++i) {
-        storeEntry(CA_PROGRAM_NUMBER, i, decimal(reply.ProgramList[i]));
-        storeEntry(CA_PROGRAM_STATUS, i, decimal(reply.ProgramStatus[i]));
+        m_lists.storeRead(CA_PROGRAM_NUMBER, i, decimal(reply.ProgramList[i]));
+        m_lists.storeRead(CA_PROGRAM_STATUS, i, decimal(reply.ProgramStatus[i]));
     }
 }
 
@@ -197,7 +186,7 @@ void KTabBase::storeCAMWatchdogInterval(const KTabCAMWatchdogMSG& reply) {
 }
 
 bool KTabBase::buildFixedKeyMessage(KTabFKMSG& msg) {
-    if (!tablesComplete({FIXED_KEY_PID, FIXED_KEY_SIGN, FIXED_KEY})) {
+    if (!m_lists.complete({FIXED_KEY_PID, FIXED_KEY_SIGN, FIXED_KEY})) {
         return false;
     }
     msg = KTabFKMSG{};
@@ -223,14 +212,14 @@ void KTabBase::storeFixedKeys(const KTabFKMSG& reply) {
     for (int i = 0; i < KTAB_FIXED_KEYS; ++i) {
         const KTabFKEntry& entry = reply.FK[i];
         uint16_t pidWord = get16(entry.PID);
-        storeEntry(FIXED_KEY_PID, i, std::to_string(pidWord & PID_MASK));
-        storeEntry(FIXED_KEY_SIGN, i, (pidWord & ODD_KEY_BIT) ? "1" : "0");
-        storeEntry(FIXED_KEY, i, hexText(entry.key, sizeof entry.key));
+        m_lists.storeRead(FIXED_KEY_PID, i, std::to_string(pidWord & PID_MASK));
+        m_lists.storeRead(FIXED_KEY_SIGN, i, (pidWord & ODD_KEY_BIT) ? "1" : "0");
+        m_lists.storeRead(FIXED_KEY, i, hexText(entry.key, sizeof entry.key));
     }
 }
 
 bool KTabBase::buildIPRemapMessage(KTabIPRemapMSG& msg) {
-    if (!tablesComplete({ORIGINAL_IP, NEW_IP, IP_REMAP_MASK, IP_REMAP_TTL, IP_REMAP_ACTION})) {
+    if (!m_lists.complete({ORIGINAL_IP, NEW_IP, IP_REMAP_MASK, IP_REMAP_TTL, IP_REMAP_ACTION})) {
         return false;
     }
     msg = KTabIPRemapMSG{};
@@ -251,11 +240,11 @@ void KTabBase::storeIPRemapRules(const KTabIPRemapMSG& reply) {
     setCurrentParameter(IP_REMAP_ENABLE, decimal(reply.enable), 0);
     for (int i = 0; i < KTAB_IP_REMAP_RULES; ++i) {
         const KTabIPRemapRule& rule = reply.remapping_rule[i];
-        storeEntry(ORIGINAL_IP, i, addressText(rule.originalIP));
-        storeEntry(NEW_IP, i, addressText(rule.newIP));
-        storeEntry(IP_REMAP_MASK, i, addressText(rule.mask));
-        storeEntry(IP_REMAP_TTL, i, decimal(rule.ttl));
-        storeEntry(IP_REMAP_ACTION, i, decimal(rule.action));
+        m_lists.storeRead(ORIGINAL_IP, i, addressText(rule.originalIP));
+        m_lists.storeRead(NEW_IP, i, addressText(rule.newIP));
+        m_lists.storeRead(IP_REMAP_MASK, i, addressText(rule.mask));
+        m_lists.storeRead(IP_REMAP_TTL, i, decimal(rule.ttl));
+        m_lists.storeRead(IP_REMAP_ACTION, i, decimal(rule.action));
     }
 }
 
@@ -288,7 +277,7 @@ void KTabBase::buildRFMessage(K62RFConfigMSG& msg, uint8_t viterbiRate) {
     };
     msg = K62RFConfigMSG{};
     put16(msg.SymbolRate, low16(getParameter(SYMBOL_RATE, PENDING).asLong()));
-    put16(msg.Frequency, low16(tenths(getParameter(LBAND_FREQUENCY, PENDING))));
+    put16(msg.Frequency, low16(nearestTenths(getParameter(LBAND_FREQUENCY, PENDING))));
     uint8_t lnb = getParameter(DVB_SIGNAL_TYPE_CONTROL, PENDING).asShort() == DVBS2 ? 1 : 0;
     for (ReceiverParameter p : LNB_SWITCHES) {
         lnb = static_cast<uint8_t>(lnb * 2 + getParameter(p, PENDING).asShort());

@@ -4,14 +4,6 @@
 
 namespace {
 
-struct ListSpec {
-    ReceiverParameter parameter;
-    int size;
-    ParameterTable::Kind kind;
-    bool enumerated;
-    const char* clearedText;
-};
-
 const ListSpec KTAB_LISTS[] = {
     {PID, KTAB_PID_ROUTES, ParameterTable::SETTINGS, false, "8191"},
     {RAW_FORWARD_FLAG, KTAB_PID_ROUTES, ParameterTable::SETTINGS, true, "0"},
@@ -55,63 +47,7 @@ const ReceiverParameter watchdogParams[] = {CAM_WATCHDOG_INTERVAL};
 }  // namespace
 
 bool KTabBase::createIndexedParameters() {
-    m_tables.clear();
-    for (const ListSpec& spec : KTAB_LISTS) {
-        m_tables.emplace_back(spec.parameter, spec.size, spec.kind, spec.enumerated, spec.clearedText);
-    }
-    return true;
-}
-
-ParameterTable* KTabBase::table(ReceiverParameter p) {
-    for (ParameterTable& list : m_tables) {
-        if (list.parameter() == p) {
-            return &list;
-        }
-    }
-    return nullptr;
-}
-
-const ParameterValue& KTabBase::getIndexedParameter(ReceiverParameter ParameterName, int index,
-                                                    ParameterSet parameter_set) {
-    ParameterTable* list = table(ParameterName);
-    if (list == nullptr || !list->inRange(index)) {
-        return nullParameter;
-    }
-    return list->entry(index, parameter_set);
-}
-
-bool KTabBase::setIndexedParameter(ReceiverParameter ParameterName, int index, std::string ParameterValue) {
-    ParameterTable* list = table(ParameterName);
-    if (list == nullptr || !list->inRange(index)) {
-        return false;
-    }
-    list->setPending(index, ParameterValue);
-    if (!list->isStatus()) {
-        dirtyFlags[ParameterName] = true;
-    }
-    return true;
-}
-
-// A status list has no pending copy, so neither touches it.
-void KTabBase::cancelIndexedParameters() {
-    for (ParameterTable& list : m_tables) {
-        list.cancel();
-    }
-}
-
-void KTabBase::clearIndexedParameters() {
-    for (ParameterTable& list : m_tables) {
-        list.clear();
-    }
-}
-
-bool KTabBase::tablesComplete(std::initializer_list<ReceiverParameter> lists) {
-    for (ReceiverParameter p : lists) {
-        ParameterTable* list = table(p);
-        if (list == nullptr || !list->pendingComplete()) {
-            return false;
-        }
-    }
+    m_lists.create(KTAB_LISTS);
     return true;
 }
 
@@ -119,24 +55,9 @@ const ParameterValue& KTabBase::pendingEntry(ReceiverParameter p, int index) {
     return getIndexedParameter(p, index, PENDING);
 }
 
-void KTabBase::storeEntry(ReceiverParameter p, int index, const std::string& text) {
-    ParameterTable* list = table(p);
-    if (list != nullptr && list->inRange(index)) {
-        list->storeRead(index, text);
-    }
-}
-
-void KTabBase::commitTables(std::initializer_list<ReceiverParameter> lists) {
-    for (ReceiverParameter p : lists) {
-        if (ParameterTable* list = table(p)) {
-            list->commit();
-        }
-    }
-}
-
 bool KTabBase::readPIDTable() {
     KTabPIDMSG reply;
-    if (!readTable<KTabPIDMSG>(I_PID_PORT, TABLE_OP_READ, reply)) {
+    if (!readList<KTabPIDMSG>(I_PID_PORT, reply)) {
         return false;
     }
     storePIDTable(reply);
@@ -145,7 +66,7 @@ bool KTabBase::readPIDTable() {
 
 bool KTabBase::readPATTable() {
     KTabPATMSG reply;
-    if (!readTable<KTabPATMSG>(I_PAT_CONFIG_PORT, TABLE_OP_READ, reply)) {
+    if (!readList<KTabPATMSG>(I_PAT_CONFIG_PORT, reply)) {
         return false;
     }
     storePATTable(reply);
@@ -154,7 +75,7 @@ bool KTabBase::readPATTable() {
 
 bool KTabBase::readCATable() {
     KTabCAProgramStatusMSG reply;
-    if (!readTable<KTabCAProgramMSG>(I_PROGRAM_CONFIG_PORT, TABLE_OP_READ, reply)) {
+    if (!readList<KTabCAProgramMSG>(I_PROGRAM_CONFIG_PORT, reply)) {
         return false;
     }
     storeCATable(reply);
@@ -163,7 +84,7 @@ bool KTabBase::readCATable() {
 
 bool KTabBase::readCAMWatchdogInterval() {
     KTabCAMWatchdogMSG reply;
-    if (!readTable<KTabCAMWatchdogMSG>(I_CAM_WATCHDOG_PORT, TABLE_OP_READ, reply)) {
+    if (!readList<KTabCAMWatchdogMSG>(I_CAM_WATCHDOG_PORT, reply)) {
         return false;
     }
     storeCAMWatchdogInterval(reply);
@@ -172,7 +93,7 @@ bool KTabBase::readCAMWatchdogInterval() {
 
 bool KTabBase::readFixedKeys() {
     KTabFKMSG reply;
-    if (!readTable<KTabFKMSG>(I_FK_CONFIG_PORT, TABLE_OP_READ, reply)) {
+    if (!readList<KTabFKMSG>(I_FK_CONFIG_PORT, reply)) {
         return false;
     }
     storeFixedKeys(reply);
@@ -181,7 +102,7 @@ bool KTabBase::readFixedKeys() {
 
 bool KTabBase::readIPRemapRules() {
     KTabIPRemapMSG reply;
-    if (!readTable<KTabIPRemapMSG>(I_IP_REMAP_CONFIG_PORT, TABLE_OP_READ, reply)) {
+    if (!readList<KTabIPRemapMSG>(I_IP_REMAP_CONFIG_PORT, reply)) {
         return false;
     }
     storeIPRemapRules(reply);
@@ -189,79 +110,31 @@ bool KTabBase::readIPRemapRules() {
 }
 
 bool KTabBase::applyPIDConfig() {
-    KTabPIDMSG msg;
-    if (!groupDirty(pidParams)) {
-        return true;
-    }
-    if (!buildPIDMessage(msg) || !sendTable(I_PID_PORT, msg)) {
-        return false;
-    }
-    commitTables({PID, RAW_FORWARD_FLAG, DESTINATION_MASK, PID_DESTINATION_IP, PID_DESTINATION_PORT});
-    commitGroup(pidParams);
-    return true;
+    return sendGroup<KTabPIDMSG>(pidParams, I_PID_PORT, [this](KTabPIDMSG& msg) { return buildPIDMessage(msg); });
 }
 
 bool KTabBase::applyPATConfig() {
-    KTabPATMSG msg;
-    if (!groupDirty(patParams)) {
-        return true;
-    }
-    if (!buildPATMessage(msg) || !sendTable(I_PAT_CONFIG_PORT, msg)) {
-        return false;
-    }
-    commitTables({PROGRAM_NUMBER, PMT_PID});
-    commitGroup(patParams);
-    return true;
+    return sendGroup<KTabPATMSG>(patParams, I_PAT_CONFIG_PORT,
+                                 [this](KTabPATMSG& msg) { return buildPATMessage(msg); });
 }
 
 bool KTabBase::applyCAConfig() {
-    KTabCAProgramMSG msg;
-    if (!groupDirty(caParams)) {
-        return true;
-    }
-    if (!buildCAMessage(msg) || !sendTable(I_PROGRAM_CONFIG_PORT, msg)) {
-        return false;
-    }
-    commitTables({CA_PROGRAM_NUMBER});
-    dirtyFlags[CA_PROGRAM_NUMBER] = false;
-    return true;
+    return sendGroup<KTabCAProgramMSG>(caParams, I_PROGRAM_CONFIG_PORT,
+                                       [this](KTabCAProgramMSG& msg) { return buildCAMessage(msg); });
 }
 
 bool KTabBase::applyCAMWatchdogInterval() {
-    KTabCAMWatchdogMSG msg;
-    if (!groupDirty(watchdogParams)) {
+    return sendGroup<KTabCAMWatchdogMSG>(watchdogParams, I_CAM_WATCHDOG_PORT, [this](KTabCAMWatchdogMSG& msg) {
+        buildCAMWatchdogMessage(msg);
         return true;
-    }
-    buildCAMWatchdogMessage(msg);
-    if (!sendTable(I_CAM_WATCHDOG_PORT, msg)) {
-        return false;
-    }
-    commitGroup(watchdogParams);
-    return true;
+    });
 }
 
 bool KTabBase::applyFixedKeys() {
-    KTabFKMSG msg;
-    if (!groupDirty(fkParams)) {
-        return true;
-    }
-    if (!buildFixedKeyMessage(msg) || !sendTable(I_FK_CONFIG_PORT, msg)) {
-        return false;
-    }
-    commitTables({FIXED_KEY_PID, FIXED_KEY_SIGN, FIXED_KEY});
-    commitGroup(fkParams);
-    return true;
+    return sendGroup<KTabFKMSG>(fkParams, I_FK_CONFIG_PORT, [this](KTabFKMSG& msg) { return buildFixedKeyMessage(msg); });
 }
 
 bool KTabBase::applyIPRemapRules() {
-    KTabIPRemapMSG msg;
-    if (!groupDirty(ipRemapParams)) {
-        return true;
-    }
-    if (!buildIPRemapMessage(msg) || !sendTable(I_IP_REMAP_CONFIG_PORT, msg)) {
-        return false;
-    }
-    commitTables({ORIGINAL_IP, NEW_IP, IP_REMAP_MASK, IP_REMAP_TTL, IP_REMAP_ACTION});
-    commitGroup(ipRemapParams);
-    return true;
+    return sendGroup<KTabIPRemapMSG>(ipRemapParams, I_IP_REMAP_CONFIG_PORT,
+                                     [this](KTabIPRemapMSG& msg) { return buildIPRemapMessage(msg); });
 }

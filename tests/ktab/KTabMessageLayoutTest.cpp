@@ -76,7 +76,7 @@ protected:
     template <class Message>
     Bytes signedBytes(Message& msg) {
         setMessageRandomSequence({RANDOM});
-        KTabTestModel::sign(msg);
+        KTabTestModel::sign(msg, m_sec);
         return bytesOf(msg);
     }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Tenths.h"
 #include "WireFormat.h"
 
 namespace {
@@ -59,6 +60,14 @@ uint64_t StatusPacketView::counterOfWords(size_t offset) const {
     return value;
 }
 
+uint64_t StatusPacketView::counterOfWordsHighFirst(size_t offset) const {
+    uint64_t value = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        value = (value << 16) | word(offset + 2 * i);
+    }
+    return value;
+}
+
 uint64_t StatusPacketView::counterOfHalves(size_t offset) const {
     return (static_cast<uint64_t>(longWord(offset + 4)) << 32) | longWord(offset);
 }
@@ -71,16 +80,14 @@ std::string StatusPacketView::text(const StatusField& field, int index) const {
         return std::to_string((static_cast<unsigned>(word(field.offset)) >> field.shift) & field.mask);
     case StatusFieldKind::SIGNED_WORD:
         return std::to_string(signedWord(field.offset));
-    case StatusFieldKind::WORD_TENTHS: {
-        // Tenths are kept when present, so that writing the value back does not move the receiver.
-        unsigned tenths = word(field.offset);
-        std::string whole = std::to_string(tenths / 10);
-        return tenths % 10 == 0 ? whole : whole + "." + std::to_string(tenths % 10);
-    }
+    case StatusFieldKind::WORD_TENTHS:
+        return tenthsText(word(field.offset));
     case StatusFieldKind::ADDRESS:
         return address(field.offset);
     case StatusFieldKind::COUNTER_OF_WORDS:
         return std::to_string(counterOfWords(field.offset));
+    case StatusFieldKind::COUNTER_OF_WORDS_HIGH_FIRST:
+        return std::to_string(counterOfWordsHighFirst(field.offset));
     case StatusFieldKind::MAGNITUDE:
         return std::to_string(std::abs(static_cast<int>(signedWord(field.offset))));
     case StatusFieldKind::NOT_NEGATIVE:

@@ -19,8 +19,10 @@ public:
     uint16_t word(size_t offset) const;
     int16_t signedWord(size_t offset) const;
     std::string address(size_t offset) const;
-    // Eight bytes as four big-endian 16-bit words, least significant word first.
+    // Eight bytes as four big-endian 16-bit words, least significant word first ...
     uint64_t counterOfWords(size_t offset) const;
+    // ... or most significant word first.
+    uint64_t counterOfWordsHighFirst(size_t offset) const;
     // Eight bytes as two big-endian 32-bit halves, low half first.
     uint64_t counterOfHalves(size_t offset) const;
 

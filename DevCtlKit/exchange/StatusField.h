@@ -15,6 +15,7 @@ enum class StatusFieldKind {
     WORD_TENTHS,          // unsigned 16-bit word in tenths: whole units, ".d" added when not whole
     ADDRESS,              // four bytes, dotted
     COUNTER_OF_WORDS,     // 64-bit count: four 16-bit words, least significant first
+    COUNTER_OF_WORDS_HIGH_FIRST,  // 64-bit count: four 16-bit words, most significant first
     MAGNITUDE,            // |signed 16-bit word|, decimal
     NOT_NEGATIVE,         // "1" when the signed 16-bit word is 0 or above, else "0"
     PROGRAM_STATUS_LIST,  // PROGRAM_STATUS_ENTRIES unsigned words picked by the index, "0" outside

@@ -1,0 +1,191 @@
+#include "ExchangeReceiver.h"
+
+#include <sys/socket.h>
+
+#include "SocketWait.h"
+#include "UdpSocket.h"
+#include "WireFormat.h"
+
+namespace {
+
+const int EXCHANGE_TRIES = 4;
+const long long MICROS_PER_MILLI = 1000;
+const long long LOGIN_WAIT_MICROS = 1000 * MICROS_PER_MILLI;
+// A flood of stale datagrams may hold up a poll by this much at most.
+const long long DRAIN_LIMIT_MICROS = 1000 * MICROS_PER_MILLI;
+const int RECONTACT_TIMEOUT_MS = 2000;
+const int PASSWORD_CHARS = 8;
+const size_t DATAGRAM_LIMIT = STATUS_PACKET_SIZE;
+
+}  // namespace
+
+ExchangeReceiver::ExchangeReceiver(pstruct& credentials) : m_credentials(credentials), m_holdsCredentials(false) {}
+
+ExchangeReceiver::~ExchangeReceiver() {
+    if (m_holdsCredentials) {
+        wipeCredentials(&m_credentials);
+    }
+}
+
+int ExchangeReceiver::typeIDCode() {
+    return 0;
+}
+
+int ExchangeReceiver::receiverTypeCode() {
+    return R_UNKNOWN;
+}
+
+bool ExchangeReceiver::isOwnDeviceCode(int code) {
+    return code == typeIDCode();
+}
+
+const ParameterValue& ExchangeReceiver::getIndexedParameter(ReceiverParameter ParameterName, int index,
+                                                            ParameterSet parameter_set) {
+    const ParameterValue* entry = m_lists.entry(ParameterName, index, parameter_set);
+    return entry != nullptr ? *entry : nullParameter;
+}
+
+bool ExchangeReceiver::setIndexedParameter(ReceiverParameter ParameterName, int index, std::string ParameterValue) {
+    ParameterTable* list = m_lists.table(ParameterName);
+    if (list == nullptr || !list->inRange(index)) {
+        return false;
+    }
+    list->setPending(index, ParameterValue);
+    if (!list->isStatus()) {
+        dirtyFlags[ParameterName] = true;
+    }
+    return true;
+}
+
+void ExchangeReceiver::cancelIndexedParameters() {
+    m_lists.cancel();
+}
+
+void ExchangeReceiver::clearIndexedParameters() {
+    m_lists.clear();
+}
+
+bool ExchangeReceiver::writeExchange(int portIndex, unsigned char* message, size_t size) {
+    return sendConfig(portIndex, message, static_cast<int>(size));
+}
+
+bool ExchangeReceiver::readExchange(int portIndex, unsigned char* request, size_t requestSize, unsigned char* reply,
+                                    size_t replySize) {
+    return getConfig(portIndex, request, reply, static_cast<int>(requestSize), static_cast<int>(replySize));
+}
+
+bool ExchangeReceiver::groupDirty(const ParameterGroup& group) const {
+    for (ReceiverParameter p : group) {
+        if (dirtyFlags[p]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ExchangeReceiver::commitGroup(const ParameterGroup& group) {
+    m_lists.commit(group);
+    for (ReceiverParameter p : group) {
+        // List members live in their tables, committed above.
+        const ParameterValue& pending = getParameter(p, PENDING);
+        if (!parameterIsIndexed(p) && pending.isSet()) {
+            std::string text = parameterIsEnumerated(p) ? std::to_string(pending.asShort()) : pending.asString();
+            setCurrentParameter(p, text, 0);
+        }
+        dirtyFlags[p] = false;
+    }
+}
+
+bool ExchangeReceiver::recontact() {
+    if (connected(RECONTACT_TIMEOUT_MS)) {
+        return true;
+    }
+    QUELO_ERRORS error = Q_ERROR_SUCCESS;
+    return _connect(RECONTACT_TIMEOUT_MS, error, PENDING, false) && connected(RECONTACT_TIMEOUT_MS);
+}
+
+bool ExchangeReceiver::stepApplies(ReceiverParameter needs, ReceiverParameter without) {
+    return (needs == ALL_PARAMETERS || hasParameter(needs)) && (without == ALL_PARAMETERS || !hasParameter(without));
+}
+
+void ExchangeReceiver::loadCredentials(pstruct& creds, const char* password) {
+    wipeCredentials(&creds);
+    parseMac(getParameter(RECEIVER_MAC, CURRENT).asString(), creds.macaddress);
+    memcpy(creds.password, password, strnlen(password, PASSWORD_CHARS));
+}
+
+void ExchangeReceiver::keepCredentials(const pstruct& creds) {
+    m_credentials = creds;
+    m_holdsCredentials = true;
+}
+
+bool ExchangeReceiver::answersOwnSocket(const unsigned char* request, size_t size, uint16_t port, size_t replySize) {
+    if (replySize == 0 || replySize > DATAGRAM_LIMIT) {
+        return false;
+    }
+    // A socket of its own: the login does not depend on the link.
+    UdpSocket link = UdpSocket::connected(getParameter(RECEIVER_IP, CURRENT).asString(), port);
+    unsigned char reply[DATAGRAM_LIMIT];
+    for (int attempt = 0; link.isOpen() && attempt < EXCHANGE_TRIES; ++attempt) {
+        if (send(link.fd(), request, size, 0) != static_cast<ssize_t>(size) ||
+            !waitReadable(link.fd(), LOGIN_WAIT_MICROS)) {
+            continue;
+        }
+        // A reply of the full length, longer ones cut to it, is the receiver's yes.
+        if (recv(link.fd(), reply, replySize, MSG_DONTWAIT) == static_cast<ssize_t>(replySize)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ExchangeReceiver::carriesOwnIdentity(const StatusPoll& poll, unsigned char* packet) {
+    return isOwnDeviceCode(packet[poll.deviceCodeOffset]) &&
+           fixedParamFromStatus(RECEIVER_MAC, packet) == getParameter(RECEIVER_MAC, CURRENT).asString();
+}
+
+bool ExchangeReceiver::pollExactStatus(const StatusPoll& poll, unsigned char* packet, int timeout) {
+    int fd = configSocket(poll.portIndex);
+    if (packet == nullptr || fd < 0 || poll.packetSize > DATAGRAM_LIMIT || poll.deviceCodeOffset >= poll.packetSize) {
+        return false;
+    }
+    drainQueued(fd, monotonicMicros() + DRAIN_LIMIT_MICROS);
+    unsigned char scratch[DATAGRAM_LIMIT];
+    for (int attempt = 0; attempt < EXCHANGE_TRIES; ++attempt) {
+        if (send(fd, poll.request, poll.requestSize, 0) != static_cast<ssize_t>(poll.requestSize) ||
+            !waitReadable(fd, timeout * MICROS_PER_MILLI)) {
+            continue;
+        }
+        ssize_t got = recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+        if (got != static_cast<ssize_t>(poll.packetSize) || !carriesOwnIdentity(poll, scratch)) {
+            continue;
+        }
+        if (packet == m_status_packet) {
+            storeStatusPacket(scratch, poll.packetSize);
+        } else {
+            memcpy(packet, scratch, poll.packetSize);
+            memset(packet + poll.packetSize, 0, DATAGRAM_LIMIT - poll.packetSize);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool ExchangeReceiver::answersStatusPoll(int timeout) {
+    unsigned char scratch[STATUS_PACKET_SIZE];
+    return pollStatus(scratch, timeout);
+}
+
+bool ExchangeReceiver::isOwnStatusPacket(const StatusPoll& poll, const std::string& ip, unsigned char* buffer,
+                                         size_t length) {
+    if (buffer == nullptr || length != poll.packetSize || poll.deviceCodeOffset >= length) {
+        return false;
+    }
+    bool fromReceiver =
+        ip == getParameter(RECEIVER_IP, CURRENT).asString() || ip == getParameter(RECEIVER_IP, PENDING).asString();
+    return fromReceiver && carriesOwnIdentity(poll, buffer);
+}
+
+size_t ExchangeReceiver::statusLengthOf(const unsigned char* buffer) const {
+    return buffer == m_status_packet ? m_status_length : 0;
+}

@@ -1,0 +1,217 @@
+#ifndef EXCHANGERECEIVER_H
+#define EXCHANGERECEIVER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "ListStore.h"
+#include "ParameterGroup.h"
+#include "Password.h"
+#include "Receiver.h"
+
+// One step of a family's apply or read-back order: run when the model has `needs`
+// (ALL_PARAMETERS: always) and lacks `without` (ALL_PARAMETERS: never mind).
+template <class Family>
+struct ExchangeStep {
+    ReceiverParameter needs;
+    bool (Family::*run)();
+    ReceiverParameter without = ALL_PARAMETERS;
+};
+
+// The status poll of a family whose receivers answer a fixed request on one port with a
+// status packet of one size that carries their device code and MAC.
+struct StatusPoll {
+    int portIndex;
+    const unsigned char* request;
+    size_t requestSize;
+    size_t packetSize;        // the only length accepted
+    size_t deviceCodeOffset;  // one byte
+};
+
+// What every receiver family does alike, below the family bases: the signed exchange of
+// fixed-layout messages, the parameter groups with their dirty scan and commit, the walks over
+// a family's ordered steps, the list store, the credentials rule, the network re-contact and
+// the exact-size status poll. A family base derives from this once and adds its ports, its
+// layouts, its tables and its order.
+//
+// Credentials: the family's record is named at construction. Only an accepted login or an
+// acknowledged password change fills it (keepCredentials); the object that filled it wipes it
+// when it goes.
+class ExchangeReceiver : public Receiver {
+public:
+    explicit ExchangeReceiver(pstruct& credentials);
+    ~ExchangeReceiver() override;
+
+    const ParameterValue& getIndexedParameter(ReceiverParameter ParameterName, int index,
+                                              ParameterSet parameter_set) override;
+    // A settings list marks its parameter dirty; a status list does not.
+    bool setIndexedParameter(ReceiverParameter ParameterName, int index, std::string ParameterValue) override;
+
+    // The device code that the model's packets carry.
+    virtual int typeIDCode();
+    // The model code (QUELO_DEVICES) stored as DEVICE_TYPE.
+    virtual int receiverTypeCode();
+
+protected:
+    // Whether a packet's device code names this model: typeIDCode(), unless the model is
+    // built for more than one device code.
+    virtual bool isOwnDeviceCode(int code);
+
+    void cancelIndexedParameters() override;
+    void clearIndexedParameters() override;
+
+    // The acknowledged write and the read of one message on a port index: Receiver's
+    // sendConfig and getConfig (drain first, whole tries, at least the reply size). A family
+    // whose replies must echo the request overrides both.
+    virtual bool writeExchange(int portIndex, unsigned char* message, size_t size);
+    virtual bool readExchange(int portIndex, unsigned char* request, size_t requestSize, unsigned char* reply,
+                              size_t replySize);
+
+    // Writes the signature tail of a message (Random, then the Signature over all before it)
+    // with the family's record, or with creds (a new password's record).
+    template <class Message>
+    void sign(Message& msg) {
+        sign(msg, m_credentials);
+    }
+    template <class Message>
+    static void sign(Message& msg, pstruct& creds) {
+        signMessage(&creds, bytesOf(msg), static_cast<int>(offsetof(Message, Random)));
+    }
+
+    // A signed request answered by a reply of the Reply layout, of which exactly sizeof reply
+    // bytes are kept; reply is untouched when no such reply came.
+    template <class Request, class Reply>
+    bool readTable(int portIndex, Request& request, Reply& reply) {
+        sign(request);
+        unsigned char received[STATUS_PACKET_SIZE] = {};
+        static_assert(sizeof(Reply) <= sizeof received, "a reply fits one datagram");
+        if (!readExchange(portIndex, bytesOf(request), sizeof request, received, sizeof reply)) {
+            return false;
+        }
+        memcpy(&reply, received, sizeof reply);
+        return true;
+    }
+    // The message signed and acknowledged.
+    template <class Message>
+    bool sendTable(int portIndex, Message& msg) {
+        sign(msg);
+        return writeExchange(portIndex, bytesOf(msg), sizeof msg);
+    }
+    // The group writer: nothing sent and true while no member is dirty; otherwise build(msg)
+    // (false: nothing sent) fills the message, which is signed, sent and, once acknowledged,
+    // committed.
+    template <class Message, class Build>
+    bool sendGroup(const ParameterGroup& group, int portIndex, Build build) {
+        Message msg{};
+        if (!groupDirty(group)) {
+            return true;
+        }
+        if (!build(msg) || !sendTable(portIndex, msg)) {
+            return false;
+        }
+        commitGroup(group);
+        return true;
+    }
+    // The network writer: as sendGroup, but the group is committed only once the receiver
+    // answers at its new address (recontact).
+    template <class Message, class Build>
+    bool sendNetworkGroup(const ParameterGroup& group, int portIndex, Build build) {
+        Message msg{};
+        if (!groupDirty(group)) {
+            return true;
+        }
+        if (!build(msg) || !sendTable(portIndex, msg) || !recontact()) {
+            return false;
+        }
+        commitGroup(group);
+        return true;
+    }
+
+    bool groupDirty(const ParameterGroup& group) const;
+    // The pending entries of the group's lists, then the pending values of its settings become
+    // current (an enumerated one as its number); its dirty flags clear.
+    void commitGroup(const ParameterGroup& group);
+    // After an acknowledged network message: the receiver answers at its old address, or the
+    // sockets follow it to the pending address and port and it answers there.
+    bool recontact();
+
+    // Apply: the steps in order, the first failure ends the walk.
+    template <class Family, size_t N>
+    bool applySteps(const ExchangeStep<Family> (&steps)[N]) {
+        Family& family = static_cast<Family&>(*this);
+        for (const ExchangeStep<Family>& step : steps) {
+            if (stepApplies(step.needs, step.without) && !(family.*step.run)()) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Read-back: every step runs whatever the others answered; true when all did.
+    template <class Family, size_t N>
+    bool readSteps(const ExchangeStep<Family> (&steps)[N]) {
+        Family& family = static_cast<Family&>(*this);
+        bool allRead = true;
+        for (const ExchangeStep<Family>& step : steps) {
+            if (stepApplies(step.needs, step.without)) {
+                allRead = (family.*step.run)() && allRead;
+            }
+        }
+        return allRead;
+    }
+
+    // The login by a signed read on a socket of its own to port of the current RECEIVER_IP:
+    // up to four tries of a second each; a reply of exactly replySize bytes is the receiver's
+    // yes, and only then does the password sign later messages.
+    template <class Request>
+    bool loginByRead(const std::string& password, Request& request, uint16_t port, size_t replySize) {
+        pstruct creds;
+        loadCredentials(creds, password.c_str());
+        sign(request, creds);
+        bool answered = answersOwnSocket(bytesOf(request), sizeof request, port, replySize);
+        if (answered) {
+            keepCredentials(creds);
+        }
+        wipeCredentials(&creds);
+        return answered;
+    }
+    // creds: the current RECEIVER_MAC and the first 8 characters of password, the rest zero;
+    // a MAC text that does not parse leaves zero bytes.
+    void loadCredentials(pstruct& creds, const char* password);
+    // An accepted login or an acknowledged password change: creds become the family's record.
+    void keepCredentials(const pstruct& creds);
+
+    // Up to four requests, each waiting timeout ms; accepts only a reply of the poll's exact
+    // size with this receiver's MAC and device code, copied into packet (1500 bytes, the rest
+    // zeroed). Nothing else ever reaches packet.
+    bool pollExactStatus(const StatusPoll& poll, unsigned char* packet, int timeout);
+    // The link check of such a family: the poll into a scratch buffer.
+    bool answersStatusPoll(int timeout);
+    // A broadcast datagram of `length` bytes is this receiver's status: the poll's size, sent
+    // from the current or pending RECEIVER_IP, with this receiver's device code and MAC.
+    // REQUIRES: buffer holds a whole packet of the poll's size (zero-filled past length).
+    bool isOwnStatusPacket(const StatusPoll& poll, const std::string& ip, unsigned char* buffer, size_t length);
+
+    // The bytes received into buffer: m_status_length for the status buffer, 0 for any other,
+    // so that a decoder never reads more than arrived.
+    size_t statusLengthOf(const unsigned char* buffer) const;
+
+    template <class Message>
+    static unsigned char* bytesOf(Message& msg) {
+        return reinterpret_cast<unsigned char*>(&msg);
+    }
+
+    ListStore m_lists;
+
+private:
+    bool stepApplies(ReceiverParameter needs, ReceiverParameter without);
+    bool answersOwnSocket(const unsigned char* request, size_t size, uint16_t port, size_t replySize);
+    bool carriesOwnIdentity(const StatusPoll& poll, unsigned char* packet);
+
+    pstruct& m_credentials;
+    // This object's login or password change filled the record, so its end wipes it.
+    bool m_holdsCredentials;
+};
+
+#endif
