@@ -83,6 +83,15 @@ bool ExchangeReceiver::groupDirty(const ParameterGroup& group) const {
     return false;
 }
 
+bool ExchangeReceiver::groupKnown(const ParameterGroup& group) {
+    for (ReceiverParameter p : group) {
+        if (hasParameter(p) && !getParameter(p, PENDING).isSet()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void ExchangeReceiver::commitGroup(const ParameterGroup& group) {
     m_lists.commit(group);
     for (ReceiverParameter p : group) {

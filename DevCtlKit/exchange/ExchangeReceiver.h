@@ -130,6 +130,9 @@ protected:
     }
 
     bool groupDirty(const ParameterGroup& group) const;
+    // Every member the model has holds a pending or a current value, so a message of the whole
+    // group invents nothing (a receiver whose status was never read has none).
+    bool groupKnown(const ParameterGroup& group);
     // The pending entries of the group's lists, then the pending values of its settings become
     // current (an enumerated one as its number); its dirty flags clear.
     void commitGroup(const ParameterGroup& group);

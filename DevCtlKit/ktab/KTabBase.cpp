@@ -163,7 +163,10 @@ bool KTabBase::applyNetworkConfig() {
 }
 
 bool KTabBase::applyRFSettings(const ParameterGroup& rfParams, uint8_t viterbiRate) {
-    return sendGroup<K62RFConfigMSG>(rfParams, I_RF_PORT, [this, viterbiRate](K62RFConfigMSG& msg) {
+    return sendGroup<K62RFConfigMSG>(rfParams, I_RF_PORT, [this, &rfParams, viterbiRate](K62RFConfigMSG& msg) {
+        if (!groupKnown(rfParams)) {
+            return false;
+        }
         buildRFMessage(msg, viterbiRate);
         return true;
     });

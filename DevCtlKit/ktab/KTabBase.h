@@ -116,7 +116,8 @@ protected:
     // The RF message; bit 7 of LNBConfig only for a model whose DVB_SIGNAL_TYPE_CONTROL is 2.
     // The frequency travels in tenths of a MHz, so a pending 1234.5 goes out as 12345.
     void buildRFMessage(K62RFConfigMSG& msg, uint8_t viterbiRate);
-    // Sends the family's RF group with its rate byte, then commits it.
+    // Sends the family's RF group with its rate byte, then commits it; sends nothing and
+    // answers false while a member has neither a pending nor a current value.
     bool applyRFSettings(const ParameterGroup& rfParams, uint8_t viterbiRate);
     bool buildResetMessage(K62ResetMSG& msg);
 

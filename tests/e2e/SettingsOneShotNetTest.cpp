@@ -217,3 +217,19 @@ TEST(SettingsK41TabOneShotNet, VoltageRangeSendsTheK41TabRFMessage) {
 }
 
 }  // namespace
+
+// A login whose status reads all failed leaves the RF group without values: an LNB switch
+// must not send symbol rate 0, LNB off and LO 0 along with it. The probe and the switch's
+// link check are answered; every read between them gets noise.
+TEST_F(SettingsOneShotNet, RFSwitchWithoutStatusValuesSendsNothing) {
+    SimFaultWindow unreadable;
+    unreadable.port = ktabport::STATUS_POLL;
+    unreadable.from = 2;
+    unreadable.count = 12;  // the link's two reads and the login's, four tries each
+    unreadable.faults.garbage = true;
+    sim->addFaultWindow(unreadable);
+    TaviResult result = run({"-lnbpwr", "on"});
+    EXPECT_EQ(result.out, "\nError changing LNB power.\n" + END_OF_RUN);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(sim->received(ktabport::RF).empty());
+}
