@@ -1,29 +1,15 @@
 #include "ReceiverFactory.h"
 
 #include <cstring>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "Receiver.h"
 #include "WireFormat.h"
 #include "itoa.h"
-#include "ktab/K41M07.h"
-#include "ktab/K41M10.h"
-#include "ktab/K41M11.h"
-#include "ktab/K41M12.h"
-#include "ktab/K41M13.h"
-#include "ktab/K41M14.h"
-#include "ktab/K41M15.h"
-#include "ktab/K41M16.h"
-#include "ktab/K62.h"
-#include "ktab/K62M18.h"
-#include "ktab/K62M19.h"
-#include "ktab/K62M20.h"
-#include "ktab/K62M21.h"
-#include "ktab/K62M22.h"
-#include "ktab/K62M23.h"
-#include "ktab/K62M24.h"
-#include "ktab/K62M25.h"
-#include "ktab/K62M28.h"
+#include "ktab/K41TabModels.h"
+#include "ktab/K62Models.h"
 
 namespace {
 
@@ -34,10 +20,6 @@ const size_t STATUS_FIRMWARE_OFFSET = 33;
 const size_t DISCOVERY_CODE_OFFSET = 2;
 const size_t DISCOVERY_MAC_OFFSET = 20;
 const size_t STATUS_MAC_OFFSETS[] = {48, 34, 4};
-
-// The size of the packet each model's constructor reads; a shorter datagram makes no object.
-const size_t K62_STATUS_SIZE = 424;
-const size_t K41TAB_STATUS_SIZE = 426;
 
 // A model object as the factory hands it out: built from the packet, then told where it was
 // heard. Deriving is what gives the factory the model's protected setters.
@@ -64,40 +46,47 @@ Receiver* make(unsigned char* packet, const std::string& ip, int statusPort) {
     return new HeardReceiver<Model>(packet, ip, statusPort);
 }
 
-// Code 105 is two models, told apart by the high nibble of the DSP firmware byte (5: the first).
-template <class HighNibble5, class Other>
-Receiver* makeByFirmware(unsigned char* packet, const std::string& ip, int statusPort) {
-    if ((packet[STATUS_FIRMWARE_OFFSET] & 0xF0) == 0x50) {
-        return make<HighNibble5>(packet, ip, statusPort);
-    }
-    return make<Other>(packet, ip, statusPort);
-}
-
-struct ModelRow {
+struct FactoryRow {
     int deviceCode;
-    size_t packetSize;
+    int dspVersion;
+    size_t packetSize;  // the packet each model's constructor reads; a shorter datagram makes no object
     Maker maker;
 };
 
-// One table for both packet kinds: the code alone picks the class.
-const std::vector<ModelRow>& modelRows() {
-    static const std::vector<ModelRow> rows = {
-        {102, K41TAB_STATUS_SIZE, make<K41M13>}, {103, K41TAB_STATUS_SIZE, make<K41M07>},
-        {104, K41TAB_STATUS_SIZE, make<K41M15>}, {105, K41TAB_STATUS_SIZE, makeByFirmware<K41M10, K41M12>},
-        {106, K41TAB_STATUS_SIZE, make<K41M14>}, {107, K41TAB_STATUS_SIZE, make<K41M11>},
-        {108, K41TAB_STATUS_SIZE, make<K41M16>}, {112, K62_STATUS_SIZE, make<K62>},
-        {113, K62_STATUS_SIZE, make<K62M18>},    {114, K62_STATUS_SIZE, make<K62M19>},
-        {115, K62_STATUS_SIZE, make<K62M20>},    {116, K62_STATUS_SIZE, make<K62M24>},
-        {117, K62_STATUS_SIZE, make<K62M25>},    {118, K41TAB_STATUS_SIZE, make<K41M13>},
-        {119, K62_STATUS_SIZE, make<K62M28>},    {120, K62_STATUS_SIZE, make<K62M21>},
-        {121, K62_STATUS_SIZE, make<K62M22>},    {122, K62_STATUS_SIZE, make<K62M23>},
-    };
+// Every row of a family's model table, under each device code it carries.
+template <class Family, size_t... I>
+void addFamily(std::vector<FactoryRow>& rows, std::index_sequence<I...>) {
+    const Maker makers[] = {make<typename Family::template Model<Family::ROWS[I].modelCode>>...};
+    for (size_t i = 0; i < sizeof...(I); ++i) {
+        const ReceiverModelRow& row = Family::ROWS[i];
+        rows.push_back({row.deviceCode, row.dspVersion, Family::STATUS_SIZE, makers[i]});
+        if (row.secondDeviceCode != ReceiverModelRow::NO_DEVICE_CODE) {
+            rows.push_back({row.secondDeviceCode, row.dspVersion, Family::STATUS_SIZE, makers[i]});
+        }
+    }
+}
+
+template <class Family>
+void addFamily(std::vector<FactoryRow>& rows) {
+    addFamily<Family>(rows, std::make_index_sequence<std::size(Family::ROWS)>());
+}
+
+// One table for both packet kinds: the code alone picks the class (and, where two models
+// share a code, the DSP firmware version, the high nibble of the byte after the code).
+const std::vector<FactoryRow>& factoryRows() {
+    static const std::vector<FactoryRow> rows = [] {
+        std::vector<FactoryRow> all;
+        addFamily<K62Models>(all);
+        addFamily<K41TabModels>(all);
+        return all;
+    }();
     return rows;
 }
 
-const ModelRow* rowFor(int deviceCode) {
-    for (const ModelRow& row : modelRows()) {
-        if (row.deviceCode == deviceCode) {
+const FactoryRow* rowFor(int deviceCode, int dspVersion) {
+    for (const FactoryRow& row : factoryRows()) {
+        if (row.deviceCode == deviceCode &&
+            (row.dspVersion == ReceiverModelRow::ANY_DSP_VERSION || row.dspVersion == dspVersion)) {
             return &row;
         }
     }
@@ -125,7 +114,8 @@ Receiver* ReceiverFactory::Create(const unsigned char* buffer, size_t length, co
         return nullptr;
     }
     int deviceCode = status ? buffer[codeOffset] : get16(buffer + codeOffset);
-    const ModelRow* row = rowFor(deviceCode);
+    int dspVersion = length > STATUS_FIRMWARE_OFFSET ? buffer[STATUS_FIRMWARE_OFFSET] >> 4 : 0;
+    const FactoryRow* row = rowFor(deviceCode, dspVersion);
     if (row == nullptr || length < row->packetSize) {
         return nullptr;
     }

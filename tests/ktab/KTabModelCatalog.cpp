@@ -2,24 +2,8 @@
 
 #include <stdexcept>
 
-#include "ktab/K41M07.h"
-#include "ktab/K41M10.h"
-#include "ktab/K41M11.h"
-#include "ktab/K41M12.h"
-#include "ktab/K41M13.h"
-#include "ktab/K41M14.h"
-#include "ktab/K41M15.h"
-#include "ktab/K41M16.h"
-#include "ktab/K62.h"
-#include "ktab/K62M18.h"
-#include "ktab/K62M19.h"
-#include "ktab/K62M20.h"
-#include "ktab/K62M21.h"
-#include "ktab/K62M22.h"
-#include "ktab/K62M23.h"
-#include "ktab/K62M24.h"
-#include "ktab/K62M25.h"
-#include "ktab/K62M28.h"
+#include "ktab/K41TabModels.h"
+#include "ktab/K62Models.h"
 
 namespace {
 
