@@ -21,13 +21,19 @@ long long nowMs() {
 }  // namespace
 
 TaviResult runTavi(const std::vector<std::string>& arguments, const TaviRunOptions& options) {
+    std::vector<std::string> words = {"tavi"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return runProgram(TAVI_BINARY, words, options);
+}
+
+TaviResult runProgram(const std::string& program, const std::vector<std::string>& givenWords,
+                      const TaviRunOptions& options) {
     TaviResult result;
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         return result;
     }
-    std::vector<std::string> words = {"tavi"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> words = givenWords;
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(&word[0]);
@@ -40,7 +46,7 @@ TaviResult runTavi(const std::vector<std::string>& arguments, const TaviRunOptio
         dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
-        execve(TAVI_BINARY, options.emptyArgv ? noArguments : argv.data(), environ);
+        execvp(program.c_str(), options.emptyArgv ? noArguments : argv.data());
         _exit(127);
     }
     close(in[0]);

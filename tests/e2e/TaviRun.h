@@ -24,4 +24,8 @@ struct TaviRunOptions {
 
 TaviResult runTavi(const std::vector<std::string>& arguments, const TaviRunOptions& options = TaviRunOptions());
 
+// The same for any program, found on PATH unless it names a path; words[0] is its argv[0].
+TaviResult runProgram(const std::string& program, const std::vector<std::string>& words,
+                      const TaviRunOptions& options = TaviRunOptions());
+
 #endif
