@@ -22,9 +22,24 @@ bool pausesAfter(const SwitchSpec& spec) {
     return false;
 }
 
-void waitForKey() {
-    fputs("-- More --\n", stderr);
+// The help is gathered into one text and written in a single call at each pause and at the
+// end, rather than a write per line to the unbuffered standard error.
+void writeOut(std::string& text) {
+    fwrite(text.data(), 1, text.size(), stderr);
+    text.clear();
+}
+
+void waitForKey(std::string& text) {
+    text += "-- More --\n";
+    writeOut(text);
     getchar();
+}
+
+// "%19s: %s": the name right-aligned in 19 columns, then its help.
+std::string helpLine(const SwitchSpec& spec) {
+    const size_t width = 19;
+    const size_t length = strlen(spec.name);
+    return std::string(length < width ? width - length : 0, ' ') + spec.name + ": " + spec.help + "\n";
 }
 
 const char* valueKind(const SwitchSpec& spec) {
@@ -60,19 +75,20 @@ bool hasDefault(const SwitchSpec& spec, const Cmdline& initial) {
 
 void verboseUsage() {
     const Cmdline initial;
-    fputs("      tavi -ip <ip-address> -pw <password> [ optional switches ]\n", stderr);
+    std::string text = "      tavi -ip <ip-address> -pw <password> [ optional switches ]\n";
     for (const SwitchSpec& spec : SWITCHES) {
-        fprintf(stderr, "%19s: %s\n", spec.name, spec.help);
+        text += helpLine(spec);
         if (pausesAfter(spec)) {
-            waitForKey();
+            waitForKey(text);
         }
         if (spec.values == SwitchValues::NONE) {
             continue;
         }
-        fprintf(stderr, "%s%s\n", VALUE_INDENT, valueText(spec).c_str());
+        text += VALUE_INDENT + valueText(spec) + "\n";
         if (hasDefault(spec, initial)) {
-            fprintf(stderr, "%sdefault: `%d'\n", VALUE_INDENT, initial.*spec.integer);
+            text += std::string(VALUE_INDENT) + "default: `" + std::to_string(initial.*spec.integer) + "'\n";
         }
     }
-    fputs("  version: 1.9.10\n  ", stderr);
+    text += "  version: 1.9.10\n  ";
+    writeOut(text);
 }

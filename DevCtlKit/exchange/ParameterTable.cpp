@@ -1,15 +1,6 @@
 #include "ParameterTable.h"
 
-#include "EnumeratedReceiverParameter.h"
-
 namespace {
-
-std::unique_ptr<ParameterValue> makeValue(ReceiverParameter p, bool enumerated) {
-    if (enumerated) {
-        return std::make_unique<EnumeratedReceiverParameter>(p);
-    }
-    return std::make_unique<ParameterValue>();
-}
 
 void copyValue(ParameterValue& to, const ParameterValue& from) {
     to.setM_value(from.getM_value());
@@ -18,13 +9,21 @@ void copyValue(ParameterValue& to, const ParameterValue& from) {
 }  // namespace
 
 ParameterTable::ParameterTable(ReceiverParameter p, int size, Kind kind, bool enumerated, const char* clearedText)
-    : m_parameter(p), m_kind(kind), m_clearedText(clearedText) {
-    for (int i = 0; i < size; ++i) {
-        m_current.push_back(makeValue(p, enumerated));
-        if (kind == SETTINGS) {
-            m_pending.push_back(makeValue(p, enumerated));
-        }
+    : m_parameter(p), m_kind(kind), m_clearedText(clearedText), m_size(size < 0 ? 0 : size) {
+    const size_t entries = static_cast<size_t>(m_size + pendingCount());
+    if (enumerated) {
+        m_enumerated.assign(entries, EnumeratedReceiverParameter(p));
+    } else {
+        m_plain.resize(entries);
     }
+}
+
+const ParameterValue& ParameterTable::slot(size_t at) const {
+    return m_enumerated.empty() ? static_cast<const ParameterValue&>(m_plain[at]) : m_enumerated[at];
+}
+
+ParameterValue& ParameterTable::slot(size_t at) {
+    return m_enumerated.empty() ? static_cast<ParameterValue&>(m_plain[at]) : m_enumerated[at];
 }
 
 const ParameterValue& ParameterTable::entry(int index, ParameterSet set) const {
@@ -46,8 +45,8 @@ void ParameterTable::storeRead(int index, const std::string& text) {
 }
 
 bool ParameterTable::pendingComplete() const {
-    for (const std::unique_ptr<ParameterValue>& value : m_pending) {
-        if (!value->isSet()) {
+    for (int i = 0; i < pendingCount(); ++i) {
+        if (!pending(i).isSet()) {
             return false;
         }
     }
@@ -55,7 +54,7 @@ bool ParameterTable::pendingComplete() const {
 }
 
 void ParameterTable::commit() {
-    for (int i = 0; i < static_cast<int>(m_pending.size()); ++i) {
+    for (int i = 0; i < pendingCount(); ++i) {
         if (pending(i).isSet()) {
             copyValue(current(i), pending(i));
         }
@@ -63,7 +62,7 @@ void ParameterTable::commit() {
 }
 
 void ParameterTable::cancel() {
-    for (int i = 0; i < static_cast<int>(m_pending.size()); ++i) {
+    for (int i = 0; i < pendingCount(); ++i) {
         if (current(i).isSet()) {
             copyValue(pending(i), current(i));
         } else {
@@ -73,7 +72,7 @@ void ParameterTable::cancel() {
 }
 
 void ParameterTable::clear() {
-    for (const std::unique_ptr<ParameterValue>& value : m_pending) {
-        value->setM_value(m_clearedText);
+    for (int i = 0; i < pendingCount(); ++i) {
+        pending(i).setM_value(m_clearedText);
     }
 }

@@ -1,16 +1,19 @@
 #ifndef PARAMETERTABLE_H
 #define PARAMETERTABLE_H
 
-#include <memory>
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "EnumeratedReceiverParameter.h"
 #include "ParameterValue.h"
 #include "ReceiverParameter.h"
 
 // The entries of one list parameter. A settings list keeps a current and a pending copy of
 // each entry; a status list keeps one copy, which readers and the status decoder write.
 // Entries keep their identity for the table's lifetime, so references to them stay valid.
+// A table's entries sit in one block (current ones first, then the pending ones), allocated
+// once rather than per entry.
 class ParameterTable {
 public:
     enum Kind { SETTINGS, STATUS };
@@ -19,7 +22,7 @@ public:
     ParameterTable(ReceiverParameter p, int size, Kind kind, bool enumerated, const char* clearedText);
 
     ReceiverParameter parameter() const { return m_parameter; }
-    int size() const { return static_cast<int>(m_current.size()); }
+    int size() const { return m_size; }
     bool isStatus() const { return m_kind == STATUS; }
     bool inRange(int index) const { return index >= 0 && index < size(); }
 
@@ -43,14 +46,21 @@ public:
     void clear();
 
 private:
-    ParameterValue& current(int index) const { return *m_current[static_cast<size_t>(index)]; }
-    ParameterValue& pending(int index) const { return *m_pending[static_cast<size_t>(index)]; }
+    const ParameterValue& slot(size_t at) const;
+    ParameterValue& slot(size_t at);
+    const ParameterValue& current(int index) const { return slot(static_cast<size_t>(index)); }
+    ParameterValue& current(int index) { return slot(static_cast<size_t>(index)); }
+    ParameterValue& pending(int index) { return slot(static_cast<size_t>(m_size + index)); }
+    const ParameterValue& pending(int index) const { return slot(static_cast<size_t>(m_size + index)); }
+    int pendingCount() const { return m_kind == SETTINGS ? m_size : 0; }
 
     ReceiverParameter m_parameter;
     Kind m_kind;
     std::string m_clearedText;
-    std::vector<std::unique_ptr<ParameterValue>> m_current;
-    std::vector<std::unique_ptr<ParameterValue>> m_pending;
+    int m_size;
+    // Only one of the two holds the table's entries, as its parameter is enumerated or not.
+    std::vector<ParameterValue> m_plain;
+    std::vector<EnumeratedReceiverParameter> m_enumerated;
 };
 
 #endif

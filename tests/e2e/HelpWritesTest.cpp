@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "TaviRun.h"
+
+// The help pauses four times for a key; each part goes out in one write, not one per line.
+TEST(HelpWrites, OneWritePerPartOfTheHelp) {
+    if (access("/usr/bin/strace", X_OK) != 0) {
+        GTEST_SKIP() << "strace is not installed";
+    }
+    char pattern[] = "/tmp/tavi-help-trace-XXXXXX";
+    int fd = mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    TaviResult traced = runProgram("/usr/bin/strace", {"strace", "-f", "-e", "trace=write", "-o", pattern,
+                                                       TAVI_BINARY, "-help"});
+    ASSERT_EQ(0, traced.status) << traced.err;
+    std::ifstream trace(pattern);
+    int writesToStandardError = 0;
+    for (std::string line; std::getline(trace, line);) {
+        writesToStandardError += line.find("write(2,") != std::string::npos ? 1 : 0;
+    }
+    unlink(pattern);
+    EXPECT_EQ(5, writesToStandardError);
+}
