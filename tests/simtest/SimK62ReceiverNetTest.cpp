@@ -352,9 +352,13 @@ TEST_F(SimK62ReceiverNet, NetworkChangeIsAcknowledgedThenTheReceiverMoves) {
     EXPECT_EQ(status->address, target);
     EXPECT_EQ(status->bytes[40], a);
     EXPECT_EQ(status->bytes[43], d);
-    // Another receiver may take the old address at once, so ask the record rather than the wire.
+    // Another test's receiver may take the old address at once; a poll sent there would land
+    // in its record, so the old address is asked only while this test holds it.
     const size_t polls = sim->received(ktabport::STATUS_POLL).size();
-    client.exchange(before, ktabport::STATUS_POLL, STATUS_REQUEST, SILENCE_MS);
+    LoopbackAddressClaim old;
+    if (old.claim(before)) {
+        EXPECT_FALSE(client.exchange(before, ktabport::STATUS_POLL, STATUS_REQUEST, SILENCE_MS));
+    }
     EXPECT_EQ(sim->received(ktabport::STATUS_POLL).size(), polls);
 }
 
@@ -412,7 +416,13 @@ TEST_F(SimK62ReceiverNet, StopsCleanlyAndStartsAgain) {
     sim->stop();
     sim->stop();
     EXPECT_FALSE(sim->running());
-    EXPECT_FALSE(client.exchange(at, ktabport::STATUS_POLL, STATUS_REQUEST, SILENCE_MS));
+    {
+        // Held while asked, so that no other test's receiver takes the address and answers.
+        LoopbackAddressClaim stopped;
+        if (stopped.claim(at)) {
+            EXPECT_FALSE(client.exchange(at, ktabport::STATUS_POLL, STATUS_REQUEST, SILENCE_MS));
+        }
+    }
     ASSERT_TRUE(sim->start()) << sim->error();
     EXPECT_TRUE(ask(ktabport::STATUS_POLL, STATUS_REQUEST));
 }
