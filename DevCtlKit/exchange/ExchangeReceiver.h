@@ -7,9 +7,11 @@
 #include <string>
 
 #include "ListStore.h"
+#include "MessageSigning.h"
 #include "ParameterGroup.h"
 #include "Password.h"
 #include "Receiver.h"
+#include "ReceiverStore.h"
 
 // One step of a family's apply or read-back order: run when the model has `needs`
 // (ALL_PARAMETERS: always) and lacks `without` (ALL_PARAMETERS: never mind).
@@ -77,8 +79,10 @@ protected:
     }
     template <class Message>
     static void sign(Message& msg, pstruct& creds) {
-        signMessage(&creds, bytesOf(msg), static_cast<int>(offsetof(Message, Random)));
+        signTail(msg, creds);
     }
+    // The store as codecs outside the class see it.
+    ReceiverStore store() { return ReceiverStore(*this); }
 
     // A signed request answered by a reply of the Reply layout, of which exactly sizeof reply
     // bytes are kept; reply is untouched when no such reply came.
@@ -208,6 +212,8 @@ protected:
     ListStore m_lists;
 
 private:
+    friend class ReceiverStore;
+
     bool stepApplies(ReceiverParameter needs, ReceiverParameter without);
     bool answersOwnSocket(const unsigned char* request, size_t size, uint16_t port, size_t replySize);
     bool carriesOwnIdentity(const StatusPoll& poll, unsigned char* packet);

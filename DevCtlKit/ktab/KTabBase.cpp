@@ -159,7 +159,7 @@ bool KTabBase::pollStatus(unsigned char* packet, int timeout) {
 
 bool KTabBase::applyNetworkConfig() {
     return sendNetworkGroup<K62NetConfigMSG>(networkParams, I_NETWORK_PORT,
-                                             [this](K62NetConfigMSG& msg) { return buildNetworkMessage(msg); });
+                                             [this](K62NetConfigMSG& msg) { return buildNetworkMessage(store(), msg); });
 }
 
 bool KTabBase::applyRFSettings(const ParameterGroup& rfParams, uint8_t viterbiRate) {
@@ -167,7 +167,7 @@ bool KTabBase::applyRFSettings(const ParameterGroup& rfParams, uint8_t viterbiRa
         if (!groupKnown(rfParams)) {
             return false;
         }
-        buildRFMessage(msg, viterbiRate);
+        buildRFMessage(store(), msg, viterbiRate);
         return true;
     });
 }

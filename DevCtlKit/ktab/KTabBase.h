@@ -10,13 +10,14 @@
 #include "ExchangeReceiver.h"
 #include "K62Messages.h"
 #include "KTabMessages.h"
+#include "KTabTableMessages.h"
 #include "WireFormat.h"
 
 // Base of every receiver that speaks the KTab table protocol: the nineteen configuration ports,
-// the login by a signed PID-table read, the password change, the list tables with their
-// read-back and write messages, the order in which apply sends the groups, and what both
-// families do alike: the status poll (of the family's packet size), the network and reset
-// messages, the clearing of pending settings and the absent CAM menu. Family bases add the
+// the login by a signed PID-table read, the password change, the list tables, the groups and
+// the order in which apply sends them and the read-back reads them (their messages are
+// KTabTableMessages.h), and what both families do alike: the status poll (of the family's
+// packet size), the clearing of pending settings and the absent CAM menu. Family bases add the
 // size and the identity fields of their status packet, its decoding, the RF message and their
 // models' attribute words.
 //
@@ -89,43 +90,18 @@ protected:
     bool applyFixedKeys();
     bool applyIPRemapRules();
 
-    // Write messages from the pending values, before their signature tail. False, with nothing
-    // to send, when a table has entries that were never read back, set or cleared, or when the
-    // transport key cannot be had.
-    bool buildPIDMessage(KTabPIDMSG& msg);
-    bool buildPATMessage(KTabPATMSG& msg);
-    bool buildCAMessage(KTabCAProgramMSG& msg);
-    void buildCAMWatchdogMessage(KTabCAMWatchdogMSG& msg);
-    bool buildFixedKeyMessage(KTabFKMSG& msg);
-    bool buildIPRemapMessage(KTabIPRemapMSG& msg);
-
-    // Read replies into the store: list entries into both copies, settings into the current value.
-    void storePIDTable(const KTabPIDMSG& reply);
-    void storePATTable(const KTabPATMSG& reply);
-    void storeCATable(const KTabCAProgramStatusMSG& reply);
-    void storeCAMWatchdogInterval(const KTabCAMWatchdogMSG& reply);
-    void storeFixedKeys(const KTabFKMSG& reply);
-    void storeIPRemapRules(const KTabIPRemapMSG& reply);
-
     // The new-password message, enciphered and signed with creds (which it fills).
     bool buildSetPasswordMessage(const char* password, const unsigned char* key, pstruct& creds,
                                  KTabSetPasswordMSG& msg);
 
-    // The network message: refused (false, nothing sent) when an address does not parse.
-    bool buildNetworkMessage(K62NetConfigMSG& msg);
-    // The RF message; bit 7 of LNBConfig only for a model whose DVB_SIGNAL_TYPE_CONTROL is 2.
-    // The frequency travels in tenths of a MHz, so a pending 1234.5 goes out as 12345.
-    void buildRFMessage(K62RFConfigMSG& msg, uint8_t viterbiRate);
     // Sends the family's RF group with its rate byte, then commits it; sends nothing and
     // answers false while a member has neither a pending nor a current value.
     bool applyRFSettings(const ParameterGroup& rfParams, uint8_t viterbiRate);
-    bool buildResetMessage(K62ResetMSG& msg);
 
     uint16_t config_ports[I_NUM_CONFIG_PORTS];
 
 private:
     StatusPoll statusPoll() const;
-    const ParameterValue& pendingEntry(ReceiverParameter p, int index);
 
     // A read request (the table message with the read opcode and zero fields) answered by a
     // reply of the Reply layout.

@@ -51,16 +51,12 @@ bool KTabBase::createIndexedParameters() {
     return true;
 }
 
-const ParameterValue& KTabBase::pendingEntry(ReceiverParameter p, int index) {
-    return getIndexedParameter(p, index, PENDING);
-}
-
 bool KTabBase::readPIDTable() {
     KTabPIDMSG reply;
     if (!readList<KTabPIDMSG>(I_PID_PORT, reply)) {
         return false;
     }
-    storePIDTable(reply);
+    storePIDTable(store(), reply);
     return true;
 }
 
@@ -69,7 +65,7 @@ bool KTabBase::readPATTable() {
     if (!readList<KTabPATMSG>(I_PAT_CONFIG_PORT, reply)) {
         return false;
     }
-    storePATTable(reply);
+    storePATTable(store(), reply);
     return true;
 }
 
@@ -78,7 +74,7 @@ bool KTabBase::readCATable() {
     if (!readList<KTabCAProgramMSG>(I_PROGRAM_CONFIG_PORT, reply)) {
         return false;
     }
-    storeCATable(reply);
+    storeCATable(store(), reply);
     return true;
 }
 
@@ -87,7 +83,7 @@ bool KTabBase::readCAMWatchdogInterval() {
     if (!readList<KTabCAMWatchdogMSG>(I_CAM_WATCHDOG_PORT, reply)) {
         return false;
     }
-    storeCAMWatchdogInterval(reply);
+    storeCAMWatchdogInterval(store(), reply);
     return true;
 }
 
@@ -96,7 +92,7 @@ bool KTabBase::readFixedKeys() {
     if (!readList<KTabFKMSG>(I_FK_CONFIG_PORT, reply)) {
         return false;
     }
-    storeFixedKeys(reply);
+    storeFixedKeys(store(), reply);
     return true;
 }
 
@@ -105,36 +101,38 @@ bool KTabBase::readIPRemapRules() {
     if (!readList<KTabIPRemapMSG>(I_IP_REMAP_CONFIG_PORT, reply)) {
         return false;
     }
-    storeIPRemapRules(reply);
+    storeIPRemapRules(store(), reply);
     return true;
 }
 
 bool KTabBase::applyPIDConfig() {
-    return sendGroup<KTabPIDMSG>(pidParams, I_PID_PORT, [this](KTabPIDMSG& msg) { return buildPIDMessage(msg); });
+    return sendGroup<KTabPIDMSG>(pidParams, I_PID_PORT,
+                                 [this](KTabPIDMSG& msg) { return buildPIDMessage(store(), msg); });
 }
 
 bool KTabBase::applyPATConfig() {
     return sendGroup<KTabPATMSG>(patParams, I_PAT_CONFIG_PORT,
-                                 [this](KTabPATMSG& msg) { return buildPATMessage(msg); });
+                                 [this](KTabPATMSG& msg) { return buildPATMessage(store(), msg); });
 }
 
 bool KTabBase::applyCAConfig() {
     return sendGroup<KTabCAProgramMSG>(caParams, I_PROGRAM_CONFIG_PORT,
-                                       [this](KTabCAProgramMSG& msg) { return buildCAMessage(msg); });
+                                       [this](KTabCAProgramMSG& msg) { return buildCAMessage(store(), msg); });
 }
 
 bool KTabBase::applyCAMWatchdogInterval() {
     return sendGroup<KTabCAMWatchdogMSG>(watchdogParams, I_CAM_WATCHDOG_PORT, [this](KTabCAMWatchdogMSG& msg) {
-        buildCAMWatchdogMessage(msg);
+        buildCAMWatchdogMessage(store(), msg);
         return true;
     });
 }
 
 bool KTabBase::applyFixedKeys() {
-    return sendGroup<KTabFKMSG>(fkParams, I_FK_CONFIG_PORT, [this](KTabFKMSG& msg) { return buildFixedKeyMessage(msg); });
+    return sendGroup<KTabFKMSG>(fkParams, I_FK_CONFIG_PORT,
+                                [this](KTabFKMSG& msg) { return buildFixedKeyMessage(store(), msg); });
 }
 
 bool KTabBase::applyIPRemapRules() {
     return sendGroup<KTabIPRemapMSG>(ipRemapParams, I_IP_REMAP_CONFIG_PORT,
-                                     [this](KTabIPRemapMSG& msg) { return buildIPRemapMessage(msg); });
+                                     [this](KTabIPRemapMSG& msg) { return buildIPRemapMessage(store(), msg); });
 }

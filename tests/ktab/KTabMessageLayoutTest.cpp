@@ -116,7 +116,7 @@ TEST_F(KTabMessageLayoutTest, PIDWriteCarriesRoutesDestinationsAndSignature) {
     model->setIndexedParameter(PID_DESTINATION_PORT, 1, "1234");
 
     KTabPIDMSG msg;
-    ASSERT_TRUE(model->buildPIDMessage(msg));
+    ASSERT_TRUE(buildPIDMessage(model->store(), msg));
     Bytes bytes = signedBytes(msg);
     expectFields(bytes, {
                             {0, {0x00, 0x02}},
@@ -152,7 +152,7 @@ TEST_F(KTabMessageLayoutTest, PIDWordFollowsRawFlagAndModel) {
         model->setIndexedParameter(PID, 5, c.pid);
         model->setIndexedParameter(RAW_FORWARD_FLAG, 5, c.raw);
         KTabPIDMSG msg;
-        ASSERT_TRUE(model->buildPIDMessage(msg)) << c.model->name;
+        ASSERT_TRUE(buildPIDMessage(model->store(), msg)) << c.model->name;
         EXPECT_EQ(get16(msg.PIDTableEntry[5].PID), c.word) << c.model->name << " PID " << c.pid << " raw " << c.raw;
     }
 }
@@ -169,7 +169,7 @@ TEST_F(KTabMessageLayoutTest, ForwardAllSendsRouteZeroToTheStreamDestination) {
         model->setParameter(STREAM_DESTINATION_IP, "239.1.1.1");
         model->setParameter(STREAM_DESTINATION_PORT, "5000");
         KTabPIDMSG msg;
-        ASSERT_TRUE(model->buildPIDMessage(msg));
+        ASSERT_TRUE(buildPIDMessage(model->store(), msg));
         Bytes bytes = bytesOf(msg);
         EXPECT_EQ(get16(msg.PIDTableEntry[0].PID), c.routeZero) << "nulls " << c.nulls;
         expectFields(bytes, {{4, {0x80, 0x00}}, {130, {239, 1, 1, 1, 0x13, 0x88}}});
@@ -194,7 +194,7 @@ TEST_F(KTabMessageLayoutTest, ReadBackRouteZeroSetsTheForwardFlags) {
         put16(reply.PIDTableEntry[0].DestinationMask, 0x8000);
         putAddress(reply.PIDDestinations[0].DestinationIP, "239.1.1.1");
         put16(reply.PIDDestinations[0].DestinationUDP, 5000);
-        model->storePIDTable(reply);
+        storePIDTable(model->store(), reply);
 
         SCOPED_TRACE(testing::Message() << "route 0 = 0x" << std::hex << c.routeZero);
         EXPECT_EQ(model->getParameter(FORWARD_ALL_FLAG, CURRENT).getM_value(), c.forwardAll);
@@ -222,11 +222,11 @@ TEST_F(KTabMessageLayoutTest, WriteAfterReadBackKeepsForwardAll) {
         put16(reply.PIDTableEntry[0].DestinationMask, 0x8000);
         putAddress(reply.PIDDestinations[0].DestinationIP, "239.1.1.1");
         put16(reply.PIDDestinations[0].DestinationUDP, 5000);
-        model->storePIDTable(reply);
+        storePIDTable(model->store(), reply);
         model->setIndexedParameter(PID, 3, "600");
 
         KTabPIDMSG msg;
-        ASSERT_TRUE(model->buildPIDMessage(msg));
+        ASSERT_TRUE(buildPIDMessage(model->store(), msg));
         EXPECT_EQ(get16(msg.PIDTableEntry[0].PID), routeZero);
         EXPECT_EQ(get16(msg.PIDTableEntry[0].DestinationMask), 0x8000);
         EXPECT_EQ(get16(msg.PIDTableEntry[3].PID), 0x2258);
@@ -247,27 +247,27 @@ TEST_F(KTabMessageLayoutTest, TablesNeverReadAreNotBuilt) {
         {"PID", &K62M25_MODEL, PID,
          [](KTabTestModel& m) {
              KTabPIDMSG msg;
-             return m.buildPIDMessage(msg);
+             return buildPIDMessage(m.store(), msg);
          }},
         {"PAT", &K62M25_MODEL, PROGRAM_NUMBER,
          [](KTabTestModel& m) {
              KTabPATMSG msg;
-             return m.buildPATMessage(msg);
+             return buildPATMessage(m.store(), msg);
          }},
         {"CA", &K62M20_MODEL, CA_PROGRAM_NUMBER,
          [](KTabTestModel& m) {
              KTabCAProgramMSG msg;
-             return m.buildCAMessage(msg);
+             return buildCAMessage(m.store(), msg);
          }},
         {"fixed keys", &K62M25_MODEL, FIXED_KEY_PID,
          [](KTabTestModel& m) {
              KTabFKMSG msg;
-             return m.buildFixedKeyMessage(msg);
+             return buildFixedKeyMessage(m.store(), msg);
          }},
         {"IP remap", &K62M25_MODEL, ORIGINAL_IP,
          [](KTabTestModel& m) {
              KTabIPRemapMSG msg;
-             return m.buildIPRemapMessage(msg);
+             return buildIPRemapMessage(m.store(), msg);
          }},
     };
     for (const Case& c : cases) {
@@ -287,7 +287,7 @@ TEST_F(KTabMessageLayoutTest, PATAndCAProgramWrites) {
     model->setIndexedParameter(PROGRAM_NUMBER, 1, "2");
     model->setIndexedParameter(PMT_PID, 1, "257");
     KTabPATMSG pat;
-    ASSERT_TRUE(model->buildPATMessage(pat));
+    ASSERT_TRUE(buildPATMessage(model->store(), pat));
     Bytes patBytes = signedBytes(pat);
     expectFields(patBytes, {{0, {0, 2}}, {2, {0, 1, 1, 0}}, {6, {0, 2, 1, 1}}, {62, {0, 0, 0, 0}}, {66, {0x34, 0x12}}});
     EXPECT_EQ(tail20(patBytes), (Bytes{0xbf, 0xe9, 0xbb, 0xbd, 0x9e, 0xe1, 0x6e, 0x11, 0xa2, 0x20,
@@ -297,7 +297,7 @@ TEST_F(KTabMessageLayoutTest, PATAndCAProgramWrites) {
         model->setIndexedParameter(CA_PROGRAM_NUMBER, i, std::to_string(1001 + i));
     }
     KTabCAProgramMSG ca;
-    ASSERT_TRUE(model->buildCAMessage(ca));
+    ASSERT_TRUE(buildCAMessage(model->store(), ca));
     Bytes caBytes = signedBytes(ca);
     expectFields(caBytes, {{0, {0, 2}}, {2, {0x03, 0xE9, 0x03, 0xEA, 0x03, 0xEB, 0, 0}}, {34, {0x34, 0x12}}});
     EXPECT_EQ(tail20(caBytes), (Bytes{0x79, 0x99, 0xf8, 0x0f, 0xaa, 0x7d, 0xbc, 0x55, 0x52, 0x91,
@@ -309,7 +309,7 @@ TEST_F(KTabMessageLayoutTest, CAReadBackStoresProgramsAndTheirStatus) {
     KTabCAProgramStatusMSG reply{};
     put16(reply.ProgramList[2], 1003);
     put16(reply.ProgramStatus[2], 4);
-    model->storeCATable(reply);
+    storeCATable(model->store(), reply);
     EXPECT_EQ(model->getIndexedParameter(CA_PROGRAM_NUMBER, 2, CURRENT).asString(), "1003");
     EXPECT_EQ(model->getIndexedParameter(CA_PROGRAM_NUMBER, 2, PENDING).asString(), "1003");
     EXPECT_EQ(model->getIndexedParameter(CA_PROGRAM_STATUS, 2, PENDING).getM_value(), "4");
@@ -320,7 +320,7 @@ TEST_F(KTabMessageLayoutTest, CAMWatchdogWrite) {
     std::unique_ptr<KTabTestModel> model = make(K62M20_MODEL);
     model->setParameter(CAM_WATCHDOG_INTERVAL, "30");
     KTabCAMWatchdogMSG msg;
-    model->buildCAMWatchdogMessage(msg);
+    buildCAMWatchdogMessage(model->store(), msg);
     EXPECT_EQ(signedBytes(msg), (Bytes{0x00, 0x02, 0x00, 0x1e, 0x34, 0x12, 0x6f, 0x3c, 0x67, 0x8e, 0xe5, 0xfc, 0xcb,
                                        0xb6, 0xda, 0x21, 0x92, 0x75, 0x9a, 0x57, 0xfe, 0x56, 0x8a, 0xec, 0x09, 0x87}));
 }
@@ -339,7 +339,7 @@ TEST_F(KTabMessageLayoutTest, FixedKeysTravelEncipheredAndSignedAfterward) {
         model->setIndexedParameter(FIXED_KEY, i, key);
     }
     KTabFKMSG msg;
-    ASSERT_TRUE(model->buildFixedKeyMessage(msg));
+    ASSERT_TRUE(buildFixedKeyMessage(model->store(), msg));
     Bytes bytes = signedBytes(msg);
     expectFields(bytes,
                  {{0, {0, 2}},
@@ -353,7 +353,7 @@ TEST_F(KTabMessageLayoutTest, FixedKeysWithoutUsableTransportKeyAreNotBuilt) {
     secrets.set(ReceiverSecrets::TRANSPORT_KEY_VARIABLE, "not hex");
     std::unique_ptr<KTabTestModel> model = cleared(K62M25_MODEL);
     KTabFKMSG msg;
-    EXPECT_FALSE(model->buildFixedKeyMessage(msg));
+    EXPECT_FALSE(buildFixedKeyMessage(model->store(), msg));
 }
 
 TEST_F(KTabMessageLayoutTest, FixedKeyReadBackShowsKeyBytesAsReceived) {
@@ -362,7 +362,7 @@ TEST_F(KTabMessageLayoutTest, FixedKeyReadBackShowsKeyBytesAsReceived) {
     put16(reply.FK[7].PID, 0x2000 | 300);
     const unsigned char key[] = {0xDE, 0xAD, 0xBE, 0xEF, 0x00, 0x01, 0x0A, 0xFF};
     memcpy(reply.FK[7].key, key, sizeof key);
-    model->storeFixedKeys(reply);
+    storeFixedKeys(model->store(), reply);
     EXPECT_EQ(model->getIndexedParameter(FIXED_KEY_PID, 7, PENDING).asString(), "300");
     EXPECT_EQ(model->getIndexedParameter(FIXED_KEY_SIGN, 7, CURRENT).getM_value(), "1");
     EXPECT_EQ(model->getIndexedParameter(FIXED_KEY, 7, PENDING).asString(), "deadbeef00010aff");
@@ -381,7 +381,7 @@ TEST_F(KTabMessageLayoutTest, IPRemapWriteAndReadBack) {
     model->setIndexedParameter(ORIGINAL_IP, 1, "224.1.1.1");
     model->setIndexedParameter(IP_REMAP_MASK, 1, "255.0.0.0");
     KTabIPRemapMSG msg;
-    ASSERT_TRUE(model->buildIPRemapMessage(msg));
+    ASSERT_TRUE(buildIPRemapMessage(model->store(), msg));
     Bytes bytes = signedBytes(msg);
     expectFields(bytes, {{0, {0, 2, 0, 1}},
                          {4, {0, 1, 0, 5, 192, 168, 1, 10, 10, 0, 0, 10, 255, 255, 255, 255}},
@@ -392,7 +392,7 @@ TEST_F(KTabMessageLayoutTest, IPRemapWriteAndReadBack) {
                                     0xaa, 0x8b, 0xec, 0x41, 0x75, 0x04, 0x1c, 0xe1, 0x0b, 0xc9}));
 
     std::unique_ptr<KTabTestModel> reader = make(K62M20_MODEL);
-    reader->storeIPRemapRules(msg);
+    storeIPRemapRules(reader->store(), msg);
     EXPECT_EQ(reader->getParameter(IP_REMAP_ENABLE, CURRENT).getM_value(), "1");
     EXPECT_EQ(reader->getIndexedParameter(NEW_IP, 0, PENDING).asString(), "10.0.0.10");
     EXPECT_EQ(reader->getIndexedParameter(IP_REMAP_TTL, 0, CURRENT).asString(), "5");
@@ -423,13 +423,13 @@ protected:
 
 TEST_F(NetworkMessageTest, CarriesTheSevenSettingsSigned) {
     K62NetConfigMSG msg;
-    ASSERT_TRUE(model->buildNetworkMessage(msg));
+    ASSERT_TRUE(buildNetworkMessage(model->store(), msg));
     EXPECT_EQ(signedBytes(msg),
               (Bytes{0x0a, 0x01, 0x02, 0x03, 0xff, 0xff, 0xff, 0x00, 0x0a, 0x01, 0x02, 0xfe, 0x0a, 0x01, 0x02, 0x09,
                      0x13, 0x88, 0x19, 0x74, 0x00, 0x04, 0x00, 0x00, 0x34, 0x12, 0x71, 0xad, 0xac, 0x37, 0xe6, 0xa7,
                      0xa8, 0xda, 0xf4, 0xc9, 0x4d, 0xad, 0xb0, 0xb7, 0x27, 0xc0, 0x3f, 0x0b, 0x21, 0x60}));
     model->setParameter(IGMP_ENABLE, "0");
-    ASSERT_TRUE(model->buildNetworkMessage(msg));
+    ASSERT_TRUE(buildNetworkMessage(model->store(), msg));
     expectFields(bytesOf(msg), {{20, {0, 0}}, {22, {0, 0}}});
 }
 
@@ -439,7 +439,7 @@ TEST_F(NetworkMessageTest, AddressThatDoesNotParseIsRefused) {
             std::string good = model->getParameter(p, PENDING).asString();
             model->setParameter(p, bad);
             K62NetConfigMSG msg;
-            EXPECT_FALSE(model->buildNetworkMessage(msg)) << p << " = \"" << bad << "\"";
+            EXPECT_FALSE(buildNetworkMessage(model->store(), msg)) << p << " = \"" << bad << "\"";
             model->setParameter(p, good);
         }
     }
@@ -465,7 +465,7 @@ TEST_F(KTabMessageLayoutTest, RFMessageLayout) {
         model->setParameter(value.first, value.second);
     }
     K62RFConfigMSG msg;
-    model->buildRFMessage(msg, 0);
+    buildRFMessage(model->store(), msg, 0);
     EXPECT_EQ(signedBytes(msg),
               (Bytes{0x6b, 0x6c, 0x3c, 0x8c, 0xcb, 0x00, 0xd9, 0xea, 0x34, 0x12, 0xb9, 0x1d, 0xf1, 0x05, 0x27,
                      0xbe, 0xb0, 0x66, 0x8d, 0x9b, 0xd6, 0xd2, 0x16, 0xdd, 0x46, 0x2c, 0x3a, 0x54, 0xd7, 0xa4}));
@@ -484,7 +484,7 @@ TEST_F(KTabMessageLayoutTest, RFMessageLayout) {
     for (const Case& c : cases) {
         std::string before = model->getParameter(c.p, PENDING).getM_value();
         model->setParameter(c.p, c.text);
-        model->buildRFMessage(msg, 0);
+        buildRFMessage(model->store(), msg, 0);
         EXPECT_EQ(slice(bytesOf(msg), c.offset, c.expected.size()), c.expected) << c.p << " = " << c.text;
         model->setParameter(c.p, before);
     }
@@ -493,11 +493,11 @@ TEST_F(KTabMessageLayoutTest, RFMessageLayout) {
 TEST_F(KTabMessageLayoutTest, ResetMessageCarriesTheCommandWord) {
     std::unique_ptr<KTabTestModel> model = make(K62M20_MODEL);
     K62ResetMSG msg;
-    ASSERT_TRUE(model->buildResetMessage(msg));
+    ASSERT_TRUE(buildResetMessage(msg));
     EXPECT_EQ(signedBytes(msg), (Bytes{0x52, 0x53, 0x45, 0x54, 0x34, 0x12, 0xf1, 0x6e, 0x09, 0xba, 0x5b, 0x57, 0x6f,
                                        0x38, 0x27, 0x55, 0x7f, 0xd8, 0x81, 0xcd, 0x3a, 0xa9, 0x24, 0xfb, 0xe0, 0x7a}));
     secrets.set(ReceiverSecrets::RESET_WORD_VARIABLE, "0102");
-    EXPECT_FALSE(model->buildResetMessage(msg));
+    EXPECT_FALSE(buildResetMessage(msg));
 }
 
 TEST_F(KTabMessageLayoutTest, SetPasswordMessageIsSignedWithTheNewPasswordThenEnciphered) {
@@ -615,7 +615,7 @@ TEST_F(KTabMessageLayoutTest, CancelRevertsPendingEntriesAndClearSetsDefaults) {
     std::unique_ptr<KTabTestModel> model = make(K62M20_MODEL);
     KTabPIDMSG reply{};
     put16(reply.PIDTableEntry[0].PID, 0x2100);
-    model->storePIDTable(reply);
+    storePIDTable(model->store(), reply);
     model->setIndexedParameter(PID, 0, "300");
     model->setIndexedParameter(PROGRAM_NUMBER, 0, "9");
     model->cancel();

@@ -40,24 +40,12 @@ public:
     int typeIDCode() override;
     int receiverTypeCode() override;
 
-    using KTabBase::buildCAMessage;
-    using KTabBase::buildCAMWatchdogMessage;
-    using KTabBase::buildFixedKeyMessage;
-    using KTabBase::buildIPRemapMessage;
-    using KTabBase::buildNetworkMessage;
-    using KTabBase::buildPATMessage;
-    using KTabBase::buildPIDMessage;
-    using KTabBase::buildResetMessage;
-    using KTabBase::buildRFMessage;
     using KTabBase::buildSetPasswordMessage;
     using KTabBase::checkStatusPacket;
     using KTabBase::configPort;
     using KTabBase::numConfigPorts;
     using KTabBase::sign;
-    using KTabBase::storeCATable;
-    using KTabBase::storeFixedKeys;
-    using KTabBase::storeIPRemapRules;
-    using KTabBase::storePIDTable;
+    using KTabBase::store;
     using Receiver::setCurrentParameter;
     using Receiver::setRemote;
 

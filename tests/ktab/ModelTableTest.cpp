@@ -222,7 +222,7 @@ TEST(ModelTableRFFrequency, TravelsInTenthsOfAMegahertz) {
     for (const auto& c : cases) {
         ASSERT_TRUE(model.setParameter(LBAND_FREQUENCY, c.megahertz));
         K62RFConfigMSG msg;
-        model.buildRFMessage(msg, 0);
+        buildRFMessage(model.store(), msg, 0);
         EXPECT_EQ(msg.Frequency[0] << 8 | msg.Frequency[1], c.wire) << c.megahertz;
     }
 }
