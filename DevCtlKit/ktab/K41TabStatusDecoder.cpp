@@ -6,6 +6,7 @@
 #include "DataTypes.h"
 #include "K41M12StatusMSG.h"
 #include "SignalQuality.h"
+#include "KTabStatusFields.h"
 #include "StatusPacketView.h"
 #include "ValueEnums.h"
 #include "timestamp.h"
@@ -23,10 +24,8 @@ const double HERTZ_PER_FREQUENCY_ERROR_STEP = 1.46484;
 // The code rate whose error rate the carrier-to-noise estimate is calibrated for.
 const unsigned THREE_QUARTERS_CODE = 2;
 
+// The family's own fields; the shared ones are KTabStatusFields.h.
 const StatusField FIELDS[] = {
-    byteBits(DSP_VERSION, offsetof(Msg, DSPFirmWare), 4, 0xF),
-    byteBits(DSP_REVISION, offsetof(Msg, DSPFirmWare), 0, 0xF),
-    wordField(DATA_SYNC_LOSS, offsetof(Msg, Sync_Loss)),
     byteBit(SIGNAL_LOCK, offsetof(Msg, DemodulatorStatus), SIGNAL_LOCK_BIT),
     byteBit(DATA_LOCK, offsetof(Msg, DemodulatorStatus), DATA_LOCK_BIT),
     byteBit(LNB_FAULT, offsetof(Msg, LNBConfiguration), 7),
@@ -42,32 +41,6 @@ const StatusField FIELDS[] = {
     byteField(ADC_CLIP, offsetof(Msg, ADC_CLIP)),
     byteField(DIGITAL_GAIN, offsetof(Msg, Digital_Gain)),
     byteField(AA_CLAMP, offsetof(Msg, AA_CLAMP)),
-    wordField(DVB_ACCEPTED, offsetof(Msg, DVBAccepted)),
-    wordField(ETHERNET_TRANSMIT, offsetof(Msg, EthernetTX)),
-    wordField(ETHERNET_RECEIVE, offsetof(Msg, EthernetRX)),
-    wordField(ETHERNET_PACKET_DROPPED, offsetof(Msg, EthernetDropped)),
-    wordField(ETHERNET_RECEIVE_ERROR, offsetof(Msg, EthernetRXErr)),
-    byteField(CAM_STATUS, offsetof(Msg, CardStatus)),
-    wordField(DVB_SCRAMBLED, offsetof(Msg, DVBScrambled)),
-    wordField(DVB_CLEAR, offsetof(Msg, DVBDescrambled)),
-    statusField(CA_PROGRAM_STATUS, StatusFieldKind::PROGRAM_STATUS_LIST, offsetof(Msg, ProgramStatus)),
-    statusField(SUBNET_MASK, StatusFieldKind::ADDRESS, offsetof(Msg, SubnetMask)),
-    statusField(DEFAULT_GATEWAY_IP, StatusFieldKind::ADDRESS, offsetof(Msg, DefaultGatewayIP)),
-    statusField(UNICAST_STATUS_IP, StatusFieldKind::ADDRESS, offsetof(Msg, UnicastStatusIP)),
-    wordField(UNICAST_STATUS_PORT, offsetof(Msg, UnicastStatusPort)),
-    wordField(BROADCAST_STATUS_PORT, offsetof(Msg, BroadcastStatusPort)),
-    byteBit(IGMP_ENABLE, offsetof(Msg, Filter), 2),
-    statusField(LBAND_FREQUENCY, StatusFieldKind::WORD_TENTHS, offsetof(Msg, Frequency)),
-    statusField(LO_FREQUENCY, StatusFieldKind::MAGNITUDE, offsetof(Msg, LocalOscFrequency)),
-    statusField(CARRIER_OVER_LO, StatusFieldKind::NOT_NEGATIVE, offsetof(Msg, LocalOscFrequency)),
-    wordField(SYMBOL_RATE, offsetof(Msg, SymbolRate)),
-    byteBit(LNB_POWER, offsetof(Msg, LNBConfiguration), 0),
-    byteBit(POLARITY, offsetof(Msg, LNBConfiguration), 1),
-    byteBit(BAND, offsetof(Msg, LNBConfiguration), 2),
-    byteBit(HI_VOLTAGE_SWITCH, offsetof(Msg, LNBConfiguration), 3),
-    byteBit(LONG_LINE_COMPENSATION_SWITCH, offsetof(Msg, LNBConfiguration), 4),
-    byteBit(POLARITY_SWITCHING_VOLTAGE, offsetof(Msg, LNBConfiguration), 5),
-    byteBit(BAND_SWITCHING_TONE_FREQUENCY, offsetof(Msg, LNBConfiguration), 6),
 };
 
 // The code byte read as a DVB-S code rate; codes without a rate give VITERBI_ERROR.
@@ -142,7 +115,7 @@ std::string K41TabStatusDecoder::decode(ReceiverParameter p, const unsigned char
         return "";
     }
     StatusPacketView view(packet, received);
-    if (const StatusField* field = findStatusField(FIELDS, p)) {
+    if (const StatusField* field = findKTabStatusField<Msg>(FIELDS, p)) {
         return view.text(*field, index);
     }
     switch (p) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "K62StatusMSG.h"
+#include "KTabStatusFields.h"
 #include "StatusPacketView.h"
 #include "ValueEnums.h"
 #include "timestamp.h"
@@ -15,45 +16,17 @@ using Msg = K62StatusMSG;
 const uint16_t NEWER_LAYOUT_MARKER = 0x5555;
 const unsigned DVBS2_BIT = 7;
 
+// The family's own fields; the shared ones are KTabStatusFields.h.
 const StatusField FIELDS[] = {
-    byteBits(DSP_VERSION, offsetof(Msg, DSPFirmWare), 4, 0xF),
-    byteBits(DSP_REVISION, offsetof(Msg, DSPFirmWare), 0, 0xF),
-    wordField(DATA_SYNC_LOSS, offsetof(Msg, Sync_Loss)),
     byteBit(DVB_SIGNAL_TYPE, offsetof(Msg, LNBConfiguration), DVBS2_BIT),
     wordField(UNCORRECTABLES, offsetof(Msg, Uncorrectables)),
     statusField(FREQUENCY_OFFSET, StatusFieldKind::SIGNED_WORD, offsetof(Msg, FrequencyOffset)),
     wordBit(PILOT_SYMBOL_FLAG, offsetof(Msg, DVBSStatus), 2),
     wordBit(FRAME_LENGTH, offsetof(Msg, DVBSStatus), 3),
-    wordField(DVB_ACCEPTED, offsetof(Msg, DVBAccepted)),
     statusField(TOTAL_DVB_PACKETS_ACCEPTED, StatusFieldKind::COUNTER_OF_WORDS, offsetof(Msg, TotalDVBPacketsAccepted)),
     statusField(TOTAL_UNCORRECTABLE_TS_PACKETS, StatusFieldKind::COUNTER_OF_WORDS,
                 offsetof(Msg, TotalUncorrectableTSPackets)),
     statusField(TOTAL_ETHERNET_PACKETS_OUT, StatusFieldKind::COUNTER_OF_WORDS, offsetof(Msg, TotalEthernetPacketsOut)),
-    wordField(ETHERNET_TRANSMIT, offsetof(Msg, EthernetTX)),
-    wordField(ETHERNET_RECEIVE, offsetof(Msg, EthernetRX)),
-    wordField(ETHERNET_PACKET_DROPPED, offsetof(Msg, EthernetDropped)),
-    wordField(ETHERNET_RECEIVE_ERROR, offsetof(Msg, EthernetRXErr)),
-    byteField(CAM_STATUS, offsetof(Msg, CardStatus)),
-    wordField(DVB_SCRAMBLED, offsetof(Msg, DVBScrambled)),
-    wordField(DVB_CLEAR, offsetof(Msg, DVBDescrambled)),
-    statusField(CA_PROGRAM_STATUS, StatusFieldKind::PROGRAM_STATUS_LIST, offsetof(Msg, ProgramStatus)),
-    statusField(SUBNET_MASK, StatusFieldKind::ADDRESS, offsetof(Msg, SubnetMask)),
-    statusField(DEFAULT_GATEWAY_IP, StatusFieldKind::ADDRESS, offsetof(Msg, DefaultGatewayIP)),
-    statusField(UNICAST_STATUS_IP, StatusFieldKind::ADDRESS, offsetof(Msg, UnicastStatusIP)),
-    wordField(UNICAST_STATUS_PORT, offsetof(Msg, UnicastStatusPort)),
-    wordField(BROADCAST_STATUS_PORT, offsetof(Msg, BroadcastStatusPort)),
-    byteBit(IGMP_ENABLE, offsetof(Msg, Filter), 2),
-    statusField(LBAND_FREQUENCY, StatusFieldKind::WORD_TENTHS, offsetof(Msg, Frequency)),
-    statusField(LO_FREQUENCY, StatusFieldKind::MAGNITUDE, offsetof(Msg, LocalOscFrequency)),
-    statusField(CARRIER_OVER_LO, StatusFieldKind::NOT_NEGATIVE, offsetof(Msg, LocalOscFrequency)),
-    wordField(SYMBOL_RATE, offsetof(Msg, SymbolRate)),
-    byteBit(LNB_POWER, offsetof(Msg, LNBConfiguration), 0),
-    byteBit(POLARITY, offsetof(Msg, LNBConfiguration), 1),
-    byteBit(BAND, offsetof(Msg, LNBConfiguration), 2),
-    byteBit(HI_VOLTAGE_SWITCH, offsetof(Msg, LNBConfiguration), 3),
-    byteBit(LONG_LINE_COMPENSATION_SWITCH, offsetof(Msg, LNBConfiguration), 4),
-    byteBit(POLARITY_SWITCHING_VOLTAGE, offsetof(Msg, LNBConfiguration), 5),
-    byteBit(BAND_SWITCHING_TONE_FREQUENCY, offsetof(Msg, LNBConfiguration), 6),
     wordBit(RSA_FLAG, offsetof(Msg, RSAFlag), 0),
     wordBit(CS_FLAG, offsetof(Msg, CSFlag), 0),
 };
@@ -148,7 +121,7 @@ std::string K62StatusDecoder::decode(ReceiverParameter p, const unsigned char* p
         return "";
     }
     StatusPacketView view(packet, received);
-    if (const StatusField* field = findStatusField(FIELDS, p)) {
+    if (const StatusField* field = findKTabStatusField<Msg>(FIELDS, p)) {
         return view.text(*field, index);
     }
     DemodulatorStatus status(view);
