@@ -8,6 +8,7 @@
 #include "Receiver.h"
 #include "WireFormat.h"
 #include "itoa.h"
+#include "k83/K83Models.h"
 #include "ktab/K41TabModels.h"
 #include "ktab/K62Models.h"
 
@@ -78,6 +79,7 @@ const std::vector<FactoryRow>& factoryRows() {
         std::vector<FactoryRow> all;
         addFamily<K62Models>(all);
         addFamily<K41TabModels>(all);
+        addFamily<K83Models>(all);
         return all;
     }();
     return rows;

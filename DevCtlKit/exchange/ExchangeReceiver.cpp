@@ -2,6 +2,8 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+
 #include "SocketWait.h"
 #include "UdpSocket.h"
 #include "WireFormat.h"
@@ -90,6 +92,17 @@ bool ExchangeReceiver::groupKnown(const ParameterGroup& group) {
         }
     }
     return true;
+}
+
+void ExchangeReceiver::clearSettings(const ParameterGroup& network, bool clearNetwork) {
+    for (int i = 0; i < MAX_RECEIVER_PARAM; ++i) {
+        ReceiverParameter p = static_cast<ReceiverParameter>(i);
+        bool networkMember = std::find(network.begin(), network.end(), p) != network.end();
+        if (clearNetwork || !networkMember) {
+            setParameter(p, "0");
+        }
+    }
+    clearIndexedParameters();
 }
 
 void ExchangeReceiver::commitGroup(const ParameterGroup& group) {

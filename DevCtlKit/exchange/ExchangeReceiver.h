@@ -137,6 +137,9 @@ protected:
     // Every member the model has holds a pending or a current value, so a message of the whole
     // group invents nothing (a receiver whose status was never read has none).
     bool groupKnown(const ParameterGroup& group);
+    // Every setting the model can write to "0" and dirty, but those of network only when
+    // clearNetwork; then the lists' cleared entries.
+    void clearSettings(const ParameterGroup& network, bool clearNetwork);
     // The pending entries of the group's lists, then the pending values of its settings become
     // current (an enumerated one as its number); its dirty flags clear.
     void commitGroup(const ParameterGroup& group);

@@ -33,6 +33,10 @@ const ParameterValue& ParameterTable::entry(int index, ParameterSet set) const {
     return current(index);
 }
 
+const ParameterValue& ParameterTable::pendingEntry(int index) const {
+    return m_kind == SETTINGS ? pending(index) : current(index);
+}
+
 void ParameterTable::setPending(int index, const std::string& text) {
     (m_kind == SETTINGS ? pending(index) : current(index)).setM_value(text);
 }

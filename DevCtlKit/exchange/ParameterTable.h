@@ -29,6 +29,9 @@ public:
     // REQUIRES: inRange(index). The pending entry when it is asked for and set, else the
     // current one; a status list answers its one copy.
     const ParameterValue& entry(int index, ParameterSet set) const;
+    // REQUIRES: inRange(index). The pending entry as it stands, set or not (a status list: its
+    // one copy).
+    const ParameterValue& pendingEntry(int index) const;
     // REQUIRES: inRange(index). A status list stores into its one copy.
     void setPending(int index, const std::string& text);
     // REQUIRES: inRange(index). Read-back: the same text into both copies.

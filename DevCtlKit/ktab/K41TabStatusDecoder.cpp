@@ -43,18 +43,6 @@ const StatusField FIELDS[] = {
     byteField(AA_CLAMP, offsetof(Msg, AA_CLAMP)),
 };
 
-// The code byte read as a DVB-S code rate; codes without a rate give VITERBI_ERROR.
-int viterbiRate(unsigned code) {
-    switch (code) {
-    case 0: return HALF;
-    case 1: return TWO_THIRDS;
-    case 2: return THREE_QUARTERS;
-    case 4: return FIVE_SIXTHS;
-    case 6: return SEVEN_EIGTHS;
-    default: return VITERBI_ERROR;
-    }
-}
-
 bool bitSet(unsigned byte, unsigned bit) {
     return (byte >> bit) & 1;
 }
@@ -126,7 +114,7 @@ std::string K41TabStatusDecoder::decode(ReceiverParameter p, const unsigned char
     case FREQUENCY_ERROR:
         return std::to_string(frequencyErrorHertz(view));
     case VITERBI_RATE:
-        return std::to_string(viterbiRate(view.byteAt(offsetof(Msg, ViterbiRate))));
+        return std::to_string(dvbsCodeRate(static_cast<int>(view.byteAt(offsetof(Msg, ViterbiRate)))));
     case SIGNAL_STRENGTH_AS_PERCENTAGE:
         return signalPercentageText(view, deviceType);
     case VBER:

@@ -5,6 +5,7 @@
 
 #include "K62StatusMSG.h"
 #include "KTabStatusFields.h"
+#include "SignalQuality.h"
 #include "StatusPacketView.h"
 #include "ValueEnums.h"
 #include "timestamp.h"
@@ -91,24 +92,6 @@ std::string carrierFrequencyText(const StatusPacketView& view) {
     return text;
 }
 
-std::string signalDbmText(const StatusPacketView& view, bool locked) {
-    if (!locked) {
-        return "-100";
-    }
-    int level = view.signedWord(offsetof(Msg, SignalLevel));
-    return std::to_string(level > 4 ? 100 : level);
-}
-
-// A straight line from -75 dBm (0 %) to -25 dBm (100 %); anything stronger reads 101.
-std::string signalPercentageText(const StatusPacketView& view, bool locked) {
-    if (!locked) {
-        return "0.0";
-    }
-    int level = view.signedWord(offsetof(Msg, SignalLevel));
-    double percentage = level <= -75 ? 0.0 : level > -25 ? 101.0 : (level + 75) * 2.0;
-    return fixedPointText(percentage);
-}
-
 }  // namespace
 
 K62StatusDecoder::K62StatusDecoder() : m_clock([] { return timestamp(); }) {}
@@ -136,9 +119,9 @@ std::string K62StatusDecoder::decode(ReceiverParameter p, const unsigned char* p
     case MODCOD:
         return std::to_string(modcod(code));
     case SIGNAL_STRENGTH_AS_DBM:
-        return signalDbmText(view, status.locked());
+        return signalDbmText(status.locked(), view.signedWord(offsetof(Msg, SignalLevel)));
     case SIGNAL_STRENGTH_AS_PERCENTAGE:
-        return signalPercentageText(view, status.locked());
+        return signalPercentageText(status.locked(), view.signedWord(offsetof(Msg, SignalLevel)));
     case SIGNAL_LOCK:
     case DATA_LOCK:
         return flagText(status.locked());

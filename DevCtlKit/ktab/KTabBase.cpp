@@ -1,8 +1,6 @@
 #include "KTabBase.h"
 
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "KTabAttributes.h"
 #include "Keycrypt.h"
@@ -178,14 +176,7 @@ bool KTabBase::reset() {
 }
 
 void KTabBase::clear(bool clear_network) {
-    for (int i = 0; i < MAX_RECEIVER_PARAM; ++i) {
-        ReceiverParameter p = static_cast<ReceiverParameter>(i);
-        bool network = std::find(std::begin(networkParams), std::end(networkParams), p) != std::end(networkParams);
-        if (clear_network || !network) {
-            setParameter(p, "0");
-        }
-    }
-    clearIndexedParameters();
+    clearSettings(networkParams, clear_network);
 }
 
 bool KTabBase::getCAMProductInfo() {

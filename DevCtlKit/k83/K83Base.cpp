@@ -1,0 +1,339 @@
+#include "K83Base.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "K83Attributes.h"
+#include "K83ParameterGroups.h"
+#include "K83StatusDecoder.h"
+#include "Keycrypt.h"
+#include "SocketWait.h"
+#include "WireFormat.h"
+#include "discovery/DiscoverRequestMSG.h"
+
+namespace {
+
+const int EXCHANGE_TRIES = 4;
+const long long MICROS_PER_MILLI = 1000;
+const long long TRY_WAIT_MICROS = 1000 * MICROS_PER_MILLI;
+const int LOGIN_POLL_TIMEOUT_MS = 2000;
+const size_t MAX_RECEIVE = STATUS_PACKET_SIZE;
+const size_t OPCODE_SIZE = 2;
+const unsigned BUSY_SLEEP_SECONDS = 10;
+
+// Holds the busy counter up for one exchange.
+class BusyGuard {
+public:
+    explicit BusyGuard(int& counter) : m_counter(counter) {
+        while (m_counter != 0) {
+            sleep(BUSY_SLEEP_SECONDS);
+        }
+        ++m_counter;
+    }
+    ~BusyGuard() { --m_counter; }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+
+private:
+    int& m_counter;
+};
+
+bool echoesOpcode(const unsigned char* datagram, size_t length, const unsigned char* request) {
+    return length >= OPCODE_SIZE && memcmp(datagram, request, OPCODE_SIZE) == 0;
+}
+
+}  // namespace
+
+pstruct K83Base::m_sec = {};
+
+K83Base::K83Base() : ExchangeReceiver(m_sec), reply_pending(0) {}
+
+K83Base::K83Base(unsigned char*) : K83Base() {}
+
+K83Base::~K83Base() {
+    delete[] MMIOption;
+    MMIOption = nullptr;
+}
+
+void K83Base::initGroupAttributes(unsigned groups) {
+    writeK83Attributes(parameterMask, groups);
+    Receiver::initAttributes();
+}
+
+void K83Base::buildFromReply(unsigned char* reply) {
+    initAttributes();
+    setFixedParameters(reply);
+    readDiscoveryInfo(reply);
+    createIndexedParameters();
+}
+
+int K83Base::numConfigPorts() {
+    return 1;
+}
+
+uint16_t K83Base::configPort(int, ParameterSet parameter_set) {
+    return portNumber(parameter_set);
+}
+
+uint16_t K83Base::portNumber(ParameterSet set) {
+    const ParameterValue& port = getParameter(COMMAND_PORT, set);
+    long number = port.asLong();
+    // asLong keeps the text's number whole, so 40000 stays a port; a text that is no number reads 0.
+    return number > 0 && number <= UINT16_MAX ? static_cast<uint16_t>(number) : 0;
+}
+
+K83Base::Verdict K83Base::readReply(const unsigned char* datagram, size_t length, const unsigned char* request,
+                                    size_t replySize) {
+    if (length == 0) {
+        return Verdict::END_TRY;
+    }
+    bool sized = replySize == 0 || length == replySize;
+    return echoesOpcode(datagram, length, request) && sized ? Verdict::TAKE : Verdict::DISCARD;
+}
+
+K83Base::Verdict K83Base::acknowledgement(const unsigned char* datagram, size_t length, const unsigned char* request,
+                                          size_t) {
+    return echoesOpcode(datagram, length, request) ? Verdict::TAKE : Verdict::DISCARD;
+}
+
+K83Base::Verdict K83Base::identifyReply(const unsigned char* datagram, size_t length, const unsigned char* request,
+                                        size_t) {
+    if (length != sizeof(K83M39DiscoveryReplyMSG) || !echoesOpcode(datagram, length, request)) {
+        return Verdict::DISCARD;
+    }
+    auto reply = reinterpret_cast<const K83M39DiscoveryReplyMSG*>(datagram);
+    bool ours = matches(RECEIVER_MAC, macText(reply->ReceiverMAC), CURRENT) && deviceCodeMatches(datagram);
+    return ours ? Verdict::TAKE : Verdict::DISCARD;
+}
+
+long K83Base::awaitReply(int fd, long long deadline, Test test, const unsigned char* request, size_t replySize,
+                         unsigned char* into, size_t capacity) {
+    unsigned char look[MAX_RECEIVE];
+    // One deadline for the whole wait: datagrams that are discarded do not buy more time.
+    while (waitReadable(fd, deadline - monotonicMicros())) {
+        ssize_t seen = recv(fd, look, sizeof look, MSG_PEEK | MSG_DONTWAIT);
+        if (seen < 0) {
+            return -1;
+        }
+        Verdict verdict = (this->*test)(look, static_cast<size_t>(seen), request, replySize);
+        if (verdict == Verdict::TAKE) {
+            return recv(fd, into, capacity, MSG_DONTWAIT);
+        }
+        recv(fd, look, sizeof look, MSG_DONTWAIT);
+        if (verdict == Verdict::END_TRY) {
+            return -1;
+        }
+    }
+    return -1;
+}
+
+long K83Base::exchange(int fd, const unsigned char* request, size_t requestSize, Test test, size_t replySize,
+                       unsigned char* into, size_t capacity, long long waitMicros) {
+    for (int attempt = 0; attempt < EXCHANGE_TRIES; ++attempt) {
+        if (send(fd, request, requestSize, 0) != static_cast<ssize_t>(requestSize)) {
+            continue;
+        }
+        long got = awaitReply(fd, monotonicMicros() + waitMicros, test, request, replySize, into, capacity);
+        if (got >= 0) {
+            return got;
+        }
+    }
+    return -1;
+}
+
+bool K83Base::getConfig(int socket_index, unsigned char* request_packet, unsigned char* reply_packet,
+                        int request_packet_size, int reply_packet_size) {
+    int fd = configSocket(socket_index);
+    if (fd < 0 || request_packet == nullptr || reply_packet == nullptr || request_packet_size < 0 ||
+        reply_packet_size < 0 || static_cast<size_t>(reply_packet_size) > MAX_RECEIVE) {
+        return false;
+    }
+    BusyGuard busy(reply_pending);
+    size_t replySize = static_cast<size_t>(reply_packet_size);
+    size_t capacity = replySize == 0 ? MAX_RECEIVE : replySize;
+    return exchange(fd, request_packet, static_cast<size_t>(request_packet_size), &K83Base::readReply, replySize,
+                    reply_packet, capacity, TRY_WAIT_MICROS) >= 0;
+}
+
+bool K83Base::sendConfig(int socket_index, unsigned char* packet, int packet_size) {
+    int fd = configSocket(socket_index);
+    if (fd < 0 || packet == nullptr || packet_size < 0) {
+        return false;
+    }
+    BusyGuard busy(reply_pending);
+    unsigned char scratch[MAX_RECEIVE];
+    return exchange(fd, packet, static_cast<size_t>(packet_size), &K83Base::acknowledgement, 0, scratch,
+                    sizeof scratch, TRY_WAIT_MICROS) >= 0;
+}
+
+bool K83Base::writeExchange(int portIndex, unsigned char* message, size_t size) {
+    return sendConfig(portIndex, message, static_cast<int>(size));
+}
+
+bool K83Base::readExchange(int portIndex, unsigned char* request, size_t requestSize, unsigned char* reply,
+                           size_t replySize) {
+    return getConfig(portIndex, request, reply, static_cast<int>(requestSize), static_cast<int>(replySize));
+}
+
+bool K83Base::pollStatus(unsigned char* packet, int timeout) {
+    return pollWith(m_sec, packet, timeout);
+}
+
+bool K83Base::pollWith(pstruct& creds, unsigned char* packet, int timeout) {
+    int fd = configSocket(0);
+    if (packet == nullptr || fd < 0 || timeout < 0) {
+        return false;
+    }
+    BusyGuard busy(reply_pending);
+    K83M39RequestMSG request{};
+    put16(request.OpCode, K83_OP_STATUS);
+    // A look into a scratch buffer, so that a failed poll leaves the last status as it was.
+    unsigned char scratch[MAX_RECEIVE];
+    for (int attempt = 0; attempt < EXCHANGE_TRIES; ++attempt) {
+        sign(request, creds);
+        if (send(fd, &request, sizeof request, 0) != static_cast<ssize_t>(sizeof request)) {
+            continue;
+        }
+        long got = awaitReply(fd, monotonicMicros() + timeout * MICROS_PER_MILLI, &K83Base::acknowledgement,
+                              bytesOf(request), 0, scratch, sizeof scratch);
+        if (got < 0) {
+            continue;
+        }
+        if (packet == m_status_packet) {
+            storeStatusPacket(scratch, static_cast<size_t>(got));
+        } else {
+            memcpy(packet, scratch, static_cast<size_t>(got));
+            memset(packet + got, 0, MAX_RECEIVE - static_cast<size_t>(got));
+        }
+        return true;
+    }
+    return false;
+}
+
+bool K83Base::connected(int timeout) {
+    int fd = configSocket(0);
+    if (fd < 0 || timeout < 0) {
+        return false;
+    }
+    BusyGuard busy(reply_pending);
+    DiscoverRequestMSG request;
+    buildDiscoverRequest(request);
+    if (send(fd, &request, sizeof request, 0) != static_cast<ssize_t>(sizeof request)) {
+        return false;
+    }
+    unsigned char reply[MAX_RECEIVE];
+    return awaitReply(fd, monotonicMicros() + timeout * MICROS_PER_MILLI, &K83Base::identifyReply, bytesOf(request),
+                      0, reply, sizeof reply) >= 0;
+}
+
+bool K83Base::login(std::string password) {
+    pstruct creds;
+    loadCredentials(creds, password.c_str());
+    bool answered = pollWith(creds, m_status_packet, LOGIN_POLL_TIMEOUT_MS);
+    if (answered) {
+        keepCredentials(creds);
+        updateStatus();
+    }
+    wipeCredentials(&creds);
+    return answered;
+}
+
+bool K83Base::changePassword(char* password, unsigned char* key) {
+    if (password == nullptr || key == nullptr) {
+        return false;
+    }
+    pstruct creds;
+    loadCredentials(creds, password);
+    K83M39SetPasswordMSG msg{};
+    put16(msg.OpCode, K83_OP_SET_PASSWORD);
+    memcpy(msg.newPassword, creds.macaddress, sizeof creds.macaddress);
+    memcpy(msg.newPassword + 8, creds.password, sizeof creds.password);
+    sign(msg, creds);
+    encrypt(key, msg.newPassword);
+    encrypt(key, msg.newPassword + 8);
+    bool acknowledged = writeExchange(0, bytesOf(msg), sizeof msg);
+    if (acknowledged) {
+        keepCredentials(creds);
+    }
+    wipeCredentials(&creds);
+    return acknowledged;
+}
+
+bool K83Base::sendRequest(uint16_t opcode) {
+    K83M39RequestMSG request{};
+    put16(request.OpCode, opcode);
+    return sendTable(0, request);
+}
+
+bool K83Base::reset() {
+    return hasParameter(RESET_PACKET) && sendRequest(K83_OP_RESET);
+}
+
+bool K83Base::factoryReset() {
+    return sendRequest(K83_OP_DEFAULT_CONFIG);
+}
+
+bool K83Base::apply(ReceiverParameter ParameterName) {
+    if (ParameterName != ALL_PARAMETERS) {
+        return false;
+    }
+    // The video-program and IP-remapping writers are not built yet: refuse rather than report
+    // a change as sent.
+    if (groupDirty(k83VProgramParams) || groupDirty(k83IPRemapParams)) {
+        return false;
+    }
+    // The network step goes last: its acknowledgement may move the receiver.
+    static const ExchangeStep<K83Base> APPLY_ORDER[] = {
+        {ALL_PARAMETERS, &K83Base::applyRFConfig},
+        {ALL_PARAMETERS, &K83Base::applyNetworkConfig},
+    };
+    return applySteps(APPLY_ORDER);
+}
+
+bool K83Base::readCurrentSettings() {
+    static const ExchangeStep<K83Base> READ_ORDER[] = {
+        {ALL_PARAMETERS, &K83Base::readNetworkConfig},
+        {ALL_PARAMETERS, &K83Base::readRFConfig},
+    };
+    return readSteps(READ_ORDER);
+}
+
+std::string K83Base::dynamicParamFromStatus(ReceiverParameter p, unsigned char* buffer, int) {
+    static const K83StatusDecoder decoder;
+    float lband = static_cast<float>(getParameter(LBAND_FREQUENCY, CURRENT).asFloat());
+    return decoder.decode(p, buffer, statusLengthOf(buffer), lband);
+}
+
+bool K83Base::getCAMProductInfo() {
+    return false;
+}
+
+bool K83Base::getMMIMenu() {
+    return false;
+}
+
+bool K83Base::closeMMI() {
+    return false;
+}
+
+bool K83Base::getMMIMessage() {
+    return false;
+}
+
+bool K83Base::sendMMIMenuOption(int) {
+    return false;
+}
+
+bool K83Base::sendMMIListOption(int) {
+    return false;
+}
+
+bool K83Base::sendMMICancel() {
+    return false;
+}
+
+bool K83Base::sendMMIAnswer(std::string) {
+    return false;
+}

@@ -1,0 +1,139 @@
+#ifndef K83BASE_H
+#define K83BASE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "ExchangeReceiver.h"
+#include "K83Messages.h"
+#include "ParameterGroup.h"
+#include "Password.h"
+
+// Base of the thirteen K83Base models: the opcode command protocol on the one command port
+// (config_sockets[0]), the identify exchange that checks the link, the signed status poll, the
+// login, password change and resets, the family's list store, its status decoding, the RF and
+// network settings, and the order in which apply and the read-back walk the groups. A model
+// adds only its attribute table and its two codes.
+//
+// Every request is signed with the family's own credentials record m_sec, which an accepted
+// login or an acknowledged password change fills and the object that filled it wipes.
+class K83Base : public ExchangeReceiver {
+public:
+    K83Base();
+    explicit K83Base(unsigned char* reply);  // the reply is not read here
+    ~K83Base() override;
+
+    // One identify request, one wait of timeout ms: only a 40-byte reply carrying this
+    // receiver's MAC and device code counts.
+    bool connected(int timeout) override;
+    // The password signs up to four status polls; only an answered one makes it the family's.
+    bool login(std::string password) override;
+    bool setIndexedParameter(ReceiverParameter ParameterName, int index, std::string ParameterValue) override;
+    const ParameterValue& getIndexedParameter(ReceiverParameter ParameterName, int index,
+                                              ParameterSet parameter_set) override;
+    const ParameterValue& getDblIndexedParameter(ReceiverParameter ParameterName, int index1, int index2,
+                                                 ParameterSet parameter_set) override;
+    bool setDblIndexedParameter(ReceiverParameter ParameterName, int index1, int index2,
+                                std::string ParamValue) override;
+    bool apply(ReceiverParameter ParameterName) override;
+    // Every writeable setting to "0" and dirty (the network group too when clear_network),
+    // then the list defaults.
+    void clear(bool clear_network) override;
+    bool reset() override;
+    bool factoryReset() override;
+    bool readCurrentSettings() override;
+    // Signed under the new password, then enciphered under key; the family's record takes the
+    // new password only once the receiver has acknowledged it.
+    bool changePassword(char* password, unsigned char* key) override;
+    // No model of the family has MMI_FLAG: each answers false and sends nothing.
+    bool getCAMProductInfo() override;
+    bool getMMIMenu() override;
+    bool closeMMI() override;
+    bool getMMIMessage() override;
+    bool sendMMIMenuOption(int choice) override;
+    bool sendMMIListOption(int choice) override;
+    bool sendMMICancel() override;
+    bool sendMMIAnswer(std::string answer) override;
+
+protected:
+    // Up to four signed polls, each waiting timeout ms for a reply that echoes the opcode; an
+    // accepted reply is stored with its length, and a failed poll leaves packet as it was.
+    bool pollStatus(unsigned char* packet, int timeout) override;
+    bool setFixedParameters(unsigned char* buffer) override;
+    bool createIndexedParameters() override;
+    // REQUIRES: buffer holds at least 33 bytes.
+    bool checkStatusPacket(std::string ip, unsigned char* buffer) override;
+    bool checkStatusPacket(std::string ip, unsigned char* buffer, size_t length) override;
+    // REQUIRES: buffer holds a whole discovery reply.
+    std::string fixedParamFromStatus(ReceiverParameter p, unsigned char* buffer) override;
+    std::string dynamicParamFromStatus(ReceiverParameter p, unsigned char* buffer, int index) override;
+    int numConfigPorts() override;
+    // COMMAND_PORT of the set, or 0 when it is no port.
+    uint16_t configPort(int i, ParameterSet parameter_set) override;
+
+    // The exchanges of the command port: a reply counts only when it echoes the request's
+    // opcode (and, for a read, has exactly the reply's size); other datagrams are discarded
+    // without extending the try's one-second wait.
+    bool writeExchange(int portIndex, unsigned char* message, size_t size) override;
+    bool readExchange(int portIndex, unsigned char* request, size_t requestSize, unsigned char* reply,
+                      size_t replySize) override;
+    bool getConfig(int socket_index, unsigned char* request_packet, unsigned char* reply_packet,
+                   int request_packet_size, int reply_packet_size);
+    bool sendConfig(int socket_index, unsigned char* packet, int packet_size);
+
+    // REQUIRES: reply holds a whole discovery reply. Nothing stored, false, unless its device
+    // code is this model's.
+    std::string paramFromDiscovery(ReceiverParameter p, unsigned char* reply);
+    bool readDiscoveryInfo(unsigned char* reply);
+
+    bool applyRFConfig();
+    bool readRFConfig();
+    // The receiver is followed to its new address and port before the group is committed.
+    bool applyNetworkConfig();
+    bool readNetworkConfig();
+
+    // The messages from the pending values, before their signature tail. The network message is
+    // refused (false) unless every address is a dotted quad and the port is 1 to 65535.
+    void buildRFMessage(K83M39RFConfigMSG& msg);
+    bool buildNetworkMessage(K83M39NetConfigMSG& msg);
+    void storeRFSettings(const K83M39RFSettingsReply& reply);
+    void storeNetworkSettings(const K83M39NetworkSettingsReply& reply);
+
+    // A model's initAttributes: the words of its feature groups, then the value objects.
+    void initGroupAttributes(unsigned groups);
+    // The rest of a model's construction once its bases stand.
+    void buildFromReply(unsigned char* reply);
+
+private:
+    // What a wait makes of one datagram it has looked at.
+    enum class Verdict { TAKE, DISCARD, END_TRY };
+    using Test = Verdict (K83Base::*)(const unsigned char* datagram, size_t length, const unsigned char* request,
+                                      size_t replySize);
+
+    // Waits until deadline (monotonicMicros) for a datagram that test takes, discarding the
+    // rest; the taken one is received into into (at most capacity bytes). Its length, or -1.
+    long awaitReply(int fd, long long deadline, Test test, const unsigned char* request, size_t replySize,
+                    unsigned char* into, size_t capacity);
+    // Up to four tries of one send and one wait of waitMicros.
+    long exchange(int fd, const unsigned char* request, size_t requestSize, Test test, size_t replySize,
+                  unsigned char* into, size_t capacity, long long waitMicros);
+    Verdict readReply(const unsigned char* datagram, size_t length, const unsigned char* request, size_t replySize);
+    Verdict acknowledgement(const unsigned char* datagram, size_t length, const unsigned char* request, size_t);
+    Verdict identifyReply(const unsigned char* datagram, size_t length, const unsigned char* request, size_t);
+
+    bool pollWith(pstruct& creds, unsigned char* packet, int timeout);
+    // A K83M39RequestMSG of the opcode, signed and acknowledged.
+    bool sendRequest(uint16_t opcode);
+    bool deviceCodeMatches(const unsigned char* reply);
+    // The value of p in set as an unsigned port, or 0 when it is none.
+    uint16_t portNumber(ParameterSet set);
+    // Whether p is a list of two indexes (program, entry).
+    static bool doublyIndexed(ReceiverParameter p);
+
+    static pstruct m_sec;
+    // Busy counter of the exchanges: the program has one thread, so it never waits.
+    int reply_pending;
+};
+
+#endif

@@ -1,0 +1,91 @@
+#ifndef K83SIMSTATE_H
+#define K83SIMSTATE_H
+
+// What a K83Base-family receiver keeps, field by field as it travels: 16-bit words as
+// numbers, addresses as their four bytes in dotted order. Replies are built from here.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "KTabSimState.h"
+
+// A model as the receiver knows itself: its name, the device code of its discovery reply and
+// the settings its firmware has.
+struct K83SimModel {
+    std::string name;
+    uint16_t deviceCode = 0;
+    bool dvbs2 = false;
+    bool dhcp = false;
+
+    // One of the thirteen names; throws std::invalid_argument for any other.
+    static K83SimModel byName(const std::string& name);
+    static const char* const NAMES[13];
+};
+
+struct K83SimRF {
+    uint16_t symbolRate = 27500;
+    uint16_t frequency = 12000;  // tenths of a MHz
+    uint8_t lnbConfig = 0x01;
+    uint8_t demodConfig = 0x02;
+    int16_t localOsc = -5150;    // MHz, negative when the carrier is below the LO
+    uint32_t goldCode = 0;       // 18 bits
+    uint16_t isi = 0;
+    uint16_t isiMask = 0;
+    uint16_t targetModcod = 0;
+};
+
+struct K83SimNetwork {
+    SimAddress ip{};
+    SimAddress mask{255, 0, 0, 0};
+    SimAddress gateway{127, 0, 0, 1};
+    uint16_t commandPort = 40000;
+    uint16_t flags = 0;  // 0x0004 IGMP, 0x0002 DHCP
+};
+
+struct K83SimStatus {
+    uint16_t locked = 1;
+    int16_t frequencyOffset = 0;
+    uint16_t foundSymbolRate = 27500;
+    uint16_t standard = 0;
+    int16_t punctureRate = 0;
+    int16_t modCode = 0;
+    int16_t modulation = 1;
+    int16_t pilots = 0;
+    int16_t frameLength = 0;
+    int16_t rollOff = 0;
+    int16_t spectrum = 0;
+    int16_t signalLevel = -50;
+    int16_t cnRatio = 100;  // tenths of a dB
+    uint32_t viterbiBer = 0;
+    uint32_t ldpcBer = 0;
+    uint16_t modeAdaptation = 0;
+    uint16_t cardStatus = 0;
+    uint8_t mmiFlag = 0;
+    uint8_t camType = 0;
+    int16_t temperature = 40;
+    int16_t lnbVoltage = 13;
+    std::array<uint64_t, 6> counters{};  // DVB accepted, uncorrectable, MPE, Ethernet out, in, bad
+};
+
+struct K83SimState {
+    K83SimModel model;
+    SimMac mac{};
+    std::string password;
+    uint16_t dspVersion = 2;
+    uint16_t dspRevision = 7;
+    uint16_t dspMinorRevision = 1;
+    uint16_t protocolVersion = 1;
+    uint16_t protocolRevision = 3;
+    uint16_t camVersion = 0;
+    uint16_t camRevision = 0;
+    uint8_t fpgaVersion = 4;
+    uint8_t fpgaRevision = 9;
+    K83SimRF rf;
+    K83SimNetwork network;
+    K83SimStatus status;
+    int resets = 0;
+    int defaultConfigs = 0;
+};
+
+#endif

@@ -1,0 +1,106 @@
+#ifndef SIMULATEDK83RECEIVER_H
+#define SIMULATEDK83RECEIVER_H
+
+// The receiver's side of the K83Base command protocol: one command port (40000 unless told
+// otherwise), the identify request answered there with the 40-byte discovery reply (and on
+// the discovery ports 8264 and 2048), every signed opcode checked against the receiver's MAC
+// and password (a bad signature gets no answer) and answered from its state at the protocol's
+// offsets. Writes are acknowledged with their opcode and two zero bytes; the new password is
+// deciphered with the transport key of the receiver settings (ReceiverSecrets). After an
+// acknowledged network message with another loopback address or port the receiver moves
+// there. UDP 8209 is not bound.
+//
+// Misbehaviour beyond the base's faults: datagrams sent just before each reply (another
+// opcode, a wrong length, empty, one byte, an identify reply of another receiver).
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "K83SimState.h"
+#include "SimulatedReceiver.h"
+
+namespace k83op {
+const uint16_t RF_CONFIG = 0x8000;
+const uint16_t NET_CONFIG = 0x8001;
+const uint16_t STATUS = 0x8002;
+const uint16_t SET_PASSWORD = 0x8003;
+const uint16_t DEFAULT_CONFIG = 0x8004;
+const uint16_t RESET = 0x800B;
+const uint16_t IDENTIFY = 0x800C;
+const uint16_t GET_RF = 0x800D;
+const uint16_t GET_NETWORK = 0x800E;
+}  // namespace k83op
+
+namespace k83size {
+const size_t REQUEST = 24;
+const size_t STATUS = 94;
+const size_t DISCOVERY_REPLY = 40;
+const size_t RF_CONFIG = 42;
+const size_t RF_SETTINGS = 20;
+const size_t NET_CONFIG = 40;
+const size_t NETWORK_SETTINGS = 18;
+const size_t SET_PASSWORD = 40;
+const size_t ACK = 4;
+}  // namespace k83size
+
+struct K83SimConfig {
+    std::string model = "K83M42";
+    std::string address;                 // "" takes the first free 127.0.0.N
+    std::string password = "password";
+    std::optional<SimMac> mac;           // default 02-47-19-00-00-N, N the address's last byte
+    uint16_t commandPort = 40000;
+    bool answerDiscovery = true;
+    bool listenBroadcastDiscovery = false;
+    bool followAddressChange = true;     // move after an acknowledged network message
+    std::optional<std::array<uint8_t, 16>> transportKey;  // else ReceiverSecrets, per message
+};
+
+class SimulatedK83Receiver final : public SimulatedReceiver {
+public:
+    explicit SimulatedK83Receiver(const K83SimConfig& config);
+    ~SimulatedK83Receiver() override;
+
+    K83SimState snapshot() const;
+    void update(const std::function<void(K83SimState&)>& change);
+    uint16_t commandPort() const;
+
+    // Sent, in order, on the command port just before each reply (not before discovery replies).
+    void setPreludes(const std::vector<std::vector<uint8_t>>& datagrams);
+    std::vector<uint8_t> discoveryReplyNow() const;
+    // An identify reply as another receiver would send it: another MAC or device code.
+    std::vector<uint8_t> foreignIdentifyReply(const SimMac& mac, uint16_t deviceCode) const;
+
+protected:
+    std::vector<uint16_t> ports() const override;
+    SimVerdict handle(uint16_t port, const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) override;
+    std::vector<uint8_t> statusPacket() const override;
+    std::vector<uint8_t> discoveryReply() const override;
+    void addressBound(const std::string& address) override;
+
+private:
+    using Handler = SimVerdict (SimulatedK83Receiver::*)(const std::vector<uint8_t>&, std::vector<uint8_t>&);
+
+    bool authentic(const std::vector<uint8_t>& message, const std::string& password) const;
+    bool transportKey(std::array<uint8_t, 16>& key) const;
+    std::vector<uint8_t> acknowledge(const std::vector<uint8_t>& request) const;
+
+    SimVerdict handleIdentify(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
+    SimVerdict handleStatus(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
+    SimVerdict handleGetRF(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
+    SimVerdict handleGetNetwork(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
+    SimVerdict handleRF(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
+    SimVerdict handleNetwork(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
+    SimVerdict handleSetPassword(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
+    SimVerdict handleReset(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
+    SimVerdict handleDefaultConfig(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
+
+    K83SimConfig config;
+    K83SimState state;
+    std::vector<std::vector<uint8_t>> preludes;
+};
+
+#endif
