@@ -1,10 +1,14 @@
-// Measured on demand by scripts/bench-login (which sets TAVI_BENCH_RUNS); skipped otherwise.
+// Measured on demand by scripts/bench-login (which sets TAVI_BENCH_RUNS and TAVI_BENCH_FLOOR);
+// skipped otherwise.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,10 +18,56 @@
 
 namespace {
 
+struct Runs {
+    std::vector<double> millis;
+    size_t received = 0;  // datagrams to the receiver in one run
+    size_t sent = 0;      // and back
+
+    double median() {
+        std::sort(millis.begin(), millis.end());
+        return millis[millis.size() / 2];
+    }
+};
+
+// The receiver's side of one run, as the floor client's script: each request with its port
+// and whether it was answered (its answer follows it in the record).
+std::string floorScript(const std::vector<SimDatagram>& record) {
+    std::string script;
+    for (size_t i = 0; i < record.size(); ++i) {
+        if (record[i].direction != SimDirection::RECEIVED) {
+            continue;
+        }
+        const bool answered = i + 1 < record.size() && record[i + 1].direction == SimDirection::SENT &&
+                              record[i + 1].localPort == record[i].localPort &&
+                              record[i + 1].peerPort == record[i].peerPort;
+        script += std::to_string(record[i].localPort) + (answered ? " 1 " : " 0 ");
+        for (uint8_t byte : record[i].bytes) {
+            char hex[3];
+            snprintf(hex, sizeof hex, "%02x", byte);
+            script += hex;
+        }
+        script += "\n";
+    }
+    return script;
+}
+
+// Times one run and counts the datagrams the receiver saw; false when the run failed.
+bool timeRun(SimulatedReceiver& sim, Runs& runs, const std::string& program, const std::vector<std::string>& words,
+             std::string& failure) {
+    sim.clearDatagrams();
+    auto start = std::chrono::steady_clock::now();
+    TaviResult run = runProgram(program, words);
+    runs.millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    runs.received = portsReceived(sim).size();
+    runs.sent = sim.datagrams().size() - runs.received;
+    failure = run.out + run.err;
+    return run.status == 0;
+}
+
 TEST(LoginBenchNet, MedianOneShotLoginWithShdev) {
     const char* runsText = getenv("TAVI_BENCH_RUNS");
-    int runs = runsText != nullptr ? atoi(runsText) : 0;
-    if (runs <= 0) {
+    int count = runsText != nullptr ? atoi(runsText) : 0;
+    if (count <= 0) {
         GTEST_SKIP() << "set TAVI_BENCH_RUNS (scripts/bench-login) to measure";
     }
     KTabSimConfig config;
@@ -28,23 +78,41 @@ TEST(LoginBenchNet, MedianOneShotLoginWithShdev) {
     if (!factoryBuilds(sim)) {
         GTEST_SKIP() << config.model.name << " not in the factory's table yet";
     }
+    const std::vector<std::string> taviWords = {"tavi", "-ip", sim.address(), "-pw", "secret", "-shdev"};
+    const char* floorClient = getenv("TAVI_BENCH_FLOOR");
 
-    std::vector<double> millis;
-    size_t received = 0;
-    size_t sent = 0;
-    for (int i = 0; i < runs; ++i) {
-        sim.clearDatagrams();
-        auto start = std::chrono::steady_clock::now();
-        TaviResult run = runTavi({"-ip", sim.address(), "-pw", "secret", "-shdev"});
-        millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        ASSERT_EQ(0, run.status) << run.out;
-        received = portsReceived(sim).size();
-        sent = sim.datagrams().size() - received;
+    Runs tavi;
+    Runs floor;
+    std::string failure;
+    ASSERT_TRUE(timeRun(sim, tavi, TAVI_BINARY, taviWords, failure)) << failure;
+    char scriptPath[] = "/tmp/tavi-bench-floor-XXXXXX";
+    if (floorClient != nullptr) {
+        int fd = mkstemp(scriptPath);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        std::ofstream(scriptPath) << floorScript(sim.datagrams());
     }
-    std::sort(millis.begin(), millis.end());
-    printf("bench-login: model %s, %d runs, median %.1f ms (min %.1f, max %.1f), datagrams per run: %zu to the "
+    // Alternating, so that a change in the machine's load weighs on both alike.
+    for (int i = 1; i < count; ++i) {
+        ASSERT_TRUE(timeRun(sim, tavi, TAVI_BINARY, taviWords, failure)) << failure;
+        if (floorClient != nullptr) {
+            ASSERT_TRUE(timeRun(sim, floor, floorClient, {"floor_client", sim.address(), scriptPath}, failure))
+                << failure;
+        }
+    }
+    printf("bench-login: model %s, %d runs, tavi median %.1f ms (min %.1f, max %.1f), datagrams per run: %zu to the "
            "receiver, %zu back\n",
-           config.model.name.c_str(), runs, millis[millis.size() / 2], millis.front(), millis.back(), received, sent);
+           config.model.name.c_str(), count, tavi.median(), tavi.millis.front(), tavi.millis.back(), tavi.received,
+           tavi.sent);
+    if (floorClient != nullptr && !floor.millis.empty()) {
+        unlink(scriptPath);
+        printf("bench-login: floor (minimal C client, same round trips) median %.1f ms (min %.1f, max %.1f), "
+               "datagrams per run: %zu to the receiver, %zu back\n",
+               floor.median(), floor.millis.front(), floor.millis.back(), floor.received, floor.sent);
+        printf("bench-login: ratio tavi/floor %.2f\n", tavi.median() / floor.median());
+        EXPECT_EQ(tavi.received, floor.received);
+        EXPECT_EQ(tavi.sent, floor.sent);
+    }
 }
 
 }  // namespace

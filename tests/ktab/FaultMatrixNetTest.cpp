@@ -1,0 +1,203 @@
+// Every K62 and K41Tab exchange against a receiver that answers it badly: silent or short by a
+// byte, and for the status poll also long by a byte or noise of its length. Each case must end
+// within the exchange's tries, fail, leave every current value as it was (nothing
+// unacknowledged becomes current) and leave no descriptor open. A configuration write counts
+// as acknowledged by any datagram at least as long as the message, and a read by one at least
+// as long as its reply, so a long or noisy answer to those is not a fault. The link keeps its
+// descriptors flat over many reconnects.
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KTabModelCatalog.h"
+#include "MessageRandom.h"
+#include "Password.h"
+#include "SimulatedK41TabReceiver.h"
+#include "SimulatedK62Receiver.h"
+#include "core/SecretsEnvironment.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const char* const LOGIN_PASSWORD = "secret";
+const int LINK_TIMEOUT_MS = 4000;
+// Four tries of a second each, with room for a loaded machine; a re-contact adds its own.
+const double EXCHANGE_BOUND_MS = 12000;
+
+int openDescriptors() {
+    int count = 0;
+    if (DIR* fds = opendir("/proc/self/fd")) {
+        while (readdir(fds) != nullptr) {
+            ++count;
+        }
+        closedir(fds);
+    }
+    return count;
+}
+
+struct Exchange {
+    const char* name;
+    uint16_t port;
+    std::function<bool(KTabBase&)> run;
+    bool exactReply;  // only a reply of the exact size and form counts
+};
+
+const Exchange EXCHANGES[] = {
+    {"StatusPoll", ktabport::STATUS_POLL, [](KTabBase& r) { return r.getStatus(); }, true},
+    {"Login", ktabport::PID, [](KTabBase& r) { return r.login(LOGIN_PASSWORD); }, false},
+    {"TableReadBack", ktabport::PID, [](KTabBase& r) { return r.readCurrentSettings(); }, false},
+    {"RFWrite", ktabport::RF,
+     [](KTabBase& r) { return r.setParameter(SYMBOL_RATE, "30000") && r.apply(ALL_PARAMETERS); }, false},
+    {"PIDTableWrite", ktabport::PID,
+     [](KTabBase& r) { return r.setIndexedParameter(PID, 0, "100") && r.apply(ALL_PARAMETERS); }, false},
+    {"NetworkWrite", ktabport::NETWORK,
+     [](KTabBase& r) { return r.setParameter(UNICAST_STATUS_PORT, "40000") && r.apply(ALL_PARAMETERS); }, false},
+};
+
+struct Fault {
+    const char* name;
+    SimFaults faults;
+    bool onlyExact;  // refused only where the exact reply is asked for
+};
+
+Fault fault(const char* name, void (*set)(SimFaults&), bool onlyExact = false) {
+    Fault f{name, SimFaults(), onlyExact};
+    set(f.faults);
+    return f;
+}
+
+const Fault FAULTS[] = {
+    fault("Silent", [](SimFaults& f) { f.silent = true; }),
+    fault("Short", [](SimFaults& f) { f.truncateBy = 1; }),
+    fault("Long", [](SimFaults& f) { f.extendBy = 1; }, true),
+    fault("Garbage", [](SimFaults& f) { f.garbage = true; }, true),
+};
+
+struct Case {
+    const char* model;
+    const Exchange* exchange;
+    const Fault* fault;
+};
+
+std::vector<Case> allCases() {
+    std::vector<Case> cases;
+    for (const char* model : {"K62M20", "K41M12"}) {
+        for (const Exchange& exchange : EXCHANGES) {
+            for (const Fault& f : FAULTS) {
+                if (f.onlyExact && !exchange.exactReply) {
+                    continue;
+                }
+                cases.push_back({model, &exchange, &f});
+            }
+        }
+    }
+    return cases;
+}
+
+// Every current value but the clock's, as text.
+std::vector<std::string> currentValues(KTabBase& receiver) {
+    std::vector<std::string> values;
+    for (int p = ALL_PARAMETERS + 1; p < MAX_RECEIVER_PARAM; ++p) {
+        const ReceiverParameter parameter = static_cast<ReceiverParameter>(p);
+        if (parameter == STATUS_TIMESTAMP) {
+            continue;
+        }
+        values.push_back(receiver.getParameter(parameter, CURRENT).getM_value());
+        for (int i = 0; i < 64; ++i) {
+            values.push_back(receiver.getIndexedParameter(parameter, i, CURRENT).getM_value());
+        }
+    }
+    return values;
+}
+
+class KTabLinkNet {
+public:
+    explicit KTabLinkNet(const std::string& model) {
+        KTabSimConfig config;
+        config.model = KTabSimModel::byName(model);
+        config.password = LOGIN_PASSWORD;
+        config.followAddressChange = false;
+        const ModelRow& row = modelRow(model);
+        if (row.family == Family::K62) {
+            sim = std::make_unique<SimulatedK62Receiver>(config);
+        } else {
+            sim = std::make_unique<SimulatedK41TabReceiver>(config);
+        }
+        started = sim->start();
+        Bytes packet = sim->statusPacketNow();
+        packet.resize(STATUS_PACKET_SIZE);
+        opened = row.make(packet.data(), sim->address(), true);
+    }
+    ~KTabLinkNet() {
+        opened->receiver().disconnect();
+        wipeCredentials(&m_sec);
+        setMessageRandomSequence({});
+    }
+    bool connect() {
+        QUELO_ERRORS error = Q_ERROR_FAILED;
+        return opened->receiver().connect(LINK_TIMEOUT_MS, error, false) && error == Q_ERROR_SUCCESS;
+    }
+    KTabBase& receiver() { return opened->receiver(); }
+
+    std::unique_ptr<SimulatedKTabReceiver> sim;
+    std::unique_ptr<OpenedModel> opened;
+    bool started = false;
+};
+
+class FaultMatrixNet : public ::testing::TestWithParam<Case> {
+protected:
+    SecretsEnvironment secrets;
+};
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    return std::string(info.param.model) + "_" + info.param.exchange->name + "_" + info.param.fault->name;
+}
+
+}  // namespace
+
+TEST_P(FaultMatrixNet, FailsInTimeChangesNothingAndClosesWhatItOpened) {
+    const Case& c = GetParam();
+    KTabLinkNet link(c.model);
+    ASSERT_TRUE(link.started) << link.sim->error();
+    ASSERT_TRUE(link.connect());
+    ASSERT_TRUE(link.receiver().login(LOGIN_PASSWORD));
+    ASSERT_TRUE(link.receiver().readCurrentSettings());
+    ASSERT_TRUE(link.receiver().getStatus());
+    const std::vector<std::string> before = currentValues(link.receiver());
+    const int descriptors = openDescriptors();
+
+    link.sim->setFaults(c.exchange->port, c.fault->faults);
+    const auto start = std::chrono::steady_clock::now();
+    const bool succeeded = c.exchange->run(link.receiver());
+    const double tookMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+
+    EXPECT_FALSE(succeeded);
+    EXPECT_LT(tookMs, EXCHANGE_BOUND_MS);
+    EXPECT_EQ(before, currentValues(link.receiver()));
+    EXPECT_EQ(descriptors, openDescriptors());
+}
+
+INSTANTIATE_TEST_SUITE_P(KTab, FaultMatrixNet, ::testing::ValuesIn(allCases()), caseName);
+
+TEST(KTabReconnectNet, DescriptorsStayFlatOverAThousandReconnects) {
+    SecretsEnvironment secrets;
+    for (const char* model : {"K62M20", "K41M12"}) {
+        KTabLinkNet link(model);
+        ASSERT_TRUE(link.started) << link.sim->error();
+        ASSERT_TRUE(link.connect());
+        link.receiver().disconnect();
+        const int descriptors = openDescriptors();
+        for (int i = 0; i < 1000; ++i) {
+            ASSERT_TRUE(link.connect()) << model << " reconnect " << i;
+            link.receiver().disconnect();
+        }
+        EXPECT_EQ(descriptors, openDescriptors()) << model;
+    }
+}
