@@ -104,7 +104,8 @@ int rejectedStatusPort() {
 }
 
 int setStatusPort(ReceiverParameter p, int port, const char* success, const char* failure) {
-    if (!commandPreamble()) {
+    // A model that is polled has no status destination to set.
+    if (!commandPreamble(p)) {
         return -1;
     }
     refreshStatus();
@@ -390,7 +391,7 @@ int lnbvoltage_command(const char* vrange) {
 }
 
 int usa_command(const char* unicastAddr) {
-    if (!commandPreamble()) {
+    if (!commandPreamble(UNICAST_STATUS_IP)) {
         return -1;
     }
     refreshStatus();

@@ -92,11 +92,6 @@ uint16_t SimulatedK83Receiver::commandPort() const {
     return state.network.commandPort;
 }
 
-void SimulatedK83Receiver::setPreludes(const std::vector<std::vector<uint8_t>>& datagrams) {
-    auto lock = lockState();
-    preludes = datagrams;
-}
-
 std::vector<uint16_t> SimulatedK83Receiver::ports() const { return {state.network.commandPort}; }
 
 void SimulatedK83Receiver::addressBound(const std::string& address) {

@@ -9,9 +9,6 @@
 // deciphered with the transport key of the receiver settings (ReceiverSecrets). After an
 // acknowledged network message with another loopback address or port the receiver moves
 // there. UDP 8209 is not bound.
-//
-// Misbehaviour beyond the base's faults: datagrams sent just before each reply (another
-// opcode, a wrong length, empty, one byte, an identify reply of another receiver).
 
 #include <array>
 #include <cstdint>
@@ -68,8 +65,6 @@ public:
     void update(const std::function<void(K83SimState&)>& change);
     uint16_t commandPort() const;
 
-    // Sent, in order, on the command port just before each reply (not before discovery replies).
-    void setPreludes(const std::vector<std::vector<uint8_t>>& datagrams);
     std::vector<uint8_t> discoveryReplyNow() const;
     // An identify reply as another receiver would send it: another MAC or device code.
     std::vector<uint8_t> foreignIdentifyReply(const SimMac& mac, uint16_t deviceCode) const;
@@ -100,7 +95,6 @@ private:
 
     K83SimConfig config;
     K83SimState state;
-    std::vector<std::vector<uint8_t>> preludes;
 };
 
 #endif

@@ -380,8 +380,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "\nReceive frequency configuration failed.\n"},
         RefusedCase{"Polarization", [] { return lnbpolarization_command("left"); }, {POLARITY},
                     "Error changing LNB polarization.\n"},
+        // A model without a status destination (a polled one) is told so before anything is read.
         RefusedCase{"UnicastAddress", [] { return usa_command("10.0.0.1"); }, {UNICAST_STATUS_IP},
-                    "\nUnicast status address configuration failed.\a \n"},
+                    "\nCommand not available for this receiver model.\n"},
+        RefusedCase{"UnicastPort", [] { return usp_command(6516); }, {UNICAST_STATUS_PORT},
+                    "\nCommand not available for this receiver model.\n"},
+        RefusedCase{"BroadcastPort", [] { return bsp_command(6516); }, {BROADCAST_STATUS_PORT},
+                    "\nCommand not available for this receiver model.\n"},
         RefusedCase{"Igmp", [] { return igmp_command("off"); }, {IGMP_ENABLE}, "\nIGMP configuration failed.\n"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 

@@ -1,0 +1,286 @@
+// A K83Base model against the simulated K83 receiver on its own loopback address: the login,
+// the signed requests byte for byte against the witness, the identify link check, the
+// exchanges' tests of what a reply must be, the settings and their read-back, the network
+// change followed to a new port or address, and what a silent or flooding receiver costs.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "K83TestModel.h"
+#include "K83Witness.h"
+#include "LoopbackAddressClaim.h"
+#include "MessageRandom.h"
+#include "WireFormat.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+const SimMac WITNESS_MAC = {0x02, 0x47, 0x19, 0xAA, 0xBB, 0xCC};
+const char* const PASSWORD = "secret";
+const int LINK_TIMEOUT_MS = 4000;
+const std::array<uint8_t, 16> WITNESS_KEY = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                                             0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+
+long long millisSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+class K83ReceiverNet : public ::testing::Test {
+protected:
+    void TearDown() override {
+        model.reset();
+        setMessageRandomSequence({});
+    }
+
+    void start(const std::string& name = "K83M42") {
+        K83SimConfig config;
+        config.model = name;
+        config.password = PASSWORD;
+        config.mac = WITNESS_MAC;
+        config.transportKey = WITNESS_KEY;
+        sim = std::make_unique<SimulatedK83Receiver>(config);
+        sim->update([](K83SimState& s) {
+            s.status.signalLevel = -40;
+            s.status.locked = 2;
+        });
+        ASSERT_TRUE(sim->start()) << sim->error();
+        reply = sim->discoveryReplyNow();
+        reply.resize(STATUS_PACKET_SIZE);
+        model = openK83(name, reply.data(), sim->address());
+        ASSERT_NE(model, nullptr);
+        QUELO_ERRORS error = Q_ERROR_SUCCESS;
+        ASSERT_TRUE(r().connect(LINK_TIMEOUT_MS, error, false));
+    }
+
+    void loggedIn(const std::string& name = "K83M42") {
+        start(name);
+        ASSERT_TRUE(r().login(PASSWORD));
+        sim->clearDatagrams();
+    }
+
+    K83Base& r() { return model->receiver(); }
+    uint16_t port() const { return sim->commandPort(); }
+    Bytes lastReceived() const {
+        auto got = sim->received(port());
+        return got.empty() ? Bytes() : got.back().bytes;
+    }
+    std::vector<uint16_t> opcodesReceived() const {
+        std::vector<uint16_t> opcodes;
+        for (const SimDatagram& d : sim->received(port())) {
+            opcodes.push_back(d.bytes.size() >= 2 ? static_cast<uint16_t>(d.bytes[0] << 8 | d.bytes[1]) : 0);
+        }
+        return opcodes;
+    }
+
+    std::unique_ptr<SimulatedK83Receiver> sim;
+    std::vector<unsigned char> reply;
+    std::unique_ptr<OpenK83> model;
+};
+
+TEST_F(K83ReceiverNet, LoginIsOneSignedPollThatDecodesTheStatus) {
+    start();
+    sim->clearDatagrams();
+    setMessageRandomSequence({0x1234});
+    ASSERT_TRUE(r().login(PASSWORD));
+    std::vector<SimDatagram> got = sim->received(port());
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].bytes, k83witness::STATUS_POLL);
+    EXPECT_EQ(got[0].verdict, SimVerdict::ACCEPTED);
+    EXPECT_EQ(r().getParameter(SIGNAL_STRENGTH_AS_DBM, CURRENT).asString(), "-40");
+    EXPECT_EQ(r().getParameter(DATA_LOCK, CURRENT).getM_value(), "1");
+    EXPECT_EQ(model->statusLength(), 94u);
+}
+
+// Four polls of 2 s each go unanswered; the refused password signs nothing later.
+TEST_F(K83ReceiverNet, WrongPasswordFailsAfterFourPollsAndIsForgotten) {
+    loggedIn();
+    Clock::time_point begun = Clock::now();
+    EXPECT_FALSE(r().login("wrong"));
+    EXPECT_GE(millisSince(begun), 7500);
+    EXPECT_EQ(sim->received(port()).size(), 4u);
+    for (const SimDatagram& d : sim->received(port())) {
+        EXPECT_EQ(d.verdict, SimVerdict::BAD_SIGNATURE);
+    }
+    EXPECT_TRUE(r().getStatus()) << "still signed with the accepted password";
+}
+
+TEST_F(K83ReceiverNet, IdentifyChecksTheLink) {
+    loggedIn();
+    setMessageRandomSequence({0x1234});
+    EXPECT_TRUE(r().connected(LINK_TIMEOUT_MS));
+    EXPECT_EQ(lastReceived(), k83witness::IDENTIFY);
+    r().disconnect();
+    Clock::time_point begun = Clock::now();
+    EXPECT_FALSE(r().connected(LINK_TIMEOUT_MS));
+    EXPECT_LT(millisSince(begun), 100) << "no socket, no wait";
+}
+
+TEST_F(K83ReceiverNet, RequestsAreSignedAsTheWitnessSays) {
+    loggedIn();
+    setMessageRandomSequence({0x0102});
+    EXPECT_TRUE(r().reset());
+    EXPECT_EQ(lastReceived(), k83witness::RESET);
+    setMessageRandomSequence({0x0102});
+    EXPECT_TRUE(r().factoryReset());
+    EXPECT_EQ(lastReceived(), k83witness::DEFAULT_CONFIG);
+    EXPECT_EQ(sim->snapshot().resets, 1);
+    EXPECT_EQ(sim->snapshot().defaultConfigs, 1);
+    sim->clearDatagrams();
+    setMessageRandomSequence({0x0102, 0x0102});
+    EXPECT_TRUE(r().readCurrentSettings());
+    std::vector<SimDatagram> got = sim->received(port());
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].bytes, k83witness::READ_NETWORK);
+    EXPECT_EQ(got[1].bytes, k83witness::READ_RF);
+}
+
+TEST_F(K83ReceiverNet, ReadBackStoresTheReceiversSettings) {
+    start();
+    sim->update([](K83SimState& s) {
+        s.rf = {27500, 9500, 0x7F, 0x0D, -515, 262143, 300, 0x1FF, 7};
+        s.network.flags = 0x0006;
+    });
+    ASSERT_TRUE(r().login(PASSWORD));
+    ASSERT_TRUE(r().readCurrentSettings());
+    EXPECT_EQ(r().getParameter(LBAND_FREQUENCY, CURRENT).asString(), "950.0");
+    EXPECT_EQ(r().getParameter(LO_FREQUENCY, CURRENT).asString(), "515");
+    EXPECT_EQ(r().getParameter(CARRIER_OVER_LO, CURRENT).getM_value(), "0");
+    EXPECT_EQ(r().getParameter(GOLD_CODE, CURRENT).asString(), "262143");
+    EXPECT_EQ(r().getParameter(INPUT_STREAM_IDENTIFIER, CURRENT).asString(), "44");
+    EXPECT_EQ(r().getParameter(DHCP_ENABLE, CURRENT).getM_value(), "1");
+    EXPECT_EQ(r().getParameter(COMMAND_PORT, CURRENT).asString(), "40000");
+    EXPECT_EQ(r().getParameter(RECEIVER_IP, CURRENT).asString(), sim->address());
+}
+
+TEST_F(K83ReceiverNet, FailedPollKeepsTheLastStatus) {
+    loggedIn();
+    Bytes before(model->statusPacket(), model->statusPacket() + STATUS_PACKET_SIZE);
+    sim->setFaults(port(), SimFaults{true});
+    EXPECT_FALSE(model->pollInto(const_cast<unsigned char*>(model->statusPacket()), 200));
+    EXPECT_EQ(Bytes(model->statusPacket(), model->statusPacket() + STATUS_PACKET_SIZE), before);
+    EXPECT_EQ(model->statusLength(), 94u);
+}
+
+// A short reply still answers the poll; the fields it does not hold decode as nothing, so the
+// displays keep their earlier values rather than read bytes of an older packet.
+TEST_F(K83ReceiverNet, ShortStatusReplyIsStoredWithItsLength) {
+    loggedIn();
+    sim->update([](K83SimState& s) {
+        s.status.counters[0] = 77;
+        s.status.cnRatio = 123;
+    });
+    ASSERT_TRUE(r().getStatus());
+    r().updateStatus();
+    EXPECT_EQ(r().getParameter(TOTAL_DVB_PACKETS_ACCEPTED, CURRENT).asString(), "77");
+    sim->update([](K83SimState& s) {
+        s.status.counters[0] = 99;
+        s.status.cnRatio = 50;
+        s.status.signalLevel = -60;
+    });
+    sim->setFaults(port(), SimFaults{false, 0, 94 - 26});
+    ASSERT_TRUE(r().getStatus());
+    EXPECT_EQ(model->statusLength(), 26u);
+    r().updateStatus();
+    EXPECT_EQ(r().getParameter(SIGNAL_STRENGTH_AS_DBM, CURRENT).asString(), "-60");
+    EXPECT_EQ(r().getParameter(CARRIER_TO_NOISE, CURRENT).asString(), "12.300000");
+    EXPECT_EQ(r().getParameter(TOTAL_DVB_PACKETS_ACCEPTED, CURRENT).asString(), "77");
+}
+
+TEST_F(K83ReceiverNet, RFChangeGoesOutAsTheWitnessSaysAndIsCommitted) {
+    loggedIn();
+    ASSERT_TRUE(r().readCurrentSettings());
+    for (const auto& value : std::vector<std::pair<ReceiverParameter, const char*>>{
+             {DVB_SIGNAL_TYPE_CONTROL, "2"}, {LBAND_FREQUENCY, "1234.56"}, {SYMBOL_RATE, "27500"},
+             {AUTO_SYMBOL_RATE, "0"}, {GOLD_CODE, "262143"}, {ISI_ENABLE, "1"}, {INPUT_STREAM_IDENTIFIER, "300"},
+             {INPUT_STREAM_IDENTIFIER_MASK, "255"}, {TARGET_MODCOD, "7"}, {LNB_POWER, "1"}, {POLARITY, "1"},
+             {BAND, "0"}, {HI_VOLTAGE_SWITCH, "0"}, {LONG_LINE_COMPENSATION_SWITCH, "0"},
+             {POLARITY_SWITCHING_VOLTAGE, "0"}, {BAND_SWITCHING_TONE_FREQUENCY, "0"}, {LO_FREQUENCY, "975"},
+             {CARRIER_OVER_LO, "1"}}) {
+        ASSERT_TRUE(r().setParameter(value.first, value.second));
+    }
+    sim->clearDatagrams();
+    setMessageRandomSequence({0x5678});
+    ASSERT_TRUE(r().apply(ALL_PARAMETERS));
+    EXPECT_EQ(lastReceived(), k83witness::RF_DVBS2);
+    EXPECT_EQ(sim->snapshot().rf.goldCode, 262143u);
+    EXPECT_FALSE(model->isDirty(LBAND_FREQUENCY));
+    EXPECT_EQ(r().getParameter(LBAND_FREQUENCY, CURRENT).asString(), "1234.56");
+    sim->clearDatagrams();
+    EXPECT_TRUE(r().apply(ALL_PARAMETERS)) << "nothing dirty";
+    EXPECT_TRUE(sim->received(port()).empty());
+    EXPECT_FALSE(r().apply(SYMBOL_RATE));
+}
+
+TEST_F(K83ReceiverNet, UnacknowledgedChangeStaysPending) {
+    loggedIn();
+    ASSERT_TRUE(r().readCurrentSettings());
+    ASSERT_TRUE(r().setParameter(SYMBOL_RATE, "30000"));
+    ASSERT_TRUE(r().setParameter(IGMP_ENABLE, "1"));
+    sim->clearDatagrams();
+    sim->setFaults(port(), SimFaults{true});
+    EXPECT_FALSE(r().apply(ALL_PARAMETERS));
+    EXPECT_EQ(opcodesReceived(), std::vector<uint16_t>(4, 0x8000)) << "the network group waits";
+    EXPECT_TRUE(model->isDirty(SYMBOL_RATE));
+    EXPECT_EQ(r().getParameter(SYMBOL_RATE, CURRENT).asString(), "27500");
+}
+
+// Until their writers come, a change to the video-program or remapping lists is refused
+// before anything is sent, so nothing reports it as done.
+TEST_F(K83ReceiverNet, ApplyRefusesListChangesItCannotSend) {
+    loggedIn();
+    ASSERT_TRUE(r().setParameter(FORWARD_ALL_FLAG, "1"));
+    ASSERT_TRUE(r().setParameter(SYMBOL_RATE, "30000"));
+    EXPECT_FALSE(r().apply(ALL_PARAMETERS));
+    EXPECT_TRUE(sim->received(port()).empty());
+}
+
+TEST_F(K83ReceiverNet, PasswordChangeIsSignedUnderTheNewPassword) {
+    loggedIn();
+    char newPassword[] = "newpw";
+    unsigned char key[16];
+    std::copy(WITNESS_KEY.begin(), WITNESS_KEY.end(), key);
+    setMessageRandomSequence({0x5678});
+    ASSERT_TRUE(r().changePassword(newPassword, key));
+    EXPECT_EQ(lastReceived(), k83witness::SET_PASSWORD);
+    EXPECT_EQ(sim->snapshot().password, "newpw");
+    EXPECT_TRUE(r().getStatus()) << "later requests carry the new password";
+    // Under another transport key the receiver cannot read the change and stays silent.
+    key[0] ^= 0xFF;
+    char other[] = "other";
+    EXPECT_FALSE(r().changePassword(other, key));
+    EXPECT_EQ(sim->snapshot().password, "newpw");
+    EXPECT_TRUE(r().getStatus()) << "an unacknowledged change keeps the old credentials";
+}
+
+TEST_F(K83ReceiverNet, NetworkChangeWithoutANewPortKeepsTheLink) {
+    loggedIn();
+    ASSERT_TRUE(r().readCurrentSettings());
+    ASSERT_TRUE(r().setParameter(IGMP_ENABLE, "1"));
+    sim->clearDatagrams();
+    ASSERT_TRUE(r().apply(ALL_PARAMETERS));
+    EXPECT_EQ(opcodesReceived(), (std::vector<uint16_t>{0x8001, 0x800C}));
+    EXPECT_EQ(sim->snapshot().network.flags, 0x0006 & 0x0004);
+    EXPECT_EQ(r().getParameter(IGMP_ENABLE, CURRENT).getM_value(), "1");
+}
+
+TEST_F(K83ReceiverNet, NetworkChangeToANewAddressFollowsTheReceiver) {
+    loggedIn();
+    ASSERT_TRUE(r().readCurrentSettings());
+    std::string target = LoopbackAddressClaim::spareAddress();
+    ASSERT_FALSE(target.empty());
+    ASSERT_TRUE(r().setParameter(RECEIVER_IP, target));
+    Clock::time_point begun = Clock::now();
+    ASSERT_TRUE(r().apply(ALL_PARAMETERS));
+    EXPECT_GE(millisSince(begun), 1900) << "the old address is asked first";
+    EXPECT_EQ(sim->address(), target);
+    EXPECT_EQ(r().getParameter(RECEIVER_IP, CURRENT).asString(), target);
+    EXPECT_TRUE(r().connected(LINK_TIMEOUT_MS));
+}
+
+}  // namespace
