@@ -12,6 +12,7 @@
 #include "StatusCommands.h"
 #include "SwitchHelp.h"
 #include "WireFormat.h"
+#include "codeDownload.h"
 
 namespace {
 
@@ -121,7 +122,8 @@ const SwitchRow SWITCH_ROWS[] = {
     {"-isi", &s_Cmdline::isiP, [](s_Cmdline& c) { return onOff(c.isi, isi_command); }},
     {"-setisi", &s_Cmdline::setisiP, [](s_Cmdline& c) { return setISI_command(c.setisi); }},
     {"-modcod", &s_Cmdline::modcodP, modcod},
-    {"-updatefirmware", &s_Cmdline::updatefirmwareP, nullptr},
+    {"-updatefirmware", &s_Cmdline::updatefirmwareP,
+     [](s_Cmdline& c) { return updateFirmware_command(c.updatefirmware); }},
 };
 
 int runRow(const SwitchRow& row, s_Cmdline& c) {

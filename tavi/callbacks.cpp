@@ -12,6 +12,7 @@
 #include "ReceiverList.h"
 #include "cli_history.h"
 #include "cli_types.h"
+#include "codeDownload.h"
 #include "discovery/ReceiverSearch.h"
 
 namespace {
@@ -154,4 +155,16 @@ int cb_sleep_command(cli_def*, char*, char** argv, int argc) {
         sleep(static_cast<unsigned>(seconds));
     }
     return 0;
+}
+
+int cb_updatefirmware_command(cli_def*, char*, char** argv, int argc) {
+    const char usage[] = "\nupdate firmware <firmware-code-file>\nUpdates receiver firmware using given code file.";
+    if (answeredUsageRequest(argc, argv, usage)) {
+        return 0;
+    }
+    if (argc < 1) {
+        printLine(usage);
+        return 0;
+    }
+    return updateFirmware_command(argv[0]);
 }

@@ -25,6 +25,7 @@ int cb_setip_command(cli_def* cli, char* command, char** argv, int argc);
 int cb_setpassword_command(cli_def* cli, char* command, char** argv, int argc);
 int cb_exit_command(cli_def* cli, char* command, char** argv, int argc);
 int cb_sleep_command(cli_def* cli, char* command, char** argv, int argc);
+int cb_updatefirmware_command(cli_def* cli, char* command, char** argv, int argc);
 
 // Settings.
 int cb_setFowardAll_command(cli_def* cli, char* command, char** argv, int argc);

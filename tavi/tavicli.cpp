@@ -42,6 +42,7 @@ const CommandRow COMMAND_TREE[] = {
     {"set password", cb_setpassword_command, "Change receiver password."},
     {"set forwardall", cb_setFowardAll_command, "Set Forward All Flag"},
     {"set isi", cb_setISI_command, "Set Input Stream Identifier (ISI) value.  *See Note 4 below."},
+    {"update", nullptr, nullptr},
     {"server", nullptr, nullptr},
     {"login", cb_login_command, "Connect and log in to a Quelo Receiver."},
     {"li", cb_login_command, "Connect and log in to a Quelo Receiver."},
@@ -79,14 +80,11 @@ const CommandRow COMMAND_TREE[] = {
      "Set modulator gold code in use for signal being received. *See Note 4 below."},
     {"isi", cb_ISI_command, "Enable or disable Input Stream Identifier (ISI) operation.  *See Note 4 below."},
     {"modcod", cb_modcod_command, "Set modulator MODCOD in use for signal being received. *See Note 4 below."},
+    // Registered last: a child's registration recomputes the typed forms from its parent on,
+    // each compared only with the words from there on, so "se" selects "server" and "c" "cam"
+    // although "set" and "configure" come earlier.
+    {"update firmware", cb_updatefirmware_command, "Update receiver firmware from code file.  *Only available on K83."},
 };
-
-// The shell's typed forms are those that the full tree's last registration, "firmware"
-// beneath "update" (the word just before "server"), leaves: it recomputes the top-level
-// prefixes from "update" on, each compared only with the words from there on, so "se"
-// selects "server" and "c" "cam", although "set" and "configure" come earlier. While
-// "update" is not offered, the same recomputation from "server" on gives those forms.
-const char PREFIXES_SETTLED_FROM[] = "server";
 
 }  // namespace
 
@@ -103,9 +101,6 @@ void registerCommandTree(cli_def* cli) {
     // "li" is the short form of "login", not a command of its own to list.
     if (registered["li"] != nullptr) {
         cli_hide_from_help(registered["li"]);
-    }
-    if (registered[PREFIXES_SETTLED_FROM] != nullptr) {
-        cli_build_shortest(cli, registered[PREFIXES_SETTLED_FROM]);
     }
     cli_set_help_notes(cli, HELP_NOTES);
 }

@@ -13,6 +13,8 @@ const unsigned char DEFAULT_TRANSPORT_KEY[TRANSPORT_KEY_SIZE] = {
 };
 const unsigned char DEFAULT_KEY_STEP[4] = {0x7f, 0x4a, 0x7c, 0x15};
 const unsigned char DEFAULT_RESET_WORD[RESET_WORD_SIZE] = {0x52, 0x53, 0x45, 0x54};
+// "TVDLMODE1" in ASCII.
+const unsigned char DEFAULT_DOWNLOAD_TOKEN[DOWNLOAD_TOKEN_SIZE] = {0x54, 0x56, 0x44, 0x4c, 0x4d, 0x4f, 0x44, 0x45, 0x31};
 
 // The default when the variable is unset, else its hex bytes; false after a message when malformed.
 bool readSetting(const char* variable, const unsigned char* defaultBytes, size_t size, unsigned char* out) {
@@ -45,4 +47,8 @@ bool ReceiverSecrets::keyStep(uint32_t& step) {
 
 bool ReceiverSecrets::resetWord(unsigned char word[RESET_WORD_SIZE]) {
     return readSetting(RESET_WORD_VARIABLE, DEFAULT_RESET_WORD, RESET_WORD_SIZE, word);
+}
+
+bool ReceiverSecrets::downloadToken(unsigned char token[DOWNLOAD_TOKEN_SIZE]) {
+    return readSetting(DOWNLOAD_TOKEN_VARIABLE, DEFAULT_DOWNLOAD_TOKEN, DOWNLOAD_TOKEN_SIZE, token);
 }

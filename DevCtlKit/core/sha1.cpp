@@ -1,6 +1,5 @@
 #include "sha1.h"
 
-#include <cstdint>
 #include <cstring>
 
 #include "WireFormat.h"
@@ -9,6 +8,7 @@ namespace {
 
 const int BLOCK_SIZE = 64;
 const int LENGTH_FIELD_OFFSET = 56;
+const uint32_t INITIAL_HASH[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
 
 uint32_t rotateLeft(uint32_t value, int bits) {
     return (value << bits) | (value >> (32 - bits));
@@ -55,28 +55,49 @@ void compress(uint32_t state[5], const unsigned char* block) {
 }  // namespace
 
 int SHA1(unsigned char* digest, const unsigned char* text, int len) {
+    sha1 hash;
+    int result = hash.SHA1(text, len);
+    if (result == 0) {
+        memcpy(digest, hash.digest, sizeof hash.digest);
+    }
+    // Signing keys pass through here.
+    explicit_bzero(&hash, sizeof hash);
+    return result;
+}
+
+int sha1::SHA1(const unsigned char* bytes, int len) {
     if (len <= 0) {
         return 1;
     }
-    uint32_t state[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
-    int whole = len - len % BLOCK_SIZE;
-    for (int offset = 0; offset < whole; offset += BLOCK_SIZE) {
-        compress(state, text + offset);
-    }
-
-    unsigned char tail[2 * BLOCK_SIZE] = {};
-    int rest = len - whole;
-    memcpy(tail, text + whole, rest);
-    tail[rest] = 0x80;
-    int tailSize = rest < LENGTH_FIELD_OFFSET ? BLOCK_SIZE : 2 * BLOCK_SIZE;
-    // Only the low 16 bits of the bit count: the receivers pad this way.
-    put16(tail + tailSize - 2, static_cast<uint16_t>(static_cast<uint32_t>(len) << 3));
-    for (int offset = 0; offset < tailSize; offset += BLOCK_SIZE) {
-        compress(state, tail + offset);
-    }
-
+    memcpy(Hash, INITIAL_HASH, sizeof Hash);
+    SHA1ProcessMessageBlocks(bytes, len);
     for (int i = 0; i < 5; ++i) {
-        put32(digest + 4 * i, state[i]);
+        put32(digest + 4 * i, Hash[i]);
     }
     return 0;
+}
+
+void sha1::SHA1ProcessMessageBlocks(const unsigned char* bytes, int len) {
+    int whole = len - len % BLOCK_SIZE;
+    for (int offset = 0; offset < whole; offset += BLOCK_SIZE) {
+        memcpy(M, bytes + offset, BLOCK_SIZE);
+        SHA1ProcessMessageBlock();
+    }
+
+    int rest = len - whole;
+    memset(M, 0, sizeof M);
+    memcpy(M, bytes + whole, rest);
+    M[rest] = 0x80;
+    if (rest >= LENGTH_FIELD_OFFSET) {
+        // No room for the length: it gets a block of its own.
+        SHA1ProcessMessageBlock();
+        memset(M, 0, sizeof M);
+    }
+    // Only the low 16 bits of the bit count: the receivers pad this way.
+    put16(M + BLOCK_SIZE - 2, static_cast<uint16_t>(static_cast<uint32_t>(len) << 3));
+    SHA1ProcessMessageBlock();
+}
+
+void sha1::SHA1ProcessMessageBlock() {
+    compress(Hash, M);
 }

@@ -96,6 +96,27 @@ TEST_F(ReceiverSecretsTest, MalformedOverridesFailWithAMessage) {
     }
 }
 
+TEST_F(ReceiverSecretsTest, TheDownloadTokenIsNineBytesWithADefaultAndAnOverride) {
+    unsigned char token[DOWNLOAD_TOKEN_SIZE];
+    ASSERT_TRUE(ReceiverSecrets::downloadToken(token));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(token), sizeof token), "TVDLMODE1");
+
+    env.set(ReceiverSecrets::DOWNLOAD_TOKEN_VARIABLE, "00112233445566778F");
+    ASSERT_TRUE(ReceiverSecrets::downloadToken(token));
+    EXPECT_EQ(token[0], 0x00);
+    EXPECT_EQ(token[8], 0x8f);
+
+    for (const std::string& value : std::vector<std::string>{"", "0011223344556677", "00112233445566778899", "TVDLMODE1"}) {
+        SCOPED_TRACE("download token \"" + value + "\"");
+        env.set(ReceiverSecrets::DOWNLOAD_TOKEN_VARIABLE, value);
+        memset(token, 0xa5, sizeof token);
+        CaptureStderr();
+        EXPECT_FALSE(ReceiverSecrets::downloadToken(token));
+        EXPECT_EQ(GetCapturedStderr(), "tavi: TAVI_DOWNLOAD_TOKEN must be 18 hexadecimal digits; its value is not used.\n");
+        EXPECT_EQ(token[0], 0xa5);
+    }
+}
+
 TEST_F(ReceiverSecretsTest, OneMalformedSettingLeavesTheOthersUsable) {
     env.set(ReceiverSecrets::KEY_STEP_VARIABLE, "not-hex!");
     unsigned char key[TRANSPORT_KEY_SIZE];

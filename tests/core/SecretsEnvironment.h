@@ -31,9 +31,9 @@ public:
     void set(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
 
 private:
-    static constexpr std::array<const char*, 3> NAMES = {ReceiverSecrets::TRANSPORT_KEY_VARIABLE,
-                                                         ReceiverSecrets::KEY_STEP_VARIABLE,
-                                                         ReceiverSecrets::RESET_WORD_VARIABLE};
+    static constexpr std::array<const char*, 4> NAMES = {
+        ReceiverSecrets::TRANSPORT_KEY_VARIABLE, ReceiverSecrets::KEY_STEP_VARIABLE,
+        ReceiverSecrets::RESET_WORD_VARIABLE, ReceiverSecrets::DOWNLOAD_TOKEN_VARIABLE};
     std::vector<std::optional<std::string>> saved;
 };
 

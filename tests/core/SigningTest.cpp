@@ -1,5 +1,6 @@
 // Expected digests come from witness/signing_witness.py (an SHA-1 of its own with the
-// receivers' 16-bit length padding, checked against hashlib) and from FIPS 180-1.
+// receivers' 16-bit length padding, checked against hashlib), witness/sha1_class_witness.py
+// (hashlib) and FIPS 180-1.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -208,6 +209,48 @@ TEST_F(SigningTest, WipeCredentialsClearsTheWholeRecord) {
     wipeCredentials(&p);
     const pstruct zero = {};
     EXPECT_EQ(0, memcmp(&p, &zero, sizeof p));
+}
+
+// The input of sha1_class_witness.py.
+std::vector<unsigned char> witnessPattern(size_t n) {
+    std::vector<unsigned char> bytes(n);
+    for (size_t i = 0; i < n; ++i) {
+        bytes[i] = static_cast<unsigned char>(7 * i + 1);
+    }
+    return bytes;
+}
+
+// The lengths around the block's length field and its end, where the padding takes one block
+// or two.
+TEST(Sha1ClassTest, AgreesWithHashlibAndWithTheDigestFunction) {
+    const struct {
+        size_t length;
+        const char* digest;
+    } cases[] = {
+        {3, "29c4bb974bf7a401e2e225f0f9d7ab5e498cc742"},   {55, "04bb34aef4880b625e6b1564a014abd25fc02bfe"},
+        {56, "83b9fcb6d3e3b20f376ab989a1b6353bcc6c0f44"},  {63, "ab15090e8dbe512f3733350f9623ab11f9b5165b"},
+        {64, "54305ee7e4c7bc5a96afc6d1994fc52d9bcb665f"},  {119, "6839d6c27f22ed884ac43ae6bd3bfcee9e04b938"},
+        {120, "8c40517a14ab8b78fd4b8958f4e31254a34c3fb0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        std::vector<unsigned char> text = witnessPattern(c.length);
+        sha1 hash;
+        ASSERT_EQ(hash.SHA1(text.data(), static_cast<int>(text.size())), 0);
+        EXPECT_EQ(hex(hash.digest, sizeof hash.digest), c.digest);
+
+        unsigned char digest[20];
+        ASSERT_EQ(SHA1(digest, text.data(), static_cast<int>(text.size())), 0);
+        EXPECT_EQ(hex(digest, sizeof digest), c.digest);
+    }
+}
+
+TEST(Sha1ClassTest, AnEmptyInputAnswersOneAndKeepsTheLastDigest) {
+    sha1 hash;
+    const std::vector<unsigned char> text = witnessPattern(3);
+    ASSERT_EQ(hash.SHA1(text.data(), 3), 0);
+    EXPECT_EQ(hash.SHA1(text.data(), 0), 1);
+    EXPECT_EQ(hex(hash.digest, sizeof hash.digest), "29c4bb974bf7a401e2e225f0f9d7ab5e498cc742");
 }
 
 }  // namespace

@@ -43,7 +43,11 @@ TaviResult runProgram(const std::string& program, const std::vector<std::string>
 
     pid_t child = fork();
     if (child == 0) {
-        dup2(in[0], STDIN_FILENO);
+        if (options.closeStdin) {
+            close(STDIN_FILENO);
+        } else {
+            dup2(in[0], STDIN_FILENO);
+        }
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
         execvp(program.c_str(), options.emptyArgv ? noArguments : argv.data());

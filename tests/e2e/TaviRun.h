@@ -20,6 +20,7 @@ struct TaviRunOptions {
     std::string input;             // fed to standard input, then end of input
     int timeoutMs = 60000;         // the child is killed past this
     bool emptyArgv = false;        // exec with no argument vector at all (not even argv[0])
+    bool closeStdin = false;       // start with standard input closed instead
 };
 
 TaviResult runTavi(const std::vector<std::string>& arguments, const TaviRunOptions& options = TaviRunOptions());

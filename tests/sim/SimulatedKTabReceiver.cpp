@@ -75,12 +75,32 @@ void SimulatedKTabReceiver::addressBound(const std::string& address) {
     }
 }
 
+SimDownloadRecord SimulatedKTabReceiver::downloadRecord() const {
+    auto lock = lockState();
+    return codeDownload.record();
+}
+
+void SimulatedKTabReceiver::scriptDownload(const std::function<void(SimCodeDownload&)>& script) {
+    auto lock = lockState();
+    script(codeDownload);
+}
+
+bool SimulatedKTabReceiver::takesDownload() const {
+    return config.model.has(FEATURE_NETWORK_CODE_DOWNLOAD);
+}
+
 std::vector<uint16_t> SimulatedKTabReceiver::ports() const {
-    return {ktabport::PAT,          ktabport::CA_PROGRAM,    ktabport::NETWORK,      ktabport::PID,
-            ktabport::RF,           ktabport::PRODUCT_ID,    ktabport::TRAP,         ktabport::SET_PASSWORD,
-            ktabport::STATUS_POLL,  ktabport::FIXED_KEYS,    ipRemapPort(),          ktabport::DEFAULT_CONFIG,
-            ktabport::PSI_TABLE,    ktabport::CAM_WATCHDOG,  ktabport::RESET,        ktabport::PROGRAM_INFO,
-            ktabport::VIDEO_PROGRAM, ktabport::CIPHER_SABER, ktabport::KEY_SERVER};
+    std::vector<uint16_t> ports = {
+        ktabport::PAT,          ktabport::CA_PROGRAM,    ktabport::NETWORK,      ktabport::PID,
+        ktabport::RF,           ktabport::PRODUCT_ID,    ktabport::TRAP,         ktabport::SET_PASSWORD,
+        ktabport::STATUS_POLL,  ktabport::FIXED_KEYS,    ipRemapPort(),          ktabport::DEFAULT_CONFIG,
+        ktabport::PSI_TABLE,    ktabport::CAM_WATCHDOG,  ktabport::RESET,        ktabport::PROGRAM_INFO,
+        ktabport::VIDEO_PROGRAM, ktabport::CIPHER_SABER, ktabport::KEY_SERVER};
+    if (takesDownload()) {
+        ports.erase(std::remove(ports.begin(), ports.end(), ktabport::PAT), ports.end());
+        ports.insert(ports.end(), {dlport::REQUEST, dlport::HANDSHAKE, dlport::SECTION});
+    }
+    return ports;
 }
 
 SimVerdict SimulatedKTabReceiver::handle(uint16_t port, const std::vector<uint8_t>& request,
@@ -105,6 +125,9 @@ SimVerdict SimulatedKTabReceiver::handle(uint16_t port, const std::vector<uint8_
         {ktabport::RF, 0, &SimulatedKTabReceiver::handleRF},
         {ktabport::RESET, FEATURE_RESET, &SimulatedKTabReceiver::handleReset},
     };
+    if (takesDownload() && SimCodeDownload::takes(port, request.size())) {
+        return codeDownload.handle(port, request, tabState().network.ip, reply);
+    }
     for (const Route& route : routes) {
         if (route.port == port) {
             if (route.feature != 0 && !config.model.has(static_cast<KTabFeature>(route.feature))) {

@@ -21,6 +21,9 @@
 // loopback ReceiverIP moves every port there once its acknowledgement has gone out (a
 // non-loopback one is only kept). A test that moves a receiver picks the target with
 // LoopbackAddressClaim::spareAddress().
+//
+// A model with the network code download also takes new firmware (SimCodeDownload) and, like
+// the real ones, leaves 6482 to the program's download socket (none of them has the PAT).
 
 #include <array>
 #include <cstdint>
@@ -31,6 +34,7 @@
 
 #include "KTabSimModel.h"
 #include "KTabSimState.h"
+#include "SimCodeDownload.h"
 #include "SimulatedReceiver.h"
 
 // The UDP ports of the protocol.
@@ -99,6 +103,9 @@ public:
     KTabState tables() const;
     void updateTables(const std::function<void(KTabState&)>& change);
 
+    SimDownloadRecord downloadRecord() const;
+    void scriptDownload(const std::function<void(SimCodeDownload&)>& script);
+
 protected:
     explicit SimulatedKTabReceiver(const KTabSimConfig& config);
 
@@ -119,7 +126,9 @@ private:
     using PasswordBytes = std::array<uint8_t, 8>;
 
     KTabSimConfig config;
+    SimCodeDownload codeDownload;
 
+    bool takesDownload() const;
     bool authentic(const std::vector<uint8_t>& message, const PasswordBytes& password) const;
     void signReply(std::vector<uint8_t>& reply, const std::vector<uint8_t>& request) const;
     bool transportSecrets(std::array<uint8_t, 16>& key, uint32_t& step) const;

@@ -106,6 +106,7 @@ TEST_F(ShellTree, EveryShortestTypedFormSelectsItsCommand) {
         {"go c", "gold code", cb_setgoldcode_command},
         {"is", "isi", cb_ISI_command},
         {"modc", "modcod", cb_modcod_command},
+        {"up f", "update firmware", cb_updatefirmware_command},
     };
     for (const auto& form : forms) {
         EXPECT_EQ(run(form.typed), "") << form.typed;
@@ -117,7 +118,8 @@ TEST_F(ShellTree, EveryShortestTypedFormSelectsItsCommand) {
 }
 
 TEST_F(ShellTree, SeSelectsTheServerContainerAndCSelectsCam) {
-    // Only words from "server" on count for these, so "set" and "configure" do not compete.
+    // The last registration, under "update", settled these: only words from "update" on count,
+    // so "set" and "configure" do not compete.
     EXPECT_EQ(run("se"), "No callback for \"server\"\r\n");
     EXPECT_EQ(run("c"), "Incomplete command\r\n");
     run("c watchdog 5");

@@ -1,0 +1,27 @@
+#ifndef CODEDOWNLOAD_H
+#define CODEDOWNLOAD_H
+
+// Loading a code file into the logged-in receiver and starting it: a download request, the
+// download-mode handshake, the file in acknowledged sections, the start. None of it is signed;
+// replies count only from the receiver's address and the port addressed.
+
+#include <functional>
+
+// Checks the login and the model, sends the file, then shows the device once the receiver
+// answers again. 0, or -1 when the file is refused or the download fails.
+int updateFirmware_command(char* firmwareFilePath);
+
+// The whole download to ipAddress. The file is read, and the download token taken, before
+// anything is sent. 0 once the receiver confirmed the code (it is then started), else -1.
+int DownLoad(const char* fileName, const char* ipAddress);
+// Asks the receiver to take a download: 0 when it answered, 1 otherwise.
+int DownloadRequest(const char* ipAddress, const unsigned char address[4]);
+// One download-mode handshake with the token: 0 when answered, -1 otherwise.
+int ConnectToReceiver(const char* ipAddress, const unsigned char* token);
+// Starts the new code over the open socket and tells what the receiver said; always 0.
+int Run();
+
+// Test seam: the pause between the confirmed download and the start (sleep by default).
+void setDownloadPause(std::function<void(unsigned seconds)> pause);
+
+#endif
