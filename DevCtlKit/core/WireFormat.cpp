@@ -107,6 +107,16 @@ bool putAddress(unsigned char* dst, const std::string& text) {
     return false;
 }
 
+void putAddressParts(unsigned char* dst, const std::string& text) {
+    int parts[ADDRESS_SIZE] = {};
+    char separators[ADDRESS_SIZE - 1];
+    sscanf(text.c_str(), "%d%c%d%c%d%c%d", &parts[0], &separators[0], &parts[1], &separators[1], &parts[2],
+           &separators[2], &parts[3]);
+    for (int i = 0; i < ADDRESS_SIZE; ++i) {
+        dst[i] = static_cast<unsigned char>(parts[i]);
+    }
+}
+
 std::string addressText(const unsigned char* src) {
     char text[16];
     snprintf(text, sizeof text, "%u.%u.%u.%u", src[0], src[1], src[2], src[3]);

@@ -29,6 +29,10 @@ bool parseAddress(const std::string& text, unsigned char out[4]);
 std::string canonicalAddress(const std::string& text);
 // REQUIRES: dst has 4 writable bytes. Writes 0.0.0.0 and answers false for an invalid text.
 bool putAddress(unsigned char* dst, const std::string& text);
+// REQUIRES: dst has 4 writable bytes. The lenient form of the table writers: up to four decimal
+// numbers with any one separator character between them, each byte the low 8 bits of its
+// number; a part that is missing or not a number is 0.
+void putAddressParts(unsigned char* dst, const std::string& text);
 // REQUIRES: src has 4 readable bytes.
 std::string addressText(const unsigned char* src);
 // REQUIRES: src has 6 readable bytes.

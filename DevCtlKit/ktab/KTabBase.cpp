@@ -130,6 +130,8 @@ bool KTabBase::apply(ReceiverParameter ParameterName) {
         {CAM_WATCHDOG_INTERVAL, &KTabBase::applyCAMWatchdogInterval},
         {SIZE_FIXED_KEY_LIST, &KTabBase::applyFixedKeys},
         {SIZE_IP_REMAP_LIST, &KTabBase::applyIPRemapRules},
+        {CIPHER_SABER_ITERATIONS, &KTabBase::applyCipherSaber},
+        {CS_SERVER_IP, &KTabBase::applyCSServer},
         {ALL_PARAMETERS, &KTabBase::applyNetworkConfig},
     };
 
@@ -147,6 +149,8 @@ bool KTabBase::readCurrentSettings() {
         {SIZE_CA_PROGRAM_LIST, &KTabBase::readCAMWatchdogInterval},
         {SIZE_FIXED_KEY_LIST, &KTabBase::readFixedKeys},
         {SIZE_IP_REMAP_LIST, &KTabBase::readIPRemapRules},
+        {CIPHER_SABER_ITERATIONS, &KTabBase::readCipherSaber},
+        {CS_SERVER_IP, &KTabBase::readCSServer},
     };
     return readSteps(READ_ORDER);
 }
@@ -177,6 +181,8 @@ bool KTabBase::reset() {
 
 void KTabBase::clear(bool clear_network) {
     clearSettings(networkParams, clear_network);
+    // A key file named "0" is no key file: a cleared receiver keeps its key.
+    setParameter(CIPHER_SABER_KEY_FILE, "");
 }
 
 bool KTabBase::getCAMProductInfo() {

@@ -81,6 +81,8 @@ protected:
     bool readCAMWatchdogInterval();
     bool readFixedKeys();
     bool readIPRemapRules();
+    bool readCipherSaber();
+    bool readCSServer();
 
     // Table writes: true when nothing of the table was dirty or the write was acknowledged.
     bool applyPIDConfig();
@@ -89,6 +91,10 @@ protected:
     bool applyCAMWatchdogInterval();
     bool applyFixedKeys();
     bool applyIPRemapRules();
+    // The cipher write sends a new key only from a named key file whose digest holds; the
+    // iterations go out as 1 to 99.
+    bool applyCipherSaber();
+    bool applyCSServer();
 
     // The new-password message, enciphered and signed with creds (which it fills).
     bool buildSetPasswordMessage(const char* password, const unsigned char* key, pstruct& creds,
@@ -102,6 +108,10 @@ protected:
 
 private:
     StatusPoll statusPoll() const;
+    // A read of a message whose reply may carry key bytes: the request with its opcode, the
+    // reply of the same layout; every received byte is wiped once copied.
+    template <class Message>
+    bool readSecretTable(int portIndex, uint16_t opcode, Message& reply);
 
     // A read request (the table message with the read opcode and zero fields) answered by a
     // reply of the Reply layout.

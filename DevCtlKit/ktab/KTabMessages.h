@@ -117,6 +117,34 @@ static_assert(sizeof(KTabIPRemapRule) == 16, "a remap rule is 16 bytes");
 static_assert(sizeof(KTabIPRemapMSG) == 282, "KTabIPRemapMSG is 282 bytes");
 static_assert(offsetof(KTabIPRemapMSG, Random) == 260, "signed over bytes 0-261");
 
+const uint16_t CIPHER_OP_READ = 0;
+const uint16_t CIPHER_OP_NEW_KEY = 1;
+const uint16_t CIPHER_OP_KEEP_KEY = 2;
+const int CIPHER_KEY_SIZE = 64;
+
+// Key travels signed but not enciphered: the receivers' protocol.
+struct CipherSaberMSG {
+    unsigned char Opcode[2];
+    unsigned char Key[CIPHER_KEY_SIZE];
+    unsigned char Version;
+    unsigned char Iterations;
+    unsigned char Random[2];
+    unsigned char Signature[20];
+};
+static_assert(sizeof(CipherSaberMSG) == 90, "CipherSaberMSG is 90 bytes");
+static_assert(offsetof(CipherSaberMSG, Version) == 66, "version and iterations follow the key");
+static_assert(offsetof(CipherSaberMSG, Random) == 68, "signed over bytes 0-69");
+
+struct CSServerMSG {
+    unsigned char Opcode[2];
+    unsigned char ServerIP[4];
+    unsigned char ServerPort[2];
+    unsigned char Random[2];
+    unsigned char Signature[20];
+};
+static_assert(sizeof(CSServerMSG) == 30, "CSServerMSG is 30 bytes");
+static_assert(offsetof(CSServerMSG, Random) == 8, "signed over bytes 0-9");
+
 // newPassword: MAC (6 bytes), two zero bytes, the password zero-padded to 8 bytes; its two
 // 8-byte halves travel TEA-enciphered under the transport key, the tail stays clear.
 struct KTabSetPasswordMSG {
