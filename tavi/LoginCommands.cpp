@@ -162,6 +162,12 @@ int login_command(const char* ipAddressString, int timeout, bool promptOK, const
     if (!loggedIn) {
         return -1;
     }
+    if (!hdev->hasParameter(PASSWORD)) {
+        // The model accepted the login without any exchange, which proves nothing.
+        int model = hdev->getParameter(DEVICE_TYPE, CURRENT).asShort();
+        fprintf(stderr, "tavi: a %s has no password check: it can be shown but not configured.\n",
+                hdev->enumToString(DEVICE_TYPE, model).c_str());
+    }
 
     snprintf(deviceIPStr, sizeof deviceIPStr, "%s", hdev->getParameter(RECEIVER_IP, CURRENT).asString().c_str());
     hdev->getStatus();

@@ -7,8 +7,10 @@
 
 #include "Receiver.h"
 #include "WireFormat.h"
+#include "early/EarlyModels.h"
 #include "itoa.h"
 #include "k83/K83Models.h"
+#include "k41m09/K41M09Models.h"
 #include "ktab/K41TabModels.h"
 #include "ktab/K62Models.h"
 
@@ -80,6 +82,8 @@ const std::vector<FactoryRow>& factoryRows() {
         addFamily<K62Models>(all);
         addFamily<K41TabModels>(all);
         addFamily<K83Models>(all);
+        addFamily<K41M09Models>(all);
+        addFamily<EarlyModels>(all);
         return all;
     }();
     return rows;

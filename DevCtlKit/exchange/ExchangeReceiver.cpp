@@ -29,6 +29,38 @@ ExchangeReceiver::~ExchangeReceiver() {
     }
 }
 
+bool ExchangeReceiver::getCAMProductInfo() {
+    return false;
+}
+
+bool ExchangeReceiver::getMMIMenu() {
+    return false;
+}
+
+bool ExchangeReceiver::closeMMI() {
+    return false;
+}
+
+bool ExchangeReceiver::getMMIMessage() {
+    return false;
+}
+
+bool ExchangeReceiver::sendMMIMenuOption(int) {
+    return false;
+}
+
+bool ExchangeReceiver::sendMMIListOption(int) {
+    return false;
+}
+
+bool ExchangeReceiver::sendMMICancel() {
+    return false;
+}
+
+bool ExchangeReceiver::sendMMIAnswer(std::string) {
+    return false;
+}
+
 int ExchangeReceiver::typeIDCode() {
     return 0;
 }

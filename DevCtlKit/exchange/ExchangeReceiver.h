@@ -51,6 +51,16 @@ public:
     // A settings list marks its parameter dirty; a status list does not.
     bool setIndexedParameter(ReceiverParameter ParameterName, int index, std::string ParameterValue) override;
 
+    // A family without a CAM menu: each answers false and sends nothing.
+    bool getCAMProductInfo() override;
+    bool getMMIMenu() override;
+    bool closeMMI() override;
+    bool getMMIMessage() override;
+    bool sendMMIMenuOption(int choice) override;
+    bool sendMMIListOption(int choice) override;
+    bool sendMMICancel() override;
+    bool sendMMIAnswer(std::string answer) override;
+
     // The device code that the model's packets carry.
     virtual int typeIDCode();
     // The model code (QUELO_DEVICES) stored as DEVICE_TYPE.
@@ -132,6 +142,7 @@ protected:
         commitGroup(group);
         return true;
     }
+
 
     bool groupDirty(const ParameterGroup& group) const;
     // Every member the model has holds a pending or a current value, so a message of the whole

@@ -184,35 +184,3 @@ void KTabBase::clear(bool clear_network) {
     // A key file named "0" is no key file: a cleared receiver keeps its key.
     setParameter(CIPHER_SABER_KEY_FILE, "");
 }
-
-bool KTabBase::getCAMProductInfo() {
-    return false;
-}
-
-bool KTabBase::getMMIMenu() {
-    return false;
-}
-
-bool KTabBase::closeMMI() {
-    return false;
-}
-
-bool KTabBase::getMMIMessage() {
-    return false;
-}
-
-bool KTabBase::sendMMIMenuOption(int) {
-    return false;
-}
-
-bool KTabBase::sendMMIListOption(int) {
-    return false;
-}
-
-bool KTabBase::sendMMICancel() {
-    return false;
-}
-
-bool KTabBase::sendMMIAnswer(std::string) {
-    return false;
-}

@@ -38,15 +38,6 @@ public:
     bool readCurrentSettings() override;
     // Signs later messages with the new password only once the receiver has acknowledged it.
     bool changePassword(char* password, unsigned char* key) override;
-    // Neither family has CAM menu operations: each answers false and does nothing.
-    bool getCAMProductInfo() override;
-    bool getMMIMenu() override;
-    bool closeMMI() override;
-    bool getMMIMessage() override;
-    bool sendMMIMenuOption(int choice) override;
-    bool sendMMIListOption(int choice) override;
-    bool sendMMICancel() override;
-    bool sendMMIAnswer(std::string answer) override;
 
 protected:
     // The exact length of the family's status packet; no other length is accepted or decoded.

@@ -5,10 +5,10 @@
 
 #include "StatusField.h"
 
-// The status fields that every KTab family's status packet carries under the same names and
-// reads the same way; a family's decoder adds its own.
+// The tuner, LNB, counter and network fields that the K62, K41Tab and K41M09 status packets
+// carry under the same names and read the same way; a family's decoder adds its own.
 template <class Msg>
-constexpr StatusField KTAB_STATUS_FIELDS[] = {
+constexpr StatusField TUNER_STATUS_FIELDS[] = {
     byteBits(DSP_VERSION, offsetof(Msg, DSPFirmWare), 4, 0xF),
     byteBits(DSP_REVISION, offsetof(Msg, DSPFirmWare), 0, 0xF),
     wordField(DATA_SYNC_LOSS, offsetof(Msg, Sync_Loss)),
@@ -17,10 +17,6 @@ constexpr StatusField KTAB_STATUS_FIELDS[] = {
     wordField(ETHERNET_RECEIVE, offsetof(Msg, EthernetRX)),
     wordField(ETHERNET_PACKET_DROPPED, offsetof(Msg, EthernetDropped)),
     wordField(ETHERNET_RECEIVE_ERROR, offsetof(Msg, EthernetRXErr)),
-    byteField(CAM_STATUS, offsetof(Msg, CardStatus)),
-    wordField(DVB_SCRAMBLED, offsetof(Msg, DVBScrambled)),
-    wordField(DVB_CLEAR, offsetof(Msg, DVBDescrambled)),
-    statusField(CA_PROGRAM_STATUS, StatusFieldKind::PROGRAM_STATUS_LIST, offsetof(Msg, ProgramStatus)),
     statusField(SUBNET_MASK, StatusFieldKind::ADDRESS, offsetof(Msg, SubnetMask)),
     statusField(DEFAULT_GATEWAY_IP, StatusFieldKind::ADDRESS, offsetof(Msg, DefaultGatewayIP)),
     statusField(UNICAST_STATUS_IP, StatusFieldKind::ADDRESS, offsetof(Msg, UnicastStatusIP)),
@@ -36,15 +32,35 @@ constexpr StatusField KTAB_STATUS_FIELDS[] = {
     byteBit(BAND, offsetof(Msg, LNBConfiguration), 2),
     byteBit(HI_VOLTAGE_SWITCH, offsetof(Msg, LNBConfiguration), 3),
     byteBit(LONG_LINE_COMPENSATION_SWITCH, offsetof(Msg, LNBConfiguration), 4),
+};
+
+// The fields that only the KTab families' packets carry alike: CAM, descrambling, programs and
+// the two LNB switches of the larger models.
+template <class Msg>
+constexpr StatusField KTAB_STATUS_FIELDS[] = {
+    byteField(CAM_STATUS, offsetof(Msg, CardStatus)),
+    wordField(DVB_SCRAMBLED, offsetof(Msg, DVBScrambled)),
+    wordField(DVB_CLEAR, offsetof(Msg, DVBDescrambled)),
+    statusField(CA_PROGRAM_STATUS, StatusFieldKind::PROGRAM_STATUS_LIST, offsetof(Msg, ProgramStatus)),
     byteBit(POLARITY_SWITCHING_VOLTAGE, offsetof(Msg, LNBConfiguration), 5),
     byteBit(BAND_SWITCHING_TONE_FREQUENCY, offsetof(Msg, LNBConfiguration), 6),
 };
+
+// The entry for p in a family's own fields, then in the shared tuner ones, or nullptr.
+template <class Msg, size_t N>
+const StatusField* findTunerStatusField(const StatusField (&own)[N], ReceiverParameter p) {
+    const StatusField* field = findStatusField(own, p);
+    return field != nullptr ? field : findStatusField(TUNER_STATUS_FIELDS<Msg>, p);
+}
 
 // The entry for p in the family's own fields, then in the shared ones, or nullptr.
 template <class Msg, size_t N>
 const StatusField* findKTabStatusField(const StatusField (&own)[N], ReceiverParameter p) {
     const StatusField* field = findStatusField(own, p);
-    return field != nullptr ? field : findStatusField(KTAB_STATUS_FIELDS<Msg>, p);
+    if (field == nullptr) {
+        field = findStatusField(KTAB_STATUS_FIELDS<Msg>, p);
+    }
+    return field != nullptr ? field : findStatusField(TUNER_STATUS_FIELDS<Msg>, p);
 }
 
 #endif

@@ -18,7 +18,6 @@ const uint16_t ODD_KEY_BIT = 0x2000;
 const uint16_t FORWARD_ALL_NULLS = 0x6000;  // route 0 only
 const uint16_t FORWARD_ALL = 0x8000;        // route 0 only, without null packets
 const uint16_t FIRST_DESTINATION = 0x8000;
-const uint8_t IGMP_BIT = 0x04;
 
 uint16_t word(const ParameterValue& value) {
     return static_cast<uint16_t>(value.asShort());
@@ -245,22 +244,6 @@ void storeIPRemapRules(ReceiverStore store, const KTabIPRemapMSG& reply) {
         store.storeEntry(IP_REMAP_TTL, i, decimal(rule.ttl));
         store.storeEntry(IP_REMAP_ACTION, i, decimal(rule.action));
     }
-}
-
-bool buildNetworkMessage(ReceiverStore store, K62NetConfigMSG& msg) {
-    msg = K62NetConfigMSG{};
-    // A text that is not an address would move the receiver somewhere unreachable.
-    bool addresses = putAddress(msg.ReceiverIP, store.pending(RECEIVER_IP).asString()) &&
-                     putAddress(msg.SubnetMask, store.pending(SUBNET_MASK).asString()) &&
-                     putAddress(msg.DefaultGatewayIP, store.pending(DEFAULT_GATEWAY_IP).asString()) &&
-                     putAddress(msg.UnicastStatusIP, store.pending(UNICAST_STATUS_IP).asString());
-    if (!addresses) {
-        return false;
-    }
-    put16(msg.UnicastStatusPort, word(store.pending(UNICAST_STATUS_PORT)));
-    put16(msg.BroadcastStatusPort, word(store.pending(BROADCAST_STATUS_PORT)));
-    put16(msg.IGMP, store.pending(IGMP_ENABLE).asFlag() ? IGMP_BIT : 0);
-    return true;
 }
 
 void buildRFMessage(ReceiverStore store, K62RFConfigMSG& msg, uint8_t viterbiRate) {

@@ -6,6 +6,7 @@
 #include "K62Messages.h"
 #include "KTabMessages.h"
 #include "ReceiverStore.h"
+#include "WireFormat.h"
 
 // The messages of the KTab table protocol filled from a receiver's store, and read replies
 // stored back into it: list entries into both copies, settings into the current value. Free
@@ -29,8 +30,25 @@ void storeFixedKeys(ReceiverStore store, const KTabFKMSG& reply);
 bool buildIPRemapMessage(ReceiverStore store, KTabIPRemapMSG& msg);
 void storeIPRemapRules(ReceiverStore store, const KTabIPRemapMSG& reply);
 
-// The network message: refused (false) when an address does not parse.
-bool buildNetworkMessage(ReceiverStore store, K62NetConfigMSG& msg);
+// A network message of the K62 layout or of another with the same fields: refused (false)
+// when an address does not parse.
+template <class NetworkMessage>
+bool buildNetworkMessage(ReceiverStore store, NetworkMessage& msg) {
+    const uint16_t IGMP_BIT = 0x04;
+    msg = NetworkMessage{};
+    // A text that is not an address would move the receiver somewhere unreachable.
+    bool addresses = putAddress(msg.ReceiverIP, store.pending(RECEIVER_IP).asString()) &&
+                     putAddress(msg.SubnetMask, store.pending(SUBNET_MASK).asString()) &&
+                     putAddress(msg.DefaultGatewayIP, store.pending(DEFAULT_GATEWAY_IP).asString()) &&
+                     putAddress(msg.UnicastStatusIP, store.pending(UNICAST_STATUS_IP).asString());
+    if (!addresses) {
+        return false;
+    }
+    put16(msg.UnicastStatusPort, static_cast<uint16_t>(store.pending(UNICAST_STATUS_PORT).asShort()));
+    put16(msg.BroadcastStatusPort, static_cast<uint16_t>(store.pending(BROADCAST_STATUS_PORT).asShort()));
+    put16(msg.IGMP, store.pending(IGMP_ENABLE).asFlag() ? IGMP_BIT : 0);
+    return true;
+}
 // The RF message; bit 7 of LNBConfig only when DVB_SIGNAL_TYPE_CONTROL is 2. The frequency
 // travels in tenths of a MHz, so a pending 1234.5 goes out as 12345.
 void buildRFMessage(ReceiverStore store, K62RFConfigMSG& msg, uint8_t viterbiRate);
