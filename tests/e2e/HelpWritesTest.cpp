@@ -16,8 +16,9 @@ TEST(HelpWrites, OneWritePerPartOfTheHelp) {
     int fd = mkstemp(pattern);
     ASSERT_GE(fd, 0);
     close(fd);
-    TaviResult traced = runProgram("/usr/bin/strace", {"strace", "-f", "-e", "trace=write", "-o", pattern,
-                                                       TAVI_BINARY, "-help"});
+    // LeakSanitizer cannot run under ptrace, so a sanitized build is traced without it.
+    TaviResult traced = runProgram("/usr/bin/strace", {"strace", "-f", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
+                                                       "trace=write", "-o", pattern, TAVI_BINARY, "-help"});
     ASSERT_EQ(0, traced.status) << traced.err;
     std::ifstream trace(pattern);
     int writesToStandardError = 0;

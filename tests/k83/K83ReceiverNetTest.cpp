@@ -272,7 +272,15 @@ TEST_F(K83ReceiverNet, NetworkChangeWithoutANewPortKeepsTheLink) {
 TEST_F(K83ReceiverNet, NetworkChangeToANewAddressFollowsTheReceiver) {
     loggedIn();
     ASSERT_TRUE(r().readCurrentSettings());
-    std::string target = LoopbackAddressClaim::spareAddress();
+    // Not the spare address at the top of the range, which the one-shot -setip test moves to:
+    // a region of its own, so that no other move races this one.
+    std::string target;
+    for (int n = 200; n < 230 && target.empty(); ++n) {
+        LoopbackAddressClaim free;
+        if (free.claim("127.0.0." + std::to_string(n))) {
+            target = free.address();
+        }
+    }
     ASSERT_FALSE(target.empty());
     ASSERT_TRUE(r().setParameter(RECEIVER_IP, target));
     Clock::time_point begun = Clock::now();
