@@ -110,6 +110,9 @@ struct SimulatedReceiver::Impl {
 
     // Touched by start() and stop() while no thread runs, and by the service thread.
     std::unique_ptr<LoopbackAddressClaim> claim;
+    // Addresses the receiver moved away from stay held until it stops, so that no other
+    // receiver takes one and answers a client that still asks there.
+    std::vector<std::unique_ptr<LoopbackAddressClaim>> leftClaims;
     std::vector<Endpoint> endpoints;
     std::vector<PendingReply> pending;
     int wakeFd = -1;
@@ -357,14 +360,30 @@ struct SimulatedReceiver::Impl {
     // Moves every port to another address; stays where it is when that cannot be done.
     void relocate(const std::string& to) {
         flushPending();
-        auto next = std::make_unique<LoopbackAddressClaim>();
+        auto left = std::find_if(leftClaims.begin(), leftClaims.end(),
+                                 [&](const std::unique_ptr<LoopbackAddressClaim>& c) { return c->address() == to; });
+        const bool returning = left != leftClaims.end();
+        std::unique_ptr<LoopbackAddressClaim> next;
+        if (returning) {
+            next = std::move(*left);
+            leftClaims.erase(left);
+        } else {
+            next = std::make_unique<LoopbackAddressClaim>();
+            if (!next->claim(to)) {
+                return;
+            }
+        }
         std::vector<Endpoint> moved;
         std::string why;
-        if (!next->claim(to) || !bindAll(to, moved, why)) {
+        if (!bindAll(to, moved, why)) {
+            if (returning) {
+                leftClaims.push_back(std::move(next));
+            }
             return;
         }
         closeAll(endpoints);
         endpoints = moved;
+        leftClaims.push_back(std::move(claim));
         claim = std::move(next);
         auto lock = owner.lockState();
         address = to;
@@ -546,6 +565,7 @@ void SimulatedReceiver::stop() {
         impl->wakeFd = -1;
     }
     impl->claim.reset();
+    impl->leftClaims.clear();
     auto lock = lockState();
     impl->running = false;
     impl->periodic.on = false;
