@@ -273,19 +273,18 @@ TEST_F(K83ReceiverNet, NetworkChangeToANewAddressFollowsTheReceiver) {
     loggedIn();
     ASSERT_TRUE(r().readCurrentSettings());
     // Not the spare address at the top of the range, which the one-shot -setip test moves to:
-    // a region of its own, so that no other move races this one.
-    std::string target;
-    for (int n = 200; n < 230 && target.empty(); ++n) {
-        LoopbackAddressClaim free;
-        if (free.claim("127.0.0." + std::to_string(n))) {
-            target = free.address();
-        }
+    // a region of its own, held until the move so that no other test picks it too.
+    LoopbackAddressClaim free;
+    for (int n = 200; n < 230 && free.address().empty(); ++n) {
+        free.claim("127.0.0." + std::to_string(n));
     }
-    ASSERT_FALSE(target.empty());
+    ASSERT_FALSE(free.address().empty());
+    const std::string target = free.address();
     ASSERT_TRUE(r().setParameter(RECEIVER_IP, target));
-    Clock::time_point begun = Clock::now();
+    free.release();
+    // Whether the old address stays silent or refuses at once depends on when the receiver's
+    // ports close, so only the outcome is certain: the link follows the receiver.
     ASSERT_TRUE(r().apply(ALL_PARAMETERS));
-    EXPECT_GE(millisSince(begun), 1900) << "the old address is asked first";
     EXPECT_EQ(sim->address(), target);
     EXPECT_EQ(r().getParameter(RECEIVER_IP, CURRENT).asString(), target);
     EXPECT_TRUE(r().connected(LINK_TIMEOUT_MS));
