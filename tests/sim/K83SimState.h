@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "KTabSimState.h"
+#include "SimIdentity.h"
 
 // A model as the receiver knows itself: its name, the device code of its discovery reply and
 // the settings its firmware has.
@@ -68,10 +68,8 @@ struct K83SimStatus {
     std::array<uint64_t, 6> counters{};  // DVB accepted, uncorrectable, MPE, Ethernet out, in, bad
 };
 
-struct K83SimState {
+struct K83SimState : SimIdentity {
     K83SimModel model;
-    SimMac mac{};
-    std::string password;
     uint16_t dspVersion = 2;
     uint16_t dspRevision = 7;
     uint16_t dspMinorRevision = 1;

@@ -7,10 +7,8 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
-using SimAddress = std::array<uint8_t, 4>;
-using SimMac = std::array<uint8_t, 6>;
+#include "SimIdentity.h"
 
 struct SimPIDRoute {
     uint16_t pidWord = 0x1FFF;  // the PID word as sent: PID, MPE bit 0x2000, forward-all bits
@@ -66,12 +64,9 @@ const int SIM_FIXED_KEYS = 64;
 const int SIM_REMAP_RULES = 16;
 const int SIM_CIPHER_KEY_SIZE = 64;
 
-struct KTabState {
-    // Identity.
+struct KTabState : SimIdentity {
     uint8_t deviceCode = 0;
     uint8_t dspFirmware = 0x48;  // version in the high nibble, revision in the low
-    SimMac mac{};
-    std::string password;        // at most 8 characters count
 
     KTabNetworkSettings network;
     KTabRFSettings rf;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "KTabSimState.h"
+#include "SimIdentity.h"
 
 namespace simbytes {
 

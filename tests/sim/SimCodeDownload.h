@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "KTabSimState.h"
+#include "SimIdentity.h"
 #include "SimulatedReceiver.h"
 
 namespace dlport {

@@ -22,24 +22,13 @@ void putCounter(std::vector<uint8_t>& p, size_t at, uint64_t value, uint8_t dspF
 
 }  // namespace
 
-SimulatedK41TabReceiver::SimulatedK41TabReceiver(const KTabSimConfig& config) : SimulatedKTabReceiver(config) {
+SimulatedK41TabReceiver::SimulatedK41TabReceiver(const KTabSimConfig& config) : SimulatedFamily(config) {
     if (config.model.family != KTabFamily::K41TAB) {
         throw std::invalid_argument(config.model.name + " is not a K41Tab-family model");
     }
-    initState(state);
 }
 
 SimulatedK41TabReceiver::~SimulatedK41TabReceiver() { stop(); }
-
-K41TabState SimulatedK41TabReceiver::snapshot() const {
-    auto lock = lockState();
-    return state;
-}
-
-void SimulatedK41TabReceiver::update(const std::function<void(K41TabState&)>& change) {
-    auto lock = lockState();
-    change(state);
-}
 
 std::vector<uint8_t> SimulatedK41TabReceiver::statusPacket() const {
     const K41TabStatusFields& s = state.status;

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 
 #include "SimulatedKTabReceiver.h"
 
@@ -51,7 +50,7 @@ struct K41TabState : KTabState {
     K41TabStatusFields status;
 };
 
-class SimulatedK41TabReceiver final : public SimulatedKTabReceiver {
+class SimulatedK41TabReceiver final : public SimulatedFamily<SimulatedKTabReceiver, K41TabState> {
 public:
     static constexpr size_t STATUS_PACKET_SIZE = 426;
 
@@ -59,16 +58,9 @@ public:
     explicit SimulatedK41TabReceiver(const KTabSimConfig& config);
     ~SimulatedK41TabReceiver() override;
 
-    K41TabState snapshot() const;
-    void update(const std::function<void(K41TabState&)>& change);
 
 protected:
-    KTabState& tabState() override { return state; }
-    const KTabState& tabState() const override { return state; }
     std::vector<uint8_t> statusPacket() const override;
-
-private:
-    K41TabState state;
 };
 
 #endif

@@ -6,24 +6,13 @@
 
 using namespace simbytes;
 
-SimulatedK62Receiver::SimulatedK62Receiver(const KTabSimConfig& config) : SimulatedKTabReceiver(config) {
+SimulatedK62Receiver::SimulatedK62Receiver(const KTabSimConfig& config) : SimulatedFamily(config) {
     if (config.model.family != KTabFamily::K62) {
         throw std::invalid_argument(config.model.name + " is not a K62-family model");
     }
-    initState(state);
 }
 
 SimulatedK62Receiver::~SimulatedK62Receiver() { stop(); }
-
-K62State SimulatedK62Receiver::snapshot() const {
-    auto lock = lockState();
-    return state;
-}
-
-void SimulatedK62Receiver::update(const std::function<void(K62State&)>& change) {
-    auto lock = lockState();
-    change(state);
-}
 
 std::vector<uint8_t> SimulatedK62Receiver::statusPacket() const {
     const K62StatusFields& s = state.status;

@@ -14,7 +14,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 
 #include "SimulatedKTabReceiver.h"
 
@@ -59,23 +58,16 @@ struct K62State : KTabState {
     K62StatusFields status;
 };
 
-class SimulatedK62Receiver final : public SimulatedKTabReceiver {
+class SimulatedK62Receiver final : public SimulatedFamily<SimulatedKTabReceiver, K62State> {
 public:
     static constexpr size_t STATUS_PACKET_SIZE = 424;
 
     explicit SimulatedK62Receiver(const KTabSimConfig& config = KTabSimConfig());
     ~SimulatedK62Receiver() override;
 
-    K62State snapshot() const;
-    void update(const std::function<void(K62State&)>& change);
 
 protected:
-    KTabState& tabState() override { return state; }
-    const KTabState& tabState() const override { return state; }
     std::vector<uint8_t> statusPacket() const override;
-
-private:
-    K62State state;
 };
 
 #endif

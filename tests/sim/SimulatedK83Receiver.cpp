@@ -4,17 +4,15 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "Password.h"
-#include "ReceiverSecrets.h"
 #include "SimBytes.h"
 #include "SimCipher.h"
-#include "sha1.h"
+#include "SimDiscoveryReply.h"
+#include "SimSignature.h"
 
 using namespace simbytes;
 
 namespace {
 
-const size_t SIGNATURE_BYTES = 20;
 const size_t PASSWORD_BYTES = 8;
 
 struct ModelRow {
@@ -33,23 +31,6 @@ const ModelRow MODELS[] = {
     {"K83M37", 0x0912, true, false},
 };
 
-SimAddress addressOf(const std::string& dotted) {
-    SimAddress a{};
-    unsigned b[4] = {};
-    if (sscanf(dotted.c_str(), "%u.%u.%u.%u", &b[0], &b[1], &b[2], &b[3]) == 4) {
-        for (int i = 0; i < 4; ++i) {
-            a[i] = static_cast<uint8_t>(b[i]);
-        }
-    }
-    return a;
-}
-
-std::array<uint8_t, PASSWORD_BYTES> passwordBytes(const std::string& password) {
-    std::array<uint8_t, PASSWORD_BYTES> bytes{};
-    std::copy_n(password.begin(), std::min(password.size(), PASSWORD_BYTES), bytes.begin());
-    return bytes;
-}
-
 }  // namespace
 
 const char* const K83SimModel::NAMES[13] = {"K83",    "K83M32", "K83M39", "K83M41", "K83M31", "K83M38", "K83M40",
@@ -64,71 +45,46 @@ K83SimModel K83SimModel::byName(const std::string& name) {
     throw std::invalid_argument("no K83Base model " + name);
 }
 
-SimulatedK83Receiver::SimulatedK83Receiver(const K83SimConfig& config)
-    : SimulatedReceiver({config.address, config.answerDiscovery, config.listenBroadcastDiscovery}), config(config) {
+SimulatedK83Receiver::SimulatedK83Receiver(const K83SimConfig& config) : SimulatedFamily(config) {
     state.model = K83SimModel::byName(config.model);
-    state.password = config.password;
     state.network.commandPort = config.commandPort;
     state.status.standard = state.model.dvbs2 ? 1 : 0;
-    if (config.mac) {
-        state.mac = *config.mac;
-    }
+    listen(config.commandPort, [this](const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
+        return handleCommand(request, reply);
+    });
 }
 
 SimulatedK83Receiver::~SimulatedK83Receiver() { stop(); }
-
-K83SimState SimulatedK83Receiver::snapshot() const {
-    auto lock = lockState();
-    return state;
-}
-
-void SimulatedK83Receiver::update(const std::function<void(K83SimState&)>& change) {
-    auto lock = lockState();
-    change(state);
-}
 
 uint16_t SimulatedK83Receiver::commandPort() const {
     auto lock = lockState();
     return state.network.commandPort;
 }
 
-std::vector<uint16_t> SimulatedK83Receiver::ports() const { return {state.network.commandPort}; }
-
-void SimulatedK83Receiver::addressBound(const std::string& address) {
-    state.network.ip = addressOf(address);
-    if (!config.mac) {
-        state.mac = {0x02, 0x47, 0x19, 0x00, 0x00, state.network.ip[3]};
-    }
-}
-
-std::vector<uint8_t> SimulatedK83Receiver::discoveryReplyNow() const {
-    auto lock = lockState();
-    return discoveryReply();
-}
+void SimulatedK83Receiver::addressBound(const SimAddress& address) { state.network.ip = address; }
 
 std::vector<uint8_t> SimulatedK83Receiver::discoveryReply() const {
     return foreignIdentifyReply(state.mac, state.model.deviceCode);
 }
 
 std::vector<uint8_t> SimulatedK83Receiver::foreignIdentifyReply(const SimMac& mac, uint16_t deviceCode) const {
-    std::vector<uint8_t> reply(k83size::DISCOVERY_REPLY);
-    put16(reply, 0, k83op::IDENTIFY);
-    put16(reply, 2, deviceCode);
-    put16(reply, 4, state.dspVersion);
-    put16(reply, 6, state.dspRevision);
-    put16(reply, 8, state.dspMinorRevision);
-    put16(reply, 10, state.protocolVersion);
-    put16(reply, 12, state.protocolRevision);
-    put16(reply, 14, state.camVersion);
-    put16(reply, 16, state.camRevision);
-    put8(reply, 18, state.fpgaVersion);
-    put8(reply, 19, state.fpgaRevision);
-    putBytes(reply, 20, mac);
-    putBytes(reply, 26, state.network.ip);
-    putBytes(reply, 30, state.network.mask);
-    putBytes(reply, 34, state.network.gateway);
-    put16(reply, 38, state.network.commandPort);
-    return reply;
+    SimDiscoveryReply reply;
+    reply.deviceCode = deviceCode;
+    reply.dspVersion = state.dspVersion;
+    reply.dspRevision = state.dspRevision;
+    reply.dspMinorRevision = state.dspMinorRevision;
+    reply.protocolVersion = state.protocolVersion;
+    reply.protocolRevision = state.protocolRevision;
+    reply.camVersion = state.camVersion;
+    reply.camRevision = state.camRevision;
+    reply.fpgaVersion = state.fpgaVersion;
+    reply.fpgaRevision = state.fpgaRevision;
+    reply.mac = mac;
+    reply.ip = state.network.ip;
+    reply.mask = state.network.mask;
+    reply.gateway = state.network.gateway;
+    reply.commandPort = state.network.commandPort;
+    return reply.bytes();
 }
 
 std::vector<uint8_t> SimulatedK83Receiver::statusPacket() const {
@@ -162,40 +118,17 @@ std::vector<uint8_t> SimulatedK83Receiver::statusPacket() const {
     return packet;
 }
 
-bool SimulatedK83Receiver::authentic(const std::vector<uint8_t>& message, const std::string& password) const {
-    if (message.size() < SIGNATURE_BYTES) {
-        return false;
-    }
-    const size_t signedBytes = message.size() - SIGNATURE_BYTES;
-    pstruct credentials{};
-    std::copy(state.mac.begin(), state.mac.end(), credentials.macaddress);
-    const auto pw = passwordBytes(password);
-    std::copy(pw.begin(), pw.end(), credentials.password);
-    const bool good = digitalsignature(&credentials, message.data(), static_cast<int>(signedBytes)) == 0 &&
-                      memcmp(credentials.digest, &message[signedBytes], SIGNATURE_BYTES) == 0;
-    wipeCredentials(&credentials);
-    return good;
-}
-
-bool SimulatedK83Receiver::transportKey(std::array<uint8_t, 16>& key) const {
-    if (config.transportKey) {
-        key = *config.transportKey;
-        return true;
-    }
-    return ReceiverSecrets::transportKey(key.data());
-}
-
 std::vector<uint8_t> SimulatedK83Receiver::acknowledge(const std::vector<uint8_t>& request) const {
     std::vector<uint8_t> ack(k83size::ACK);
     put16(ack, 0, get16(request, 0));
     return ack;
 }
 
-SimVerdict SimulatedK83Receiver::handle(uint16_t, const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
+SimVerdict SimulatedK83Receiver::handleCommand(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
     struct Route {
         uint16_t opcode;
         size_t size;
-        Handler handler;
+        Member handler;
     };
     static const Route routes[] = {
         {k83op::IDENTIFY, k83size::REQUEST, &SimulatedK83Receiver::handleIdentify},
@@ -220,7 +153,7 @@ SimVerdict SimulatedK83Receiver::handle(uint16_t, const std::vector<uint8_t>& re
             return SimVerdict::BAD_LENGTH;
         }
         // The password message is signed under the new password, which only its handler knows.
-        if (opcode != k83op::IDENTIFY && opcode != k83op::SET_PASSWORD && !authentic(request, state.password)) {
+        if (opcode != k83op::IDENTIFY && opcode != k83op::SET_PASSWORD && !authentic(request)) {
             return SimVerdict::BAD_SIGNATURE;
         }
         return (this->*route.handler)(request, reply);
@@ -229,9 +162,7 @@ SimVerdict SimulatedK83Receiver::handle(uint16_t, const std::vector<uint8_t>& re
 }
 
 SimVerdict SimulatedK83Receiver::handleIdentify(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
-    unsigned char digest[SIGNATURE_BYTES];
-    SHA1(digest, request.data(), 4);
-    if (memcmp(digest, &request[4], sizeof digest) != 0) {
+    if (!SimSignature::validRequestDigest(request)) {
         return SimVerdict::BAD_SIGNATURE;
     }
     reply = discoveryReply();
@@ -294,14 +225,12 @@ SimVerdict SimulatedK83Receiver::handleNetwork(const std::vector<uint8_t>& reque
     if (port == 0) {
         return SimVerdict::BAD_CONTENT;
     }
-    const bool moves = ip != net.ip || port != net.commandPort;
     net.mask = getBytes<4>(request, 6);
     net.gateway = getBytes<4>(request, 10);
     net.flags = get16(request, 16);
     reply = acknowledge(request);
-    if (moves && config.followAddressChange && ip[0] == 127) {
+    if (moveAfterReply(ip, net.commandPort, port)) {
         net.commandPort = port;
-        relocateAfterReply(dotted(ip));
     }
     return SimVerdict::ACCEPTED;
 }

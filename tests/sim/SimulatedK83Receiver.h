@@ -6,9 +6,9 @@
 // the discovery ports 8264 and 2048), every signed opcode checked against the receiver's MAC
 // and password (a bad signature gets no answer) and answered from its state at the protocol's
 // offsets. Writes are acknowledged with their opcode and two zero bytes; the new password is
-// deciphered with the transport key of the receiver settings (ReceiverSecrets). After an
-// acknowledged network message with another loopback address or port the receiver moves
-// there. UDP 8209 is not bound.
+// deciphered with the transport key of the config or the receiver settings (ReceiverSecrets).
+// After an acknowledged network message with another loopback address or port the receiver
+// moves there. UDP 8209 is not bound.
 
 #include <array>
 #include <cstdint>
@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "K83SimState.h"
+#include "SimReceiverConfig.h"
+#include "SimulatedFamily.h"
 #include "SimulatedReceiver.h"
 
 namespace k83op {
@@ -44,43 +46,31 @@ const size_t SET_PASSWORD = 40;
 const size_t ACK = 4;
 }  // namespace k83size
 
-struct K83SimConfig {
+struct K83SimConfig : SimReceiverConfig {
     std::string model = "K83M42";
-    std::string address;                 // "" takes the first free 127.0.0.N
-    std::string password = "password";
-    std::optional<SimMac> mac;           // default 02-47-19-00-00-N, N the address's last byte
     uint16_t commandPort = 40000;
-    bool answerDiscovery = true;
-    bool listenBroadcastDiscovery = false;
-    bool followAddressChange = true;     // move after an acknowledged network message
-    std::optional<std::array<uint8_t, 16>> transportKey;  // else ReceiverSecrets, per message
 };
 
-class SimulatedK83Receiver final : public SimulatedReceiver {
+class SimulatedK83Receiver final : public SimulatedFamily<SimulatedReceiver, K83SimState> {
 public:
     explicit SimulatedK83Receiver(const K83SimConfig& config);
     ~SimulatedK83Receiver() override;
 
-    K83SimState snapshot() const;
-    void update(const std::function<void(K83SimState&)>& change);
     uint16_t commandPort() const;
 
-    std::vector<uint8_t> discoveryReplyNow() const;
     // An identify reply as another receiver would send it: another MAC or device code.
     std::vector<uint8_t> foreignIdentifyReply(const SimMac& mac, uint16_t deviceCode) const;
 
 protected:
-    std::vector<uint16_t> ports() const override;
-    SimVerdict handle(uint16_t port, const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) override;
     std::vector<uint8_t> statusPacket() const override;
     std::vector<uint8_t> discoveryReply() const override;
-    void addressBound(const std::string& address) override;
+    void addressBound(const SimAddress& address) override;
 
 private:
-    using Handler = SimVerdict (SimulatedK83Receiver::*)(const std::vector<uint8_t>&, std::vector<uint8_t>&);
+    using Member = SimVerdict (SimulatedK83Receiver::*)(const std::vector<uint8_t>&, std::vector<uint8_t>&);
 
-    bool authentic(const std::vector<uint8_t>& message, const std::string& password) const;
-    bool transportKey(std::array<uint8_t, 16>& key) const;
+    // Every opcode arrives on the command port.
+    SimVerdict handleCommand(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
     std::vector<uint8_t> acknowledge(const std::vector<uint8_t>& request) const;
 
     SimVerdict handleIdentify(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
@@ -92,9 +82,6 @@ private:
     SimVerdict handleSetPassword(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
     SimVerdict handleReset(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
     SimVerdict handleDefaultConfig(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
-
-    K83SimConfig config;
-    K83SimState state;
 };
 
 #endif

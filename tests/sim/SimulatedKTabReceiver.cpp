@@ -1,14 +1,11 @@
 #include "SimulatedKTabReceiver.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
-#include <cstring>
 
-#include "Password.h"
 #include "ReceiverSecrets.h"
 #include "SimBytes.h"
 #include "SimCipher.h"
+#include "SimDiscoveryReply.h"
 
 using namespace simbytes;
 
@@ -20,24 +17,63 @@ const uint16_t CIPHER_OP_READ = 0;
 const uint16_t CIPHER_OP_NEW_KEY = 1;
 const uint16_t CIPHER_OP_KEEP_KEY = 2;
 const uint8_t STATUS_REQUEST[ktabsize::STATUS_REQUEST] = {0x47, 0x47, 0x48, 0x48, 0x49, 0x49};
-const size_t SIGNATURE_BYTES = 20;
 const size_t TAIL_BYTES = 22;  // Random, then Signature
 const size_t PASSWORD_BLOCK = 8;
 const size_t FIXED_KEY_TABLE_OFFSET = 2;
 const size_t FIXED_KEY_ENTRY = 10;
-const SimMac MAKER_PREFIX = {0x02, 0x47, 0x19, 0x00, 0x00, 0x00};
-
-std::array<uint8_t, 8> passwordBytes(const std::string& password) {
-    std::array<uint8_t, 8> bytes{};
-    std::copy_n(password.begin(), std::min(password.size(), bytes.size()), bytes.begin());
-    return bytes;
-}
 
 }  // namespace
 
-SimulatedKTabReceiver::SimulatedKTabReceiver(const KTabSimConfig& config)
-    : SimulatedReceiver(Options{config.address, config.answerDiscovery, config.listenBroadcastDiscovery}),
-      config(config) {}
+SimulatedKTabReceiver::SimulatedKTabReceiver(const KTabSimConfig& config) : SimulatedReceiver(config), config(config) {
+    route(ktabport::STATUS_POLL, 0, &SimulatedKTabReceiver::handleStatusRequest);
+    route(ktabport::PID, 0, &SimulatedKTabReceiver::handlePID);
+    route(ktabport::CA_PROGRAM, FEATURE_CAM, &SimulatedKTabReceiver::handleCAProgram);
+    route(ktabport::CAM_WATCHDOG, FEATURE_CAM, &SimulatedKTabReceiver::handleCAMWatchdog);
+    route(ktabport::FIXED_KEYS, FEATURE_FIXED_KEYS, &SimulatedKTabReceiver::handleFixedKeys);
+    route(ktabport::CIPHER_SABER, FEATURE_CIPHER_KEY, &SimulatedKTabReceiver::handleCipherSaber);
+    route(ktabport::KEY_SERVER, FEATURE_KEY_SERVER, &SimulatedKTabReceiver::handleKeyServer);
+    route(ktabport::SET_PASSWORD, 0, &SimulatedKTabReceiver::handleSetPassword);
+    route(ktabport::NETWORK, 0, &SimulatedKTabReceiver::handleNetwork);
+    route(ktabport::RF, 0, &SimulatedKTabReceiver::handleRF);
+    route(ktabport::RESET, FEATURE_RESET, &SimulatedKTabReceiver::handleReset);
+    // Bound without a message the simulator answers.
+    for (uint16_t port : {ktabport::PRODUCT_ID, ktabport::TRAP, ktabport::DEFAULT_CONFIG, ktabport::PSI_TABLE,
+                          ktabport::PROGRAM_INFO, ktabport::VIDEO_PROGRAM}) {
+        listen(port, nullptr);
+    }
+    route(ipRemapPort(), FEATURE_IP_REMAP, &SimulatedKTabReceiver::handleIPRemap);
+    if (takesDownload()) {
+        routeDownload();
+    } else {
+        route(ktabport::PAT, FEATURE_DESTINATIONS_AND_PAT, &SimulatedKTabReceiver::handlePAT);
+    }
+}
+
+void SimulatedKTabReceiver::route(uint16_t port, unsigned feature, Member member) {
+    if (feature != 0 && !config.model.has(static_cast<KTabFeature>(feature))) {
+        listen(port, nullptr);
+        return;
+    }
+    listen(port, [this, member](const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
+        return (this->*member)(request, reply);
+    });
+}
+
+void SimulatedKTabReceiver::routeDownload() {
+    // The start request shares its port with the CA program list and is told from it by its length.
+    const bool camList = config.model.has(FEATURE_CAM);
+    listen(dlport::START, [this, camList](const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
+        if (SimCodeDownload::takes(dlport::START, request.size())) {
+            return codeDownload.handle(dlport::START, request, familyState().network.ip, reply);
+        }
+        return camList ? handleCAProgram(request, reply) : SimVerdict::UNSUPPORTED;
+    });
+    for (uint16_t port : {dlport::REQUEST, dlport::HANDSHAKE, dlport::SECTION}) {
+        listen(port, [this, port](const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
+            return codeDownload.handle(port, request, familyState().network.ip, reply);
+        });
+    }
+}
 
 uint16_t SimulatedKTabReceiver::ipRemapPort() const {
     return config.model.family == KTabFamily::K41TAB ? ktabport::IP_REMAP_K41TAB : ktabport::IP_REMAP;
@@ -45,35 +81,22 @@ uint16_t SimulatedKTabReceiver::ipRemapPort() const {
 
 KTabState SimulatedKTabReceiver::tables() const {
     auto lock = lockState();
-    return tabState();
+    return familyState();
 }
 
 void SimulatedKTabReceiver::updateTables(const std::function<void(KTabState&)>& change) {
     auto lock = lockState();
-    change(tabState());
+    change(familyState());
 }
 
-void SimulatedKTabReceiver::initState(KTabState& state) const {
+void SimulatedKTabReceiver::initState() {
+    SimulatedReceiver::initState();
+    KTabState& state = familyState();
     state.deviceCode = config.model.deviceCode;
     state.dspFirmware = config.model.dspFirmware;
-    state.password = config.password;
-    if (config.mac) {
-        state.mac = *config.mac;
-    }
 }
 
-void SimulatedKTabReceiver::addressBound(const std::string& address) {
-    KTabState& state = tabState();
-    in_addr bound{};
-    inet_pton(AF_INET, address.c_str(), &bound);
-    const uint32_t host = ntohl(bound.s_addr);
-    state.network.ip = {static_cast<uint8_t>(host >> 24), static_cast<uint8_t>(host >> 16),
-                        static_cast<uint8_t>(host >> 8), static_cast<uint8_t>(host)};
-    if (!config.mac && state.mac == SimMac{}) {
-        state.mac = MAKER_PREFIX;
-        state.mac[5] = state.network.ip[3];
-    }
-}
+void SimulatedKTabReceiver::addressBound(const SimAddress& address) { familyState().network.ip = address; }
 
 SimDownloadRecord SimulatedKTabReceiver::downloadRecord() const {
     auto lock = lockState();
@@ -89,101 +112,28 @@ bool SimulatedKTabReceiver::takesDownload() const {
     return config.model.has(FEATURE_NETWORK_CODE_DOWNLOAD);
 }
 
-std::vector<uint16_t> SimulatedKTabReceiver::ports() const {
-    std::vector<uint16_t> ports = {
-        ktabport::PAT,          ktabport::CA_PROGRAM,    ktabport::NETWORK,      ktabport::PID,
-        ktabport::RF,           ktabport::PRODUCT_ID,    ktabport::TRAP,         ktabport::SET_PASSWORD,
-        ktabport::STATUS_POLL,  ktabport::FIXED_KEYS,    ipRemapPort(),          ktabport::DEFAULT_CONFIG,
-        ktabport::PSI_TABLE,    ktabport::CAM_WATCHDOG,  ktabport::RESET,        ktabport::PROGRAM_INFO,
-        ktabport::VIDEO_PROGRAM, ktabport::CIPHER_SABER, ktabport::KEY_SERVER};
-    if (takesDownload()) {
-        ports.erase(std::remove(ports.begin(), ports.end(), ktabport::PAT), ports.end());
-        ports.insert(ports.end(), {dlport::REQUEST, dlport::HANDSHAKE, dlport::SECTION});
-    }
-    return ports;
-}
-
-SimVerdict SimulatedKTabReceiver::handle(uint16_t port, const std::vector<uint8_t>& request,
-                                         std::vector<uint8_t>& reply) {
-    struct Route {
-        uint16_t port;
-        unsigned feature;  // 0: every model
-        Handler handler;
-    };
-    const Route routes[] = {
-        {ktabport::STATUS_POLL, 0, &SimulatedKTabReceiver::handleStatusRequest},
-        {ktabport::PID, 0, &SimulatedKTabReceiver::handlePID},
-        {ktabport::PAT, FEATURE_DESTINATIONS_AND_PAT, &SimulatedKTabReceiver::handlePAT},
-        {ktabport::CA_PROGRAM, FEATURE_CAM, &SimulatedKTabReceiver::handleCAProgram},
-        {ktabport::CAM_WATCHDOG, FEATURE_CAM, &SimulatedKTabReceiver::handleCAMWatchdog},
-        {ktabport::FIXED_KEYS, FEATURE_FIXED_KEYS, &SimulatedKTabReceiver::handleFixedKeys},
-        {ipRemapPort(), FEATURE_IP_REMAP, &SimulatedKTabReceiver::handleIPRemap},
-        {ktabport::CIPHER_SABER, FEATURE_CIPHER_KEY, &SimulatedKTabReceiver::handleCipherSaber},
-        {ktabport::KEY_SERVER, FEATURE_KEY_SERVER, &SimulatedKTabReceiver::handleKeyServer},
-        {ktabport::SET_PASSWORD, 0, &SimulatedKTabReceiver::handleSetPassword},
-        {ktabport::NETWORK, 0, &SimulatedKTabReceiver::handleNetwork},
-        {ktabport::RF, 0, &SimulatedKTabReceiver::handleRF},
-        {ktabport::RESET, FEATURE_RESET, &SimulatedKTabReceiver::handleReset},
-    };
-    if (takesDownload() && SimCodeDownload::takes(port, request.size())) {
-        return codeDownload.handle(port, request, tabState().network.ip, reply);
-    }
-    for (const Route& route : routes) {
-        if (route.port == port) {
-            if (route.feature != 0 && !config.model.has(static_cast<KTabFeature>(route.feature))) {
-                return SimVerdict::UNSUPPORTED;
-            }
-            return (this->*route.handler)(request, reply);
-        }
-    }
-    return SimVerdict::UNSUPPORTED;
-}
-
 std::vector<uint8_t> SimulatedKTabReceiver::discoveryReply() const {
-    const KTabState& state = tabState();
-    std::vector<uint8_t> reply(DISCOVERY_REPLY_SIZE);
-    put16(reply, 0, DISCOVER_OPCODE);
-    put16(reply, 2, state.deviceCode);
-    put16(reply, 4, state.dspFirmware >> 4);
-    put16(reply, 6, state.dspFirmware & 0x0F);
-    putBytes(reply, 20, state.mac);
-    putBytes(reply, 26, state.network.ip);
-    putBytes(reply, 30, state.network.subnetMask);
-    putBytes(reply, 34, state.network.gateway);
-    return reply;
-}
-
-bool SimulatedKTabReceiver::authentic(const std::vector<uint8_t>& message, const PasswordBytes& password) const {
-    if (message.size() < TAIL_BYTES) {
-        return false;
-    }
-    const size_t signedBytes = message.size() - SIGNATURE_BYTES;
-    pstruct credentials{};
-    std::copy(tabState().mac.begin(), tabState().mac.end(), credentials.macaddress);
-    std::copy(password.begin(), password.end(), credentials.password);
-    const bool good = digitalsignature(&credentials, message.data(), static_cast<int>(signedBytes)) == 0 &&
-                      memcmp(credentials.digest, &message[signedBytes], SIGNATURE_BYTES) == 0;
-    wipeCredentials(&credentials);
-    return good;
+    const KTabState& state = familyState();
+    SimDiscoveryReply reply;
+    reply.deviceCode = state.deviceCode;
+    reply.dspVersion = state.dspFirmware >> 4;
+    reply.dspRevision = state.dspFirmware & 0x0F;
+    reply.mac = state.mac;
+    reply.ip = state.network.ip;
+    reply.mask = state.network.subnetMask;
+    reply.gateway = state.network.gateway;
+    return reply.bytes();
 }
 
 void SimulatedKTabReceiver::signReply(std::vector<uint8_t>& reply, const std::vector<uint8_t>& request) const {
     const size_t randomAt = reply.size() - TAIL_BYTES;
     reply.at(randomAt) = request.at(request.size() - TAIL_BYTES);
     reply.at(randomAt + 1) = request.at(request.size() - TAIL_BYTES + 1);
-    pstruct credentials{};
-    std::copy(tabState().mac.begin(), tabState().mac.end(), credentials.macaddress);
-    const PasswordBytes password = passwordBytes(tabState().password);
-    std::copy(password.begin(), password.end(), credentials.password);
-    digitalsignature(&credentials, reply.data(), static_cast<int>(reply.size() - SIGNATURE_BYTES));
-    std::copy_n(credentials.digest, SIGNATURE_BYTES, reply.end() - SIGNATURE_BYTES);
-    wipeCredentials(&credentials);
+    sign(reply);
 }
 
 bool SimulatedKTabReceiver::transportSecrets(std::array<uint8_t, 16>& key, uint32_t& step) const {
-    if (config.transportKey) {
-        key = *config.transportKey;
-    } else if (!ReceiverSecrets::transportKey(key.data())) {
+    if (!transportKey(key)) {
         return false;
     }
     if (config.keyStep) {
@@ -205,7 +155,7 @@ SimVerdict SimulatedKTabReceiver::checkSignedMessage(const std::vector<uint8_t>&
     if (request.size() != size) {
         return SimVerdict::BAD_LENGTH;
     }
-    return authentic(request, passwordBytes(tabState().password)) ? SimVerdict::ACCEPTED : SimVerdict::BAD_SIGNATURE;
+    return authentic(request) ? SimVerdict::ACCEPTED : SimVerdict::BAD_SIGNATURE;
 }
 
 SimVerdict SimulatedKTabReceiver::checkTableRequest(const std::vector<uint8_t>& request, size_t size,
@@ -250,7 +200,7 @@ SimVerdict SimulatedKTabReceiver::handleStatusRequest(const std::vector<uint8_t>
 }
 
 SimVerdict SimulatedKTabReceiver::handlePID(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
-    KTabState& state = tabState();
+    KTabState& state = familyState();
     return exchangeTable(
         request, ktabsize::PID,
         [&](const std::vector<uint8_t>& m) {
@@ -276,7 +226,7 @@ SimVerdict SimulatedKTabReceiver::handlePID(const std::vector<uint8_t>& request,
 }
 
 SimVerdict SimulatedKTabReceiver::handlePAT(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
-    KTabState& state = tabState();
+    KTabState& state = familyState();
     return exchangeTable(
         request, ktabsize::PAT,
         [&](const std::vector<uint8_t>& m) {
@@ -295,7 +245,7 @@ SimVerdict SimulatedKTabReceiver::handlePAT(const std::vector<uint8_t>& request,
 }
 
 SimVerdict SimulatedKTabReceiver::handleCAProgram(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
-    KTabState& state = tabState();
+    KTabState& state = familyState();
     uint16_t opcode = 0;
     SimVerdict verdict = checkTableRequest(request, ktabsize::CA_PROGRAM, opcode);
     if (verdict != SimVerdict::ACCEPTED) {
@@ -318,7 +268,7 @@ SimVerdict SimulatedKTabReceiver::handleCAProgram(const std::vector<uint8_t>& re
 
 SimVerdict SimulatedKTabReceiver::handleCAMWatchdog(const std::vector<uint8_t>& request,
                                                     std::vector<uint8_t>& reply) {
-    KTabState& state = tabState();
+    KTabState& state = familyState();
     return exchangeTable(
         request, ktabsize::CAM_WATCHDOG,
         [&](const std::vector<uint8_t>& m) {
@@ -329,7 +279,7 @@ SimVerdict SimulatedKTabReceiver::handleCAMWatchdog(const std::vector<uint8_t>& 
 }
 
 SimVerdict SimulatedKTabReceiver::handleFixedKeys(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
-    KTabState& state = tabState();
+    KTabState& state = familyState();
     return exchangeTable(
         request, ktabsize::FIXED_KEYS,
         [&](const std::vector<uint8_t>& m) {
@@ -359,7 +309,7 @@ SimVerdict SimulatedKTabReceiver::handleFixedKeys(const std::vector<uint8_t>& re
 }
 
 SimVerdict SimulatedKTabReceiver::handleIPRemap(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
-    KTabState& state = tabState();
+    KTabState& state = familyState();
     return exchangeTable(
         request, ktabsize::IP_REMAP,
         [&](const std::vector<uint8_t>& m) {
@@ -388,7 +338,7 @@ SimVerdict SimulatedKTabReceiver::handleIPRemap(const std::vector<uint8_t>& requ
 
 SimVerdict SimulatedKTabReceiver::handleCipherSaber(const std::vector<uint8_t>& request,
                                                     std::vector<uint8_t>& reply) {
-    KTabState& state = tabState();
+    KTabState& state = familyState();
     SimVerdict verdict = checkSignedMessage(request, ktabsize::CIPHER_SABER);
     if (verdict != SimVerdict::ACCEPTED) {
         return verdict;
@@ -414,7 +364,7 @@ SimVerdict SimulatedKTabReceiver::handleCipherSaber(const std::vector<uint8_t>& 
 }
 
 SimVerdict SimulatedKTabReceiver::handleKeyServer(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
-    KTabState& state = tabState();
+    KTabState& state = familyState();
     return exchangeTable(
         request, ktabsize::KEY_SERVER,
         [&](const std::vector<uint8_t>& m) {
@@ -431,7 +381,7 @@ SimVerdict SimulatedKTabReceiver::handleKeyServer(const std::vector<uint8_t>& re
 
 SimVerdict SimulatedKTabReceiver::handleSetPassword(const std::vector<uint8_t>& request,
                                                     std::vector<uint8_t>& reply) {
-    KTabState& state = tabState();
+    KTabState& state = familyState();
     if (request.size() != ktabsize::SET_PASSWORD) {
         return SimVerdict::BAD_LENGTH;
     }
@@ -444,8 +394,8 @@ SimVerdict SimulatedKTabReceiver::handleSetPassword(const std::vector<uint8_t>& 
     teaDecrypt(key, &plain[0]);
     teaDecrypt(key, &plain[PASSWORD_BLOCK]);
     // Signed before it was enciphered, with the new password.
-    const PasswordBytes newPassword = getBytes<8>(plain, PASSWORD_BLOCK);
-    if (!authentic(plain, newPassword)) {
+    const std::array<uint8_t, PASSWORD_BLOCK> newPassword = getBytes<PASSWORD_BLOCK>(plain, PASSWORD_BLOCK);
+    if (!authentic(plain, std::string(newPassword.begin(), newPassword.end()))) {
         return SimVerdict::BAD_SIGNATURE;
     }
     if (getBytes<6>(plain, 0) != state.mac || plain[6] != 0 || plain[7] != 0) {
@@ -459,7 +409,7 @@ SimVerdict SimulatedKTabReceiver::handleSetPassword(const std::vector<uint8_t>& 
 }
 
 SimVerdict SimulatedKTabReceiver::handleNetwork(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
-    KTabNetworkSettings& network = tabState().network;
+    KTabNetworkSettings& network = familyState().network;
     SimVerdict verdict = checkSignedMessage(request, ktabsize::NETWORK);
     if (verdict != SimVerdict::ACCEPTED) {
         return verdict;
@@ -473,14 +423,14 @@ SimVerdict SimulatedKTabReceiver::handleNetwork(const std::vector<uint8_t>& requ
     network.broadcastStatusPort = get16(request, 18);
     network.igmp = (get16(request, 20) & 0x0004) != 0;
     reply = request;
-    if (config.followAddressChange && network.ip != before && network.ip[0] == 127) {
-        relocateAfterReply(dotted(network.ip));
+    if (network.ip != before) {
+        moveAfterReply(network.ip);
     }
     return SimVerdict::ACCEPTED;
 }
 
 SimVerdict SimulatedKTabReceiver::handleRF(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
-    KTabRFSettings& rf = tabState().rf;
+    KTabRFSettings& rf = familyState().rf;
     SimVerdict verdict = checkSignedMessage(request, ktabsize::RF);
     if (verdict != SimVerdict::ACCEPTED) {
         return verdict;
@@ -503,7 +453,7 @@ SimVerdict SimulatedKTabReceiver::handleReset(const std::vector<uint8_t>& reques
     if (!resetWord(word) || getBytes<4>(request, 0) != word) {
         return SimVerdict::BAD_CONTENT;
     }
-    ++tabState().resets;
+    ++familyState().resets;
     reply = request;
     return SimVerdict::ACCEPTED;
 }

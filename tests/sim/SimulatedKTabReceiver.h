@@ -22,6 +22,9 @@
 // non-loopback one is only kept). A test that moves a receiver picks the target with
 // LoopbackAddressClaim::spareAddress().
 //
+// A family on this protocol derives from SimulatedFamily<SimulatedKTabReceiver, ItsState>
+// (ItsState deriving from KTabState) and adds only its status packet.
+//
 // A model with the network code download also takes new firmware (SimCodeDownload) and, like
 // the real ones, leaves 6482 to the program's download socket (none of them has the PAT).
 
@@ -35,6 +38,8 @@
 #include "KTabSimModel.h"
 #include "KTabSimState.h"
 #include "SimCodeDownload.h"
+#include "SimReceiverConfig.h"
+#include "SimulatedFamily.h"
 #include "SimulatedReceiver.h"
 
 // The UDP ports of the protocol.
@@ -79,17 +84,10 @@ const size_t RF = 30;
 const size_t RESET = 26;
 }  // namespace ktabsize
 
-struct KTabSimConfig {
+struct KTabSimConfig : SimReceiverConfig {
     KTabSimModel model = KTabSimModel::byName("K62");
-    std::string address;                 // "" takes the first free 127.0.0.N
-    std::string password = "password";
-    std::optional<SimMac> mac;           // default 02-47-19-00-00-N, N the address's last byte
-    bool answerDiscovery = true;
-    bool listenBroadcastDiscovery = false;
-    bool followAddressChange = true;     // rebind on a new loopback ReceiverIP after the ack
-    // The firmware's secrets; unset ones are read from the receiver settings (ReceiverSecrets)
-    // for every message, as the library reads them.
-    std::optional<std::array<uint8_t, 16>> transportKey;
+    // The firmware's secrets besides the transport key; unset ones are read from the receiver
+    // settings (ReceiverSecrets) for every message, as the library reads them.
     std::optional<uint32_t> keyStep;
     std::optional<std::array<uint8_t, 4>> resetWord;
 };
@@ -109,27 +107,25 @@ public:
 protected:
     explicit SimulatedKTabReceiver(const KTabSimConfig& config);
 
-    // The family's state object (its tables part); the family also builds the status packet.
-    virtual KTabState& tabState() = 0;
-    virtual const KTabState& tabState() const = 0;
+    // The family's state (its tables part); the family also builds the status packet.
+    KTabState& familyState() override = 0;
+    const KTabState& familyState() const override = 0;
 
-    std::vector<uint16_t> ports() const override;
-    SimVerdict handle(uint16_t port, const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) override;
+    void initState() override;
     std::vector<uint8_t> discoveryReply() const override;
-    void addressBound(const std::string& address) override;
-
-    // Fills the initial identity and password from the configuration.
-    void initState(KTabState& state) const;
+    void addressBound(const SimAddress& address) override;
 
 private:
-    using Handler = SimVerdict (SimulatedKTabReceiver::*)(const std::vector<uint8_t>&, std::vector<uint8_t>&);
-    using PasswordBytes = std::array<uint8_t, 8>;
+    using Member = SimVerdict (SimulatedKTabReceiver::*)(const std::vector<uint8_t>&, std::vector<uint8_t>&);
 
     KTabSimConfig config;
     SimCodeDownload codeDownload;
 
+    // Serves port with member, or keeps it silent when the model lacks feature (0: every model).
+    void route(uint16_t port, unsigned feature, Member member);
+    // The download takes its datagrams on its ports before the table protocol sees them.
+    void routeDownload();
     bool takesDownload() const;
-    bool authentic(const std::vector<uint8_t>& message, const PasswordBytes& password) const;
     void signReply(std::vector<uint8_t>& reply, const std::vector<uint8_t>& request) const;
     bool transportSecrets(std::array<uint8_t, 16>& key, uint32_t& step) const;
     bool resetWord(std::array<uint8_t, 4>& word) const;

@@ -18,7 +18,9 @@
 #include <thread>
 
 #include "LoopbackAddressClaim.h"
-#include "sha1.h"
+#include "ReceiverSecrets.h"
+#include "SimBytes.h"
+#include "SimSignature.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -59,13 +61,30 @@ struct Endpoint {
     bool wildcard;  // bound to 0.0.0.0 to take broadcasts; answers with the receiver's address as source
 };
 
+// Where a receiver goes once a reply is out; an empty address stays.
+struct Move {
+    std::string address;
+    uint16_t fromPort = 0;
+    uint16_t toPort = 0;
+};
+
 struct PendingReply {
     Clock::time_point due;
     Endpoint from;
     sockaddr_in to;
     std::vector<uint8_t> bytes;
-    std::string relocation;
+    Move move;
 };
+
+const SimMac MAKER_PREFIX = {0x02, 0x47, 0x19, 0x00, 0x00, 0x00};
+
+SimAddress addressBytes(const std::string& dotted) {
+    in_addr parsed{};
+    inet_pton(AF_INET, dotted.c_str(), &parsed);
+    const uint32_t host = ntohl(parsed.s_addr);
+    return {static_cast<uint8_t>(host >> 24), static_cast<uint8_t>(host >> 16), static_cast<uint8_t>(host >> 8),
+            static_cast<uint8_t>(host)};
+}
 
 // Opens a non-blocking UDP socket bound to address:port; -1 with a message on failure.
 int openBound(const std::string& address, uint16_t port, bool wildcard, std::string& error) {
@@ -103,10 +122,10 @@ void closeAll(std::vector<Endpoint>& endpoints) {
 }  // namespace
 
 struct SimulatedReceiver::Impl {
-    Impl(SimulatedReceiver& owner, const Options& options) : owner(owner), options(options) {}
+    Impl(SimulatedReceiver& owner, const SimReceiverConfig& config) : owner(owner), config(config) {}
 
     SimulatedReceiver& owner;
-    const Options options;
+    const SimReceiverConfig config;
 
     // Touched by start() and stop() while no thread runs, and by the service thread.
     std::unique_ptr<LoopbackAddressClaim> claim;
@@ -131,7 +150,8 @@ struct SimulatedReceiver::Impl {
     };
     std::vector<OpenWindow> windows;
     std::vector<SimDatagram> record;
-    std::string relocation;
+    std::map<uint16_t, Handler> handlers;
+    Move move;
     uint32_t noise = 0x2545F491;
     struct Periodic {
         bool on = false;
@@ -141,10 +161,19 @@ struct SimulatedReceiver::Impl {
         Clock::time_point next;
     } periodic;
 
-    bool bindAll(const std::string& at, std::vector<Endpoint>& into, std::string& why) {
-        std::vector<uint16_t> ports = owner.ports();
+    // The ports to bind, the handlers' with fromPort served at toPort, and discovery's.
+    std::vector<uint16_t> portsToBind(uint16_t fromPort, uint16_t toPort) {
+        auto lock = owner.lockState();
+        std::vector<uint16_t> ports;
+        for (const auto& entry : handlers) {
+            ports.push_back(entry.first == fromPort ? toPort : entry.first);
+        }
+        return ports;
+    }
+
+    bool bindAll(const std::string& at, std::vector<uint16_t> ports, std::vector<Endpoint>& into, std::string& why) {
         ports.push_back(DISCOVERY_PORT);
-        if (options.listenBroadcastDiscovery) {
+        if (config.listenBroadcastDiscovery) {
             ports.push_back(BROADCAST_DISCOVERY_PORT);
         }
         std::sort(ports.begin(), ports.end());
@@ -157,7 +186,7 @@ struct SimulatedReceiver::Impl {
             }
             into.push_back({fd, port, false});
         }
-        if (options.listenBroadcastDiscovery) {
+        if (config.listenBroadcastDiscovery) {
             int fd = openBound("0.0.0.0", BROADCAST_DISCOVERY_PORT, true, why);
             if (fd < 0) {
                 closeAll(into);
@@ -237,12 +266,10 @@ struct SimulatedReceiver::Impl {
         if (((request[0] << 8) | request[1]) != DISCOVER_OPCODE) {
             return SimVerdict::BAD_CONTENT;
         }
-        unsigned char digest[20];
-        SHA1(digest, request.data(), 4);
-        if (memcmp(digest, &request[4], sizeof digest) != 0) {
+        if (!SimSignature::validRequestDigest(request)) {
             return SimVerdict::BAD_SIGNATURE;
         }
-        if (!options.answerDiscovery) {
+        if (!config.answerDiscovery) {
             return SimVerdict::UNSUPPORTED;
         }
         reply = owner.discoveryReply();
@@ -287,19 +314,28 @@ struct SimulatedReceiver::Impl {
         return true;
     }
 
-    // Handles one datagram; answers the address to move to once its reply is out, or "".
-    std::string process(const Endpoint& at, const std::vector<uint8_t>& bytes, const sockaddr_in& from,
+    SimVerdict dispatch(uint16_t port, const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
+        if (port == DISCOVERY_PORT || port == BROADCAST_DISCOVERY_PORT) {
+            return discovery(request, reply);
+        }
+        auto handler = handlers.find(port);
+        if (handler == handlers.end() || !handler->second) {
+            return SimVerdict::UNSUPPORTED;
+        }
+        return handler->second(request, reply);
+    }
+
+    // Handles one datagram; answers where to move once its reply is out.
+    Move process(const Endpoint& at, const std::vector<uint8_t>& bytes, const sockaddr_in& from,
                         const in_addr& to) {
         auto lock = owner.lockState();
         if (at.wildcard && ntohl(to.s_addr) != INADDR_BROADCAST && dottedOf(to) != address) {
-            return "";  // a unicast meant for another receiver sharing the wildcard port
+            return {};  // a unicast meant for another receiver sharing the wildcard port
         }
         std::vector<uint8_t> reply;
         SimVerdict verdict;
         try {
-            verdict = (at.port == DISCOVERY_PORT || at.port == BROADCAST_DISCOVERY_PORT)
-                          ? discovery(bytes, reply)
-                          : owner.handle(at.port, bytes, reply);
+            verdict = dispatch(at.port, bytes, reply);
         } catch (const std::out_of_range&) {
             verdict = SimVerdict::BAD_LENGTH;
         }
@@ -309,23 +345,23 @@ struct SimulatedReceiver::Impl {
         record.push_back({SimDirection::RECEIVED, at.port, dottedOf(from.sin_addr), ntohs(from.sin_port), bytes,
                           verdict});
         owner.recordChanged.notify_all();
-        std::string relocateTo;
-        relocateTo.swap(relocation);
+        Move moveTo;
+        std::swap(moveTo, move);
         int delayMs = 0;
         if (!applyFaults(at.port, reply, delayMs)) {
-            return relocateTo;
+            return moveTo;
         }
-        PendingReply out{Clock::now() + std::chrono::milliseconds(delayMs), at, from, reply, relocateTo};
+        PendingReply out{Clock::now() + std::chrono::milliseconds(delayMs), at, from, reply, moveTo};
         if (delayMs > 0) {
             pending.push_back(out);
-            return "";
+            return {};
         }
         transmit(out);
-        return relocateTo;
+        return moveTo;
     }
 
-    // One datagram from a readable socket; answers the address to move to, or "".
-    std::string receiveOne(const Endpoint& at) {
+    // One datagram from a readable socket; answers where to move.
+    Move receiveOne(const Endpoint& at) {
         std::vector<uint8_t> buffer(MAX_DATAGRAM);
         sockaddr_in from{};
         iovec data{buffer.data(), buffer.size()};
@@ -339,7 +375,7 @@ struct SimulatedReceiver::Impl {
         message.msg_controllen = sizeof control;
         ssize_t got = recvmsg(at.fd, &message, 0);
         if (got < 0) {
-            return "";
+            return {};
         }
         buffer.resize(static_cast<size_t>(got));
         in_addr to{};
@@ -357,25 +393,31 @@ struct SimulatedReceiver::Impl {
         return process(at, buffer, from, to);
     }
 
-    // Moves every port to another address; stays where it is when that cannot be done.
-    void relocate(const std::string& to) {
+    // Moves every port, to another address or at the one held; stays where it is when that
+    // cannot be done.
+    void relocate(const Move& to) {
         flushPending();
-        auto left = std::find_if(leftClaims.begin(), leftClaims.end(),
-                                 [&](const std::unique_ptr<LoopbackAddressClaim>& c) { return c->address() == to; });
-        const bool returning = left != leftClaims.end();
         std::unique_ptr<LoopbackAddressClaim> next;
-        if (returning) {
-            next = std::move(*left);
-            leftClaims.erase(left);
-        } else {
-            next = std::make_unique<LoopbackAddressClaim>();
-            if (!next->claim(to)) {
-                return;
+        bool returning = false;
+        if (to.address != claim->address()) {
+            auto left = std::find_if(leftClaims.begin(), leftClaims.end(),
+                                     [&](const std::unique_ptr<LoopbackAddressClaim>& c) {
+                                         return c->address() == to.address;
+                                     });
+            returning = left != leftClaims.end();
+            if (returning) {
+                next = std::move(*left);
+                leftClaims.erase(left);
+            } else {
+                next = std::make_unique<LoopbackAddressClaim>();
+                if (!next->claim(to.address)) {
+                    return;
+                }
             }
         }
         std::vector<Endpoint> moved;
         std::string why;
-        if (!bindAll(to, moved, why)) {
+        if (!bindAll(to.address, portsToBind(to.fromPort, to.toPort), moved, why)) {
             if (returning) {
                 leftClaims.push_back(std::move(next));
             }
@@ -383,11 +425,32 @@ struct SimulatedReceiver::Impl {
         }
         closeAll(endpoints);
         endpoints = moved;
-        leftClaims.push_back(std::move(claim));
-        claim = std::move(next);
+        if (next) {
+            leftClaims.push_back(std::move(claim));
+            claim = std::move(next);
+        }
         auto lock = owner.lockState();
-        address = to;
-        owner.addressBound(to);
+        if (to.fromPort != to.toPort) {
+            auto moving = handlers.find(to.fromPort);
+            if (moving != handlers.end()) {
+                Handler handler = std::move(moving->second);
+                handlers.erase(moving);
+                handlers[to.toPort] = std::move(handler);
+            }
+        }
+        bound(to.address);
+    }
+
+    // State lock held.
+    void bound(const std::string& at) {
+        address = at;
+        const SimAddress bytes = addressBytes(at);
+        SimIdentity& identity = owner.familyState();
+        if (!config.mac && identity.mac == SimMac{}) {
+            identity.mac = MAKER_PREFIX;
+            identity.mac[5] = bytes[3];
+        }
+        owner.addressBound(bytes);
     }
 
     void flushPending() {
@@ -398,8 +461,8 @@ struct SimulatedReceiver::Impl {
         pending.clear();
     }
 
-    // Sends the replies whose time has come; answers the address to move to, or "".
-    std::string sendDueReplies() {
+    // Sends the replies whose time has come; answers where to move.
+    Move sendDueReplies() {
         auto lock = owner.lockState();
         const Clock::time_point now = Clock::now();
         for (size_t i = 0; i < pending.size();) {
@@ -410,11 +473,11 @@ struct SimulatedReceiver::Impl {
             PendingReply out = pending[i];
             pending.erase(pending.begin() + static_cast<long>(i));
             transmit(out);
-            if (!out.relocation.empty()) {
-                return out.relocation;
+            if (!out.move.address.empty()) {
+                return out.move;
             }
         }
-        return "";
+        return {};
     }
 
     // Sends a status packet from a fresh socket on the receiver's address, state lock held.
@@ -431,7 +494,7 @@ struct SimulatedReceiver::Impl {
         sockaddr_in local{};
         socklen_t localSize = sizeof local;
         getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize);
-        PendingReply out{Clock::now(), {fd, ntohs(local.sin_port), false}, to, owner.statusPacket(), ""};
+        PendingReply out{Clock::now(), {fd, ntohs(local.sin_port), false}, to, owner.statusPacket(), {}};
         bool sent = transmit(out);
         close(fd);
         return sent;
@@ -484,17 +547,17 @@ struct SimulatedReceiver::Impl {
                 ssize_t ignored = read(wakeFd, &count, sizeof count);
                 (void)ignored;
             }
-            std::string relocateTo;
-            for (size_t i = 0; i + 1 < watched.size() && relocateTo.empty(); ++i) {
+            Move moveTo;
+            for (size_t i = 0; i + 1 < watched.size() && moveTo.address.empty(); ++i) {
                 if (watched[i].revents & POLLIN) {
-                    relocateTo = receiveOne(endpoints[i]);
+                    moveTo = receiveOne(endpoints[i]);
                 }
             }
-            if (relocateTo.empty()) {
-                relocateTo = sendDueReplies();
+            if (moveTo.address.empty()) {
+                moveTo = sendDueReplies();
             }
-            if (!relocateTo.empty()) {
-                relocate(relocateTo);
+            if (!moveTo.address.empty()) {
+                relocate(moveTo);
             }
             sendPeriodicStatus();
         }
@@ -517,7 +580,7 @@ struct SimulatedReceiver::Impl {
     }
 };
 
-SimulatedReceiver::SimulatedReceiver(const Options& options) : impl(std::make_unique<Impl>(*this, options)) {}
+SimulatedReceiver::SimulatedReceiver(const SimReceiverConfig& config) : impl(std::make_unique<Impl>(*this, config)) {}
 
 SimulatedReceiver::~SimulatedReceiver() { stop(); }
 
@@ -526,12 +589,12 @@ bool SimulatedReceiver::start() {
         return true;
     }
     auto claim = std::make_unique<LoopbackAddressClaim>();
-    const std::string& wanted = impl->options.address;
+    const std::string& wanted = impl->config.address;
     std::string at = wanted.empty() ? claim->claimFirstFree() : (claim->claim(wanted) ? wanted : "");
     std::string why;
     if (at.empty()) {
         why = wanted.empty() ? "no free loopback address" : "cannot claim " + wanted + " (held by another receiver?)";
-    } else if (impl->bindAll(at, impl->endpoints, why)) {
+    } else if (impl->bindAll(at, impl->portsToBind(0, 0), impl->endpoints, why)) {
         impl->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (impl->wakeFd < 0) {
             why = std::string("cannot create an event: ") + strerror(errno);
@@ -544,9 +607,8 @@ bool SimulatedReceiver::start() {
         return false;
     }
     impl->claim = std::move(claim);
-    impl->address = at;
     impl->running = true;
-    addressBound(at);
+    impl->bound(at);
     impl->stopping = false;
     impl->thread = std::thread([this] { impl->serve(); });
     return true;
@@ -665,6 +727,53 @@ std::vector<uint8_t> SimulatedReceiver::statusPacketNow() const {
     return statusPacket();
 }
 
-void SimulatedReceiver::relocateAfterReply(const std::string& newAddress) { impl->relocation = newAddress; }
+std::vector<uint8_t> SimulatedReceiver::discoveryReplyNow() const {
+    auto lock = lockState();
+    return discoveryReply();
+}
+
+void SimulatedReceiver::listen(uint16_t port, Handler handler) {
+    auto lock = lockState();
+    impl->handlers[port] = std::move(handler);
+}
+
+void SimulatedReceiver::initState() {
+    SimIdentity& identity = familyState();
+    identity.password = impl->config.password;
+    if (impl->config.mac) {
+        identity.mac = *impl->config.mac;
+    }
+}
+
+const SimReceiverConfig& SimulatedReceiver::receiverConfig() const { return impl->config; }
+
+bool SimulatedReceiver::authentic(const std::vector<uint8_t>& message) const {
+    return authentic(message, familyState().password);
+}
+
+bool SimulatedReceiver::authentic(const std::vector<uint8_t>& message, const std::string& password) const {
+    return SimSignature::valid(message, familyState().mac, password);
+}
+
+void SimulatedReceiver::sign(std::vector<uint8_t>& reply) const {
+    SimSignature::sign(reply, familyState().mac, familyState().password);
+}
+
+bool SimulatedReceiver::transportKey(std::array<uint8_t, 16>& key) const {
+    if (impl->config.transportKey) {
+        key = *impl->config.transportKey;
+        return true;
+    }
+    return ReceiverSecrets::transportKey(key.data());
+}
+
+bool SimulatedReceiver::moveAfterReply(const SimAddress& address, uint16_t fromPort, uint16_t toPort) {
+    const std::string to = simbytes::dotted(address);
+    if (!impl->config.followAddressChange || address[0] != 127 || (to == impl->address && fromPort == toPort)) {
+        return false;
+    }
+    impl->move = {to, fromPort, toPort};
+    return true;
+}
 
 std::unique_lock<std::mutex> SimulatedReceiver::lockState() const { return std::unique_lock<std::mutex>(stateMutex); }

@@ -3,19 +3,35 @@
 
 // A receiver on its own loopback address (127.0.0.N): it binds its family's UDP ports there,
 // answers from a background thread, records every datagram in and out, and can be told to
-// misbehave. Family classes supply the ports, the message handling and the packets; this
-// class owns the sockets, the thread, the record, the faults and the discovery answer.
+// misbehave. This class owns what every family does alike: the sockets and the thread, the
+// record, the faults, the discovery ports, the signature check and signing, the transport key,
+// the default MAC and the move to a new address (a receiver that moved answers there, and only
+// there, once the reply that moved it has gone out).
+//
+// How to add a simulated family: write its state as a struct deriving from SimIdentity and its
+// config as one deriving from SimReceiverConfig; derive the receiver from
+// SimulatedFamily<SimulatedReceiver, ItsState> (which gives it snapshot() and update()), and in
+// its constructor listen(port, handler) for every port it serves; implement statusPacket(),
+// discoveryReply() (a SimDiscoveryReply filled from the state) and addressBound() (keep the
+// address in the state); call stop() first in its destructor. Handlers check signatures with
+// authentic(), sign replies with sign(), decipher with transportKey(), and call
+// moveAfterReply() when an accepted message gives the receiver a new address or port.
 //
 // It sends only to 127.0.0.0/8, and to 255.255.255.255 only inside the test network
 // namespace (TAVI_NETNS=1); any other destination is refused.
 
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "SimIdentity.h"
+#include "SimReceiverConfig.h"
 
 // What the receiver made of one datagram it received.
 enum class SimVerdict {
@@ -74,12 +90,6 @@ public:
     static constexpr size_t DISCOVERY_REPLY_SIZE = 40;
     static constexpr uint16_t DISCOVER_OPCODE = 0x800C;
 
-    struct Options {
-        std::string address;                    // "" takes the first free 127.0.0.N (N from 2)
-        bool answerDiscovery = true;            // answer valid discovery requests on 8264 (and 2048)
-        bool listenBroadcastDiscovery = false;  // also take broadcasts to UDP 2048 (namespace tests)
-    };
-
     SimulatedReceiver(const SimulatedReceiver&) = delete;
     SimulatedReceiver& operator=(const SimulatedReceiver&) = delete;
     virtual ~SimulatedReceiver();
@@ -117,28 +127,53 @@ public:
     void startPeriodicStatus(const std::string& destination, uint16_t port, int intervalMs);
     void stopPeriodicStatus();
 
-    // The bytes of the status packet the receiver would send now.
+    // The bytes of the status packet and the discovery reply the receiver would send now.
     std::vector<uint8_t> statusPacketNow() const;
+    std::vector<uint8_t> discoveryReplyNow() const;
 
 protected:
-    explicit SimulatedReceiver(const Options& options);
+    // One datagram on a port: fills reply (left empty for no answer) and says what it made of
+    // the request. Runs on the service thread with the state lock held; a read past the
+    // request's end (std::out_of_range) counts as BAD_LENGTH.
+    using Handler = std::function<SimVerdict(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply)>;
 
-    // The family's ports besides the discovery ports (bound on the receiver's address).
-    virtual std::vector<uint16_t> ports() const = 0;
-    // One datagram on one of ports(); fills reply (left empty for no answer). Runs on the
-    // service thread with the state lock held.
-    virtual SimVerdict handle(uint16_t port, const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) = 0;
+    explicit SimulatedReceiver(const SimReceiverConfig& config);
+
+    // Binds port on the receiver's address from start() on; a null handler keeps the port
+    // bound but silent (UNSUPPORTED), as a model without that message is. A second call for
+    // a port replaces its handler. The discovery ports are the base's own.
+    void listen(uint16_t port, Handler handler);
+
+    // The family's state; SimulatedFamily supplies it.
+    virtual SimIdentity& familyState() = 0;
+    virtual const SimIdentity& familyState() const = 0;
+    // Fills the identity from the config; a family that keeps more from its config extends it.
+    // SimulatedFamily calls it once the state exists.
+    virtual void initState();
     // Built with the state lock held.
     virtual std::vector<uint8_t> statusPacket() const = 0;
     virtual std::vector<uint8_t> discoveryReply() const = 0;
-    // The address has been bound (at start and after a relocation); runs with the state lock held.
-    virtual void addressBound(const std::string& address) = 0;
+    // The address has been bound (at start and after a move), the MAC chosen; runs with the
+    // state lock held.
+    virtual void addressBound(const SimAddress& address) = 0;
 
-    // From handle(): after this datagram's reply has gone out, rebind every port on
-    // newAddress (a loopback address that no other simulated receiver holds); ignored otherwise.
-    void relocateAfterReply(const std::string& newAddress);
+    const SimReceiverConfig& receiverConfig() const;
+    // Whether message ends in its signature under the receiver's MAC and its password (or the
+    // one given, for a message signed under a new password).
+    bool authentic(const std::vector<uint8_t>& message) const;
+    bool authentic(const std::vector<uint8_t>& message, const std::string& password) const;
+    // Signs reply in its last 20 bytes with the receiver's MAC and password.
+    void sign(std::vector<uint8_t>& reply) const;
+    // The transport key from the config or else the receiver settings; false when neither has one.
+    bool transportKey(std::array<uint8_t, 16>& key) const;
 
-    // Guards the family's state; handle() and the packet builders run with it held.
+    // From a handler: after this datagram's reply has gone out, every port moves to address,
+    // and fromPort (when given) is served at toPort instead. Does nothing, and answers false,
+    // when the receiver does not follow address changes, address is not loopback, or nothing
+    // changes. A move to an address another receiver holds is not made.
+    bool moveAfterReply(const SimAddress& address, uint16_t fromPort = 0, uint16_t toPort = 0);
+
+    // Guards the family's state; handlers and the packet builders run with it held.
     std::unique_lock<std::mutex> lockState() const;
 
 private:

@@ -9,6 +9,7 @@
 #include "SimTestConfig.h"
 #include "SimWitness.h"
 #include "SimulatedK62Receiver.h"
+#include "SimulatedK83Receiver.h"
 #include "UdpTestClient.h"
 
 TEST(SimAddressNet, ReceiversTakeDistinctAddressesAndMACs) {
@@ -33,6 +34,36 @@ TEST(SimAddressNet, ReceiversTakeDistinctAddressesAndMACs) {
     ASSERT_TRUE(fromSecond);
     EXPECT_EQ(fromFirst->address, first.address());
     EXPECT_EQ(fromSecond->address, second.address());
+}
+
+TEST(SimAddressNet, AReceiverGivenANewPortAtItsAddressAnswersThereAlone) {
+    K83SimConfig config;
+    config.password = TEST_PASSWORD;
+    config.mac = TEST_MAC;
+    SimulatedK83Receiver sim(config);
+    ASSERT_TRUE(sim.start()) << sim.error();
+    const K83SimNetwork network = sim.snapshot().network;
+    const uint16_t oldPort = network.commandPort;
+    const uint16_t newPort = oldPort + 1;
+    std::vector<uint8_t> body = messageBody(k83size::NET_CONFIG, k83op::NET_CONFIG);
+    std::copy(network.ip.begin(), network.ip.end(), body.begin() + 2);
+    std::copy(network.mask.begin(), network.mask.end(), body.begin() + 6);
+    std::copy(network.gateway.begin(), network.gateway.end(), body.begin() + 10);
+    body[14] = static_cast<uint8_t>(newPort >> 8);
+    body[15] = static_cast<uint8_t>(newPort);
+
+    UdpTestClient client;
+    auto ack = client.exchange(sim.address(), oldPort, TestSigner(TEST_MAC, TEST_PASSWORD).sign(body, 0x1234));
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(ack->port, oldPort) << "the acknowledgement leaves from the old port";
+    EXPECT_EQ(sim.commandPort(), newPort);
+    std::optional<UdpReply> identified;
+    for (int attempt = 0; attempt < 5 && !identified; ++attempt) {
+        identified = client.exchange(sim.address(), newPort, witness::DISCOVERY_REQUEST, 500);
+    }
+    ASSERT_TRUE(identified);
+    EXPECT_EQ(identified->address, sim.address());
+    EXPECT_FALSE(client.exchange(sim.address(), oldPort, witness::DISCOVERY_REQUEST, 200));
 }
 
 TEST(SimAddressNet, AnAddressHeldElsewhereCannotBeTaken) {
