@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,6 +13,8 @@
 #include "SettingCommands.h"
 #include "StatusCommands.h"
 #include "SwitchHelp.h"
+#include "TableCommands.h"
+#include "VideoCommands.h"
 #include "WireFormat.h"
 #include "codeDownload.h"
 
@@ -18,6 +22,7 @@ namespace {
 
 const size_t MODCOD_TEXT_LIMIT = 63;
 const char* const NO_TEXT = nullptr;
+const char DATA_PROGRAM_ADDRESS[] = "0.0.0.0";
 
 // The on/off rule of the flag switches.
 int onOff(const char* value, int (*command)(bool)) {
@@ -57,6 +62,62 @@ int modcod(s_Cmdline& c) {
     return modcod_command(joined);
 }
 
+// A port or PID value of -mpid and -umpid in C notation; false when it has no digits.
+bool readSwitchNumber(const char* text, int& value) {
+    char* end = nullptr;
+    errno = 0;
+    long number = strtol(text, &end, 0);
+    if (end == text) {
+        return false;
+    }
+    // Out of the int range reads as a value every command refuses.
+    value = errno == ERANGE || number > INT_MAX || number < INT_MIN ? -1 : static_cast<int>(number);
+    return true;
+}
+
+// -mpid and -umpid: the address, the port, then each PID in turn; an unreadable PID is
+// reported and skipped.
+int eachPID(char** values, int count, const char* name,
+            int (*command)(int pid, const char* ipAddr, int port, bool doApply, LinkCheck link)) {
+    int port = 0;
+    if (count < 2 || !readSwitchNumber(values[1], port)) {
+        printf("Invalid port value specified for %s switch.\n", name);
+        return -1;
+    }
+    int result = 0;
+    for (int k = 2; k < count; ++k) {
+        int pid = 0;
+        if (!readSwitchNumber(values[k], pid)) {
+            printf("Invalid PID value specified for %s switch.\n", name);
+            result = -1;
+        } else if (command(pid, values[0], port, true, LinkCheck::BY_COMMAND) != 0) {
+            result = -1;
+        }
+    }
+    return result;
+}
+
+// One call per program number given.
+int eachProgram(const int* programs, int count, int (*command)(int progNum, bool doApply, LinkCheck link)) {
+    int result = 0;
+    for (int k = 0; k < count; ++k) {
+        if (command(programs[k], true, LinkCheck::BY_COMMAND) != 0) {
+            result = -1;
+        }
+    }
+    return result;
+}
+
+// -addvid: address, port, program, S or C, the PMT, video, audio and PCR PIDs, and the
+// teletext PID when given.
+int addVideo(s_Cmdline& c) {
+    char** v = c.addvidwiz;
+    bool scrambled = v[3][0] == 'S' || v[3][0] == 's';
+    int telexPID = c.addvidwizC > 8 ? atoi(v[8]) : 0;
+    return addvidwiz_command(v[0], atoi(v[1]), atoi(v[2]), scrambled, atoi(v[4]), atoi(v[5]), atoi(v[6]), atoi(v[7]),
+                             telexPID);
+}
+
 struct SwitchRow {
     const char* name;
     char s_Cmdline::*given;    // null: the row runs whenever the run gets this far
@@ -86,37 +147,44 @@ const SwitchRow SWITCH_ROWS[] = {
     {"-lnbt", &s_Cmdline::lnbToneP, [](s_Cmdline& c) { return onOff(c.lnbTone, lnbtone_command); }},
     {"-lnbtf", &s_Cmdline::lnbToneFrequencyP, [](s_Cmdline& c) { return lnbtonefreq_command(c.lnbToneFrequency); }},
     {"-recm", &s_Cmdline::receiverModeP, [](s_Cmdline& c) { return receivermode_command(c.receiverMode); }},
-    {"-del", &s_Cmdline::delpidP, nullptr},
-    {"-add", &s_Cmdline::newpidP, nullptr},
-    {"-shpid", &s_Cmdline::showPIDsP, nullptr},
+    {"-del", &s_Cmdline::delpidP, [](s_Cmdline& c) { return delpidmpe_command(c.delpid, c.delpidC); }},
+    {"-add", &s_Cmdline::newpidP, [](s_Cmdline& c) { return addpidmpe_command(c.newpid, c.newpidC); }},
+    {"-shpid", &s_Cmdline::showPIDsP, [](s_Cmdline&) { return showpids_command(); }},
     {"-shtraf", &s_Cmdline::showStatsP, [](s_Cmdline&) { return showtraffic_command(); }},
     {"-csv1status", &s_Cmdline::csv1statusP, [](s_Cmdline& c) { return csvExport_command(false, c.csv1status); }},
     {"-fwdall", &s_Cmdline::forwardAllP, forwardAll},
     {"-csv2status", &s_Cmdline::csv2statusP, [](s_Cmdline& c) { return csvExport_command(true, c.csv2status); }},
     {"-setpassword", &s_Cmdline::newPasswordP, [](s_Cmdline& c) { return setpassword_command(c.newPassword); }},
-    {"-mpid", &s_Cmdline::addmappidP, nullptr},
-    {"-umpid", &s_Cmdline::delmappidP, nullptr},
-    {"-shmap", &s_Cmdline::showMapsP, nullptr},
-    {"-addpat", &s_Cmdline::addpatP, nullptr},
-    {"-delpat", &s_Cmdline::delpatP, nullptr},
-    {"-shpat", &s_Cmdline::showPATP, nullptr},
-    {"-addcam", &s_Cmdline::addCAMP, nullptr},
-    {"-delcam", &s_Cmdline::delCAMP, nullptr},
-    {"-shcam", &s_Cmdline::showCAMP, nullptr},
+    {"-mpid", &s_Cmdline::addmappidP,
+     [](s_Cmdline& c) { return eachPID(c.addmappid, c.addmappidC, "-mpid", mappid_command); }},
+    {"-umpid", &s_Cmdline::delmappidP,
+     [](s_Cmdline& c) { return eachPID(c.delmappid, c.delmappidC, "-umpid", unmappid_command); }},
+    {"-shmap", &s_Cmdline::showMapsP, [](s_Cmdline&) { return showmap_command(); }},
+    {"-addpat", &s_Cmdline::addpatP, [](s_Cmdline& c) { return addpat_command(c.addpat[0], c.addpat[1], true); }},
+    {"-delpat", &s_Cmdline::delpatP, [](s_Cmdline& c) { return eachProgram(c.delpat, c.delpatC, delpat_command); }},
+    {"-shpat", &s_Cmdline::showPATP, [](s_Cmdline&) { return showpat_command(); }},
+    {"-addcam", &s_Cmdline::addCAMP, [](s_Cmdline& c) { return eachProgram(c.addCAM, c.addCAMC, addcam_command); }},
+    {"-delcam", &s_Cmdline::delCAMP, [](s_Cmdline& c) { return eachProgram(c.delCAM, c.delCAMC, delcam_command); }},
+    {"-shcam", &s_Cmdline::showCAMP, [](s_Cmdline&) { return showcam_command(); }},
     {"-save", &s_Cmdline::saveConfigP, nullptr},
     {"-load", &s_Cmdline::loadConfigP, nullptr},
-    {"-addvid", &s_Cmdline::addvidwizP, nullptr},
-    {"-delvid", &s_Cmdline::delvidwizP, nullptr},
-    {"-shvid", &s_Cmdline::showVideoP, nullptr},
+    {"-addvid", &s_Cmdline::addvidwizP, addVideo},
+    {"-delvid", &s_Cmdline::delvidwizP,
+     [](s_Cmdline& c) { return delvideoprogram_command(c.delvidwiz[0], atoi(c.delvidwiz[1]), atoi(c.delvidwiz[2])); }},
+    {"-shvid", &s_Cmdline::showVideoP, [](s_Cmdline&) { return showvideo_command(); }},
     {"-reboot", &s_Cmdline::rebootP, [](s_Cmdline&) { return reboot_command(); }},
     {"", nullptr, [](s_Cmdline&) { return printf("\n") < 0 ? -1 : 0; }},
     {"-xmlstatus", &s_Cmdline::xmlStatusP, [](s_Cmdline&) { return xmlStatus_command(); }},
-    {"-addvprog", &s_Cmdline::addvprogramP, nullptr},
-    {"-delvprog", &s_Cmdline::delvprogramP, nullptr},
-    {"-adddprog", &s_Cmdline::adddprogramP, nullptr},
-    {"-deldprog", &s_Cmdline::deldprogramP, nullptr},
-    {"-shvprog", &s_Cmdline::showVprogP, nullptr},
-    {"-shguide", &s_Cmdline::showGuideP, nullptr},
+    {"-addvprog", &s_Cmdline::addvprogramP,
+     [](s_Cmdline& c) { return addVProgram_command(atoi(c.addvprogram[0]), c.addvprogram[1], atoi(c.addvprogram[2])); }},
+    {"-delvprog", &s_Cmdline::delvprogramP,
+     [](s_Cmdline& c) { return delVProgram_command(atoi(c.delvprogram[0]), c.delvprogram[1], atoi(c.delvprogram[2])); }},
+    {"-adddprog", &s_Cmdline::adddprogramP,
+     [](s_Cmdline& c) { return addVProgram_command(c.adddprogram, DATA_PROGRAM_ADDRESS, 0); }},
+    {"-deldprog", &s_Cmdline::deldprogramP,
+     [](s_Cmdline& c) { return delVProgram_command(c.deldprogram, DATA_PROGRAM_ADDRESS, 0); }},
+    {"-shvprog", &s_Cmdline::showVprogP, [](s_Cmdline&) { return showPrograms_command(); }},
+    {"-shguide", &s_Cmdline::showGuideP, [](s_Cmdline&) { return showGuide_command(); }},
     {"-goldcode", &s_Cmdline::goldcodeP, [](s_Cmdline& c) { return setGoldCode_command(c.goldcode); }},
     {"-camwatchdog", &s_Cmdline::camwatchdogP, [](s_Cmdline& c) { return setCAMWatchdog_command(c.camwatchdog); }},
     {"-isi", &s_Cmdline::isiP, [](s_Cmdline& c) { return onOff(c.isi, isi_command); }},

@@ -16,6 +16,29 @@ int cb_showsatelliteinterface_command(cli_def* cli, char* command, char** argv, 
 int cb_showtraffic_command(cli_def* cli, char* command, char** argv, int argc);
 int cb_showlnb_command(cli_def* cli, char* command, char** argv, int argc);
 
+// Tables and video programs.
+int cb_showpids_command(cli_def* cli, char* command, char** argv, int argc);
+int cb_showmap_command(cli_def* cli, char* command, char** argv, int argc);
+int cb_showpat_command(cli_def* cli, char* command, char** argv, int argc);
+int cb_showcam_command(cli_def* cli, char* command, char** argv, int argc);
+int cb_showvideo_command(cli_def* cli, char* command, char** argv, int argc);
+int cb_showGuide_command(cli_def* cli, char* command, char** argv, int argc);
+int cb_showPrograms_command(cli_def* cli, char* command, char** argv, int argc);
+int cb_addpidmpe_command(cli_def* cli, char* command, char** argv, int argc);
+int cb_delpidmpe_command(cli_def* cli, char* command, char** argv, int argc);
+int cb_addpat_command(cli_def* cli, char* command, char** argv, int argc);
+int cb_delpat_command(cli_def* cli, char* command, char** argv, int argc);
+int cb_addcam_command(cli_def* cli, char* command, char** argv, int argc);
+int cb_delcam_command(cli_def* cli, char* command, char** argv, int argc);
+int cb_mappid_command(cli_def* cli, char* command, char** argv, int argc);
+int cb_unmappid_command(cli_def* cli, char* command, char** argv, int argc);
+int cb_addvidwiz_command(cli_def* cli, char* command, char** argv, int argc);
+int cb_delvideoprogram_command(cli_def* cli, char* command, char** argv, int argc);
+int cb_addVProgram_command(cli_def* cli, char* command, char** argv, int argc);
+int cb_delVProgram_command(cli_def* cli, char* command, char** argv, int argc);
+int cb_addDProgram_command(cli_def* cli, char* command, char** argv, int argc);
+int cb_delDProgram_command(cli_def* cli, char* command, char** argv, int argc);
+
 // Login, receiver and shell commands.
 int cb_login_command(cli_def* cli, char* command, char** argv, int argc);
 int cb_logout_command(cli_def* cli, char* command, char** argv, int argc);
