@@ -58,6 +58,13 @@ inline void put64WordsLowFirst(std::vector<uint8_t>& b, size_t at, uint64_t v) {
     }
 }
 
+// The same counter with its most significant word first.
+inline void put64WordsHighFirst(std::vector<uint8_t>& b, size_t at, uint64_t v) {
+    for (size_t word = 0; word < 4; ++word) {
+        put16(b, at + 2 * word, static_cast<uint16_t>(v >> (16 * (3 - word))));
+    }
+}
+
 inline std::string dotted(const SimAddress& a) {
     return std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
            std::to_string(a[3]);

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "KTabSimMessages.h"
 #include "SimBytes.h"
 
 using namespace simbytes;
@@ -35,14 +36,7 @@ std::vector<uint8_t> SimulatedK41TabReceiver::statusPacket() const {
     const KTabNetworkSettings& network = state.network;
     std::vector<uint8_t> p(STATUS_PACKET_SIZE);
     putBytes(p, 0, s.productId);
-    put8(p, 32, state.deviceCode);
-    put8(p, 33, state.dspFirmware);
-    putBytes(p, 34, state.mac);
-    putBytes(p, 40, network.ip);
-    putBytes(p, 44, network.subnetMask);
-    putBytes(p, 48, network.gateway);
-    putBytes(p, 52, network.unicastStatusIp);
-    put16(p, 56, network.unicastStatusPort);
+    ktabsim::putIdentityAndNetwork(p, state.deviceCode, state.dspFirmware, state.mac, network);
     put16(p, 58, s.microFirmware);
     put16(p, 60, state.rf.symbolRate);
     put16(p, 62, state.rf.frequency);

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "KTabSimMessages.h"
 #include "SimBytes.h"
 
 using namespace simbytes;
@@ -27,14 +28,7 @@ std::vector<uint8_t> SimulatedK62Receiver::statusPacket() const {
     put16(p, 12, s.rsaFlag);
     put16(p, 14, s.csFlag);
     putBytes(p, 16, s.productId);
-    put8(p, 32, state.deviceCode);
-    put8(p, 33, state.dspFirmware);
-    putBytes(p, 34, state.mac);
-    putBytes(p, 40, network.ip);
-    putBytes(p, 44, network.subnetMask);
-    putBytes(p, 48, network.gateway);
-    putBytes(p, 52, network.unicastStatusIp);
-    put16(p, 56, network.unicastStatusPort);
+    ktabsim::putIdentityAndNetwork(p, state.deviceCode, state.dspFirmware, state.mac, network);
     put8(p, 58, s.camVersion);
     put8(p, 59, s.camRevision);
     put16(p, 60, state.rf.symbolRate);

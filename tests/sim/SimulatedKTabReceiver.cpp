@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "KTabSimMessages.h"
 #include "ReceiverSecrets.h"
 #include "SimBytes.h"
 #include "SimCipher.h"
@@ -16,7 +17,6 @@ const uint16_t TABLE_OP_WRITE = 2;
 const uint16_t CIPHER_OP_READ = 0;
 const uint16_t CIPHER_OP_NEW_KEY = 1;
 const uint16_t CIPHER_OP_KEEP_KEY = 2;
-const uint8_t STATUS_REQUEST[ktabsize::STATUS_REQUEST] = {0x47, 0x47, 0x48, 0x48, 0x49, 0x49};
 const size_t TAIL_BYTES = 22;  // Random, then Signature
 const size_t PASSWORD_BLOCK = 8;
 const size_t FIXED_KEY_TABLE_OFFSET = 2;
@@ -189,14 +189,7 @@ SimVerdict SimulatedKTabReceiver::exchangeTable(const std::vector<uint8_t>& requ
 
 SimVerdict SimulatedKTabReceiver::handleStatusRequest(const std::vector<uint8_t>& request,
                                                       std::vector<uint8_t>& reply) {
-    if (request.size() != ktabsize::STATUS_REQUEST) {
-        return SimVerdict::BAD_LENGTH;
-    }
-    if (!std::equal(request.begin(), request.end(), STATUS_REQUEST)) {
-        return SimVerdict::BAD_CONTENT;
-    }
-    reply = statusPacket();
-    return SimVerdict::ACCEPTED;
+    return ktabsim::answerStatusRequest(request, statusPacket(), reply);
 }
 
 SimVerdict SimulatedKTabReceiver::handlePID(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
@@ -435,11 +428,7 @@ SimVerdict SimulatedKTabReceiver::handleRF(const std::vector<uint8_t>& request, 
     if (verdict != SimVerdict::ACCEPTED) {
         return verdict;
     }
-    rf.symbolRate = get16(request, 0);
-    rf.frequency = get16(request, 2);
-    rf.lnbConfig = request.at(4);
-    rf.viterbiRate = request.at(5);
-    rf.localOscillator = static_cast<int16_t>(get16(request, 6));
+    ktabsim::storeRF(request, rf);
     reply = request;
     return SimVerdict::ACCEPTED;
 }
