@@ -15,6 +15,8 @@ const unsigned char DEFAULT_KEY_STEP[4] = {0x7f, 0x4a, 0x7c, 0x15};
 const unsigned char DEFAULT_RESET_WORD[RESET_WORD_SIZE] = {0x52, 0x53, 0x45, 0x54};
 // "TVDLMODE1" in ASCII.
 const unsigned char DEFAULT_DOWNLOAD_TOKEN[DOWNLOAD_TOKEN_SIZE] = {0x54, 0x56, 0x44, 0x4c, 0x4d, 0x4f, 0x44, 0x45, 0x31};
+// "FACT" in ASCII.
+const unsigned char DEFAULT_FACTORY_RESET_CODE[FACTORY_RESET_CODE_SIZE] = {0x46, 0x41, 0x43, 0x54};
 
 // The default when the variable is unset, else its hex bytes; false after a message when malformed.
 bool readSetting(const char* variable, const unsigned char* defaultBytes, size_t size, unsigned char* out) {
@@ -51,4 +53,8 @@ bool ReceiverSecrets::resetWord(unsigned char word[RESET_WORD_SIZE]) {
 
 bool ReceiverSecrets::downloadToken(unsigned char token[DOWNLOAD_TOKEN_SIZE]) {
     return readSetting(DOWNLOAD_TOKEN_VARIABLE, DEFAULT_DOWNLOAD_TOKEN, DOWNLOAD_TOKEN_SIZE, token);
+}
+
+bool ReceiverSecrets::factoryResetCode(unsigned char code[FACTORY_RESET_CODE_SIZE]) {
+    return readSetting(FACTORY_RESET_CODE_VARIABLE, DEFAULT_FACTORY_RESET_CODE, FACTORY_RESET_CODE_SIZE, code);
 }

@@ -12,7 +12,8 @@ namespace {
 
 const int EXCHANGE_TRIES = 4;
 const long long MICROS_PER_MILLI = 1000;
-const long long LOGIN_WAIT_MICROS = 1000 * MICROS_PER_MILLI;
+// Each try of the login and of a section read waits this long.
+const long long TRY_WAIT_MICROS = 1000 * MICROS_PER_MILLI;
 // A flood of stale datagrams may hold up a poll by this much at most.
 const long long DRAIN_LIMIT_MICROS = 1000 * MICROS_PER_MILLI;
 const int RECONTACT_TIMEOUT_MS = 2000;
@@ -182,7 +183,7 @@ bool ExchangeReceiver::answersOwnSocket(const unsigned char* request, size_t siz
     unsigned char reply[DATAGRAM_LIMIT];
     for (int attempt = 0; link.isOpen() && attempt < EXCHANGE_TRIES; ++attempt) {
         if (send(link.fd(), request, size, 0) != static_cast<ssize_t>(size) ||
-            !waitReadable(link.fd(), LOGIN_WAIT_MICROS)) {
+            !waitReadable(link.fd(), TRY_WAIT_MICROS)) {
             continue;
         }
         // A reply of the full length, longer ones cut to it, is the receiver's yes.
@@ -191,6 +192,24 @@ bool ExchangeReceiver::answersOwnSocket(const unsigned char* request, size_t siz
         }
     }
     return false;
+}
+
+long ExchangeReceiver::receiveAnyReply(int fd, const unsigned char* request, size_t size, unsigned char* reply,
+                                       size_t capacity) {
+    if (fd < 0 || reply == nullptr || capacity == 0) {
+        return -1;
+    }
+    drainQueued(fd, monotonicMicros() + DRAIN_LIMIT_MICROS);
+    for (int attempt = 0; attempt < EXCHANGE_TRIES; ++attempt) {
+        if (send(fd, request, size, 0) != static_cast<ssize_t>(size) || !waitReadable(fd, TRY_WAIT_MICROS)) {
+            continue;
+        }
+        ssize_t got = recv(fd, reply, capacity, MSG_DONTWAIT);
+        if (got >= 0) {
+            return got;
+        }
+    }
+    return -1;
 }
 
 bool ExchangeReceiver::carriesOwnIdentity(const StatusPoll& poll, unsigned char* packet) {

@@ -107,6 +107,13 @@ protected:
         memcpy(&reply, received, sizeof reply);
         return true;
     }
+    // A signed request answered by a reply of any length up to capacity bytes (the readers of
+    // variable sections): the reply's received length, or -1 after four tries of a second.
+    template <class Request>
+    long readAnyReply(int portIndex, Request& request, unsigned char* reply, size_t capacity) {
+        sign(request);
+        return receiveAnyReply(configSocket(portIndex), bytesOf(request), sizeof request, reply, capacity);
+    }
     // The message signed and acknowledged.
     template <class Message>
     bool sendTable(int portIndex, Message& msg) {
@@ -197,6 +204,19 @@ protected:
         wipeCredentials(&creds);
         return answered;
     }
+    // The password change: seal(creds, msg) fills creds with the new password (loadCredentials)
+    // and the message from them; only an acknowledged message makes creds the family's record.
+    template <class Message, class Seal>
+    bool sendPasswordChange(int portIndex, Seal seal) {
+        pstruct creds;
+        Message msg;
+        bool acknowledged = seal(creds, msg) && writeExchange(portIndex, bytesOf(msg), sizeof msg);
+        if (acknowledged) {
+            keepCredentials(creds);
+        }
+        wipeCredentials(&creds);
+        return acknowledged;
+    }
     // creds: the current RECEIVER_MAC and the first 8 characters of password, the rest zero;
     // a MAC text that does not parse leaves zero bytes.
     void loadCredentials(pstruct& creds, const char* password);
@@ -230,6 +250,7 @@ private:
 
     bool stepApplies(ReceiverParameter needs, ReceiverParameter without);
     bool answersOwnSocket(const unsigned char* request, size_t size, uint16_t port, size_t replySize);
+    long receiveAnyReply(int fd, const unsigned char* request, size_t size, unsigned char* reply, size_t capacity);
     bool carriesOwnIdentity(const StatusPoll& poll, unsigned char* packet);
 
     pstruct& m_credentials;

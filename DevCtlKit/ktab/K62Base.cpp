@@ -5,29 +5,8 @@
 
 namespace {
 
-const ReceiverParameter rfParams[] = {
-    LBAND_FREQUENCY,
-    SYMBOL_RATE,
-    DVB_SIGNAL_TYPE_CONTROL,
-    LNB_POWER,
-    BAND,
-    POLARITY,
-    HI_VOLTAGE_SWITCH,
-    LONG_LINE_COMPENSATION_SWITCH,
-    POLARITY_SWITCHING_VOLTAGE,
-    BAND_SWITCHING_TONE_FREQUENCY,
-    LO_FREQUENCY,
-    CARRIER_OVER_LO,
-};
+const ParameterGroup rfParams(K62_RF_GROUP);
 const uint8_t K62_VITERBI_RATE = 0;
-
-std::string highNibble(unsigned char byte) {
-    return std::to_string(byte >> 4);
-}
-
-std::string lowNibble(unsigned char byte) {
-    return std::to_string(byte & 0x0F);
-}
 
 }  // namespace
 
@@ -40,27 +19,7 @@ size_t K62Base::statusPacketSize() const {
 }
 
 std::string K62Base::fixedParamFromStatus(ReceiverParameter p, unsigned char* buffer) {
-    if (buffer == nullptr) {
-        return "";
-    }
-    switch (p) {
-        case DSP_VERSION:
-            return highNibble(buffer[offsetof(K62StatusMSG, DSPFirmWare)]);
-        case DSP_REVISION:
-            return lowNibble(buffer[offsetof(K62StatusMSG, DSPFirmWare)]);
-        case CAM_VERSION:
-            return std::to_string(buffer[offsetof(K62StatusMSG, CAMVersion)]);
-        case CAM_REVISION:
-            return highNibble(buffer[offsetof(K62StatusMSG, CAMRevision)]);
-        case FPGA_VERSION:
-            return std::to_string(buffer[offsetof(K62StatusMSG, FPGAVersion)]);
-        case FPGA_REVISION:
-            return std::to_string(buffer[offsetof(K62StatusMSG, FPGARevision)]);
-        case RECEIVER_MAC:
-            return macText(buffer + offsetof(K62StatusMSG, ReceiverMAC));
-        default:
-            return "";
-    }
+    return K62StatusDecoder::identityText(p, buffer);
 }
 
 std::string K62Base::dynamicParamFromStatus(ReceiverParameter p, unsigned char* buffer, int index) {

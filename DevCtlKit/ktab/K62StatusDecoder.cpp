@@ -8,6 +8,7 @@
 #include "SignalQuality.h"
 #include "StatusPacketView.h"
 #include "ValueEnums.h"
+#include "WireFormat.h"
 #include "timestamp.h"
 
 namespace {
@@ -83,24 +84,64 @@ std::string flagText(bool flag) {
     return flag ? "1" : "0";
 }
 
-std::string carrierFrequencyText(const StatusPacketView& view) {
-    unsigned megahertz = view.word(offsetof(Msg, Frequency)) / 10;
+std::string carrierFrequencyText(const StatusPacketView& view, bool signedFrequency) {
+    long tenths = signedFrequency ? view.signedWord(offsetof(Msg, Frequency)) : view.word(offsetof(Msg, Frequency));
+    long megahertz = tenths / 10;
     int offsetKilohertz = view.signedWord(offsetof(Msg, FrequencyOffset));
     char text[48];
-    snprintf(text, sizeof text, offsetKilohertz > 0 ? "%u MHz (+%d kHz)" : "%u MHz (%d kHz)", megahertz,
+    snprintf(text, sizeof text, offsetKilohertz > 0 ? "%ld MHz (+%d kHz)" : "%ld MHz (%d kHz)", megahertz,
              offsetKilohertz);
     return text;
 }
 
+std::string highNibble(unsigned char byte) {
+    return std::to_string(byte >> 4);
+}
+
+std::string lowNibble(unsigned char byte) {
+    return std::to_string(byte & 0x0F);
+}
+
 }  // namespace
 
-K62StatusDecoder::K62StatusDecoder() : m_clock([] { return timestamp(); }) {}
+const K62StatusDecoder::Layout K62StatusDecoder::K62_LAYOUT = {sizeof(Msg), false};
 
-K62StatusDecoder::K62StatusDecoder(std::function<std::string()> clock) : m_clock(std::move(clock)) {}
+K62StatusDecoder::K62StatusDecoder() : K62StatusDecoder(K62_LAYOUT) {}
+
+K62StatusDecoder::K62StatusDecoder(Layout layout) : K62StatusDecoder(layout, [] { return timestamp(); }) {}
+
+K62StatusDecoder::K62StatusDecoder(std::function<std::string()> clock) : K62StatusDecoder(K62_LAYOUT, std::move(clock)) {}
+
+K62StatusDecoder::K62StatusDecoder(Layout layout, std::function<std::string()> clock)
+    : m_layout(layout), m_clock(std::move(clock)) {}
+
+std::string K62StatusDecoder::identityText(ReceiverParameter p, const unsigned char* packet) {
+    if (packet == nullptr) {
+        return "";
+    }
+    switch (p) {
+    case DSP_VERSION:
+        return highNibble(packet[offsetof(Msg, DSPFirmWare)]);
+    case DSP_REVISION:
+        return lowNibble(packet[offsetof(Msg, DSPFirmWare)]);
+    case CAM_VERSION:
+        return std::to_string(packet[offsetof(Msg, CAMVersion)]);
+    case CAM_REVISION:
+        return highNibble(packet[offsetof(Msg, CAMRevision)]);
+    case FPGA_VERSION:
+        return std::to_string(packet[offsetof(Msg, FPGAVersion)]);
+    case FPGA_REVISION:
+        return std::to_string(packet[offsetof(Msg, FPGARevision)]);
+    case RECEIVER_MAC:
+        return macText(packet + offsetof(Msg, ReceiverMAC));
+    default:
+        return "";
+    }
+}
 
 std::string K62StatusDecoder::decode(ReceiverParameter p, const unsigned char* packet, size_t received,
                                      int index) const {
-    if (packet == nullptr || received != sizeof(Msg)) {
+    if (packet == nullptr || received != m_layout.packetSize || received > sizeof(Msg)) {
         return "";
     }
     StatusPacketView view(packet, received);
@@ -113,7 +154,7 @@ std::string K62StatusDecoder::decode(ReceiverParameter p, const unsigned char* p
     case STATUS_TIMESTAMP:
         return m_clock ? m_clock() : "";
     case CARRIER_FREQUENCY:
-        return carrierFrequencyText(view);
+        return carrierFrequencyText(view, m_layout.signedCarrierFrequency);
     case VITERBI_RATE:
         return std::to_string(viterbiRate(code));
     case MODCOD:

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "KTabAttributes.h"
-#include "Keycrypt.h"
 #include "WireFormat.h"
 
 namespace {
@@ -21,11 +20,8 @@ const struct {
     {AUTO_SYMBOL_RATE, "Supported"}, {AUTO_DVBS_TYPE, "Supported"},
 };
 
-// The network group, in commit order; the same for both families.
-const ReceiverParameter networkParams[] = {
-    RECEIVER_IP,         SUBNET_MASK,           DEFAULT_GATEWAY_IP, UNICAST_STATUS_IP,
-    UNICAST_STATUS_PORT, BROADCAST_STATUS_PORT, IGMP_ENABLE,
-};
+// The network group is the same for both families.
+const ParameterGroup networkParams(K62_NETWORK_GROUP);
 
 }  // namespace
 
@@ -74,25 +70,14 @@ bool KTabBase::buildSetPasswordMessage(const char* password, const unsigned char
         return false;
     }
     loadCredentials(creds, password);
-    msg = KTabSetPasswordMSG{};
-    memcpy(msg.newPassword, creds.macaddress, sizeof creds.macaddress);
-    memcpy(msg.newPassword + 8, creds.password, sizeof creds.password);
-    sign(msg, creds);
-    encrypt(key, msg.newPassword);
-    encrypt(key, msg.newPassword + 8);
+    sealSetPasswordMessage(creds, key, msg);
     return true;
 }
 
 bool KTabBase::changePassword(char* password, unsigned char* key) {
-    pstruct creds;
-    KTabSetPasswordMSG msg;
-    bool acknowledged = buildSetPasswordMessage(password, key, creds, msg) &&
-                        writeExchange(I_SET_PASSWORD_PORT, bytesOf(msg), sizeof msg);
-    if (acknowledged) {
-        keepCredentials(creds);
-    }
-    wipeCredentials(&creds);
-    return acknowledged;
+    return sendPasswordChange<KTabSetPasswordMSG>(I_SET_PASSWORD_PORT, [&](pstruct& creds, KTabSetPasswordMSG& msg) {
+        return buildSetPasswordMessage(password, key, creds, msg);
+    });
 }
 
 bool KTabBase::checkStatusPacket(std::string ip, unsigned char* buffer) {

@@ -5,6 +5,7 @@
 
 #include "K62Messages.h"
 #include "KTabMessages.h"
+#include "Password.h"
 #include "ReceiverStore.h"
 #include "WireFormat.h"
 
@@ -30,6 +31,17 @@ void storeFixedKeys(ReceiverStore store, const KTabFKMSG& reply);
 bool buildIPRemapMessage(ReceiverStore store, KTabIPRemapMSG& msg);
 void storeIPRemapRules(ReceiverStore store, const KTabIPRemapMSG& reply);
 
+// The settings the K62 network and RF messages carry, in commit order.
+inline constexpr ReceiverParameter K62_NETWORK_GROUP[] = {
+    RECEIVER_IP,         SUBNET_MASK,           DEFAULT_GATEWAY_IP, UNICAST_STATUS_IP,
+    UNICAST_STATUS_PORT, BROADCAST_STATUS_PORT, IGMP_ENABLE,
+};
+inline constexpr ReceiverParameter K62_RF_GROUP[] = {
+    LBAND_FREQUENCY,   SYMBOL_RATE,     DVB_SIGNAL_TYPE_CONTROL,       LNB_POWER,
+    BAND,              POLARITY,        HI_VOLTAGE_SWITCH,             LONG_LINE_COMPENSATION_SWITCH,
+    POLARITY_SWITCHING_VOLTAGE, BAND_SWITCHING_TONE_FREQUENCY, LO_FREQUENCY, CARRIER_OVER_LO,
+};
+
 // A network message of the K62 layout or of another with the same fields: refused (false)
 // when an address does not parse.
 template <class NetworkMessage>
@@ -54,5 +66,8 @@ bool buildNetworkMessage(ReceiverStore store, NetworkMessage& msg) {
 void buildRFMessage(ReceiverStore store, K62RFConfigMSG& msg, uint8_t viterbiRate);
 // False when the reset command word cannot be had.
 bool buildResetMessage(K62ResetMSG& msg);
+// The new-password message for creds, which hold the MAC and the new password: signed under
+// creds, then its password block enciphered under key.
+void sealSetPasswordMessage(pstruct& creds, const unsigned char* key, KTabSetPasswordMSG& msg);
 
 #endif
