@@ -31,9 +31,10 @@ public:
     void set(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
 
 private:
-    static constexpr std::array<const char*, 4> NAMES = {
+    static constexpr std::array<const char*, 5> NAMES = {
         ReceiverSecrets::TRANSPORT_KEY_VARIABLE, ReceiverSecrets::KEY_STEP_VARIABLE,
-        ReceiverSecrets::RESET_WORD_VARIABLE, ReceiverSecrets::DOWNLOAD_TOKEN_VARIABLE};
+        ReceiverSecrets::RESET_WORD_VARIABLE, ReceiverSecrets::DOWNLOAD_TOKEN_VARIABLE,
+        ReceiverSecrets::FACTORY_RESET_CODE_VARIABLE};
     std::vector<std::optional<std::string>> saved;
 };
 
