@@ -16,9 +16,13 @@ SimulatedK62Receiver::SimulatedK62Receiver(const KTabSimConfig& config) : Simula
 SimulatedK62Receiver::~SimulatedK62Receiver() { stop(); }
 
 std::vector<uint8_t> SimulatedK62Receiver::statusPacket() const {
+    return k62StatusPacket(state);
+}
+
+std::vector<uint8_t> k62StatusPacket(const K62State& state) {
     const K62StatusFields& s = state.status;
     const KTabNetworkSettings& network = state.network;
-    std::vector<uint8_t> p(STATUS_PACKET_SIZE);
+    std::vector<uint8_t> p(SimulatedK62Receiver::STATUS_PACKET_SIZE);
     put16(p, 0, static_cast<uint16_t>(s.temperature));
     put8(p, 4, s.fpgaVersion);
     put8(p, 5, s.fpgaRevision);

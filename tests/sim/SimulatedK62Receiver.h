@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "SimulatedKTabReceiver.h"
 
@@ -57,6 +58,9 @@ struct K62StatusFields {
 struct K62State : KTabState {
     K62StatusFields status;
 };
+
+// The 424-byte status packet of the state, field by field.
+std::vector<uint8_t> k62StatusPacket(const K62State& state);
 
 class SimulatedK62Receiver final : public SimulatedFamily<SimulatedKTabReceiver, K62State> {
 public:
