@@ -5,7 +5,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
+#include "FilteredStdout.h"
 #include "cli_command_tree.h"
 #include "cli_filters.h"
 #include "cli_help.h"
@@ -55,13 +57,23 @@ int runCallback(cli_def* cli, cli_command* node, int num_words, char** words, in
 {
     int result = CLI_ERROR;
     const cli_filter_setup setup = cli_setup_filters(cli, num_words, words, filters);
+    bool ran = false;
     if (setup == FILTERS_READY) {
-        result = node->callback(cli, cli_command_name(cli, node), words + start_word + 1,
-                                commandWords - start_word - 1);
+        std::optional<FilteredStdout> filtered;
+        if (!cli->filters.empty()) {
+            filtered.emplace(cli);
+        }
+        if (!filtered || filtered->ready()) {
+            result = node->callback(cli, cli_command_name(cli, node), words + start_word + 1,
+                                    commandWords - start_word - 1);
+            ran = true;
+        } else {
+            cli_error(cli, "Cannot filter the output");
+        }
     } else if (setup == FILTERS_HELP_SHOWN) {
         result = CLI_OK;
     }
-    cli_release_filters(cli, setup == FILTERS_READY);
+    cli_release_filters(cli, ran);
     return result;
 }
 

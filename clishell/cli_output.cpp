@@ -30,7 +30,9 @@ void printLines(cli_def* cli, const std::string& text, bool filtered)
     for (;;) {
         const size_t end = text.find('\n', start);
         const std::string line = text.substr(start, end == std::string::npos ? end : end - start);
-        if (!filtered || cli_filters_pass(cli, line.c_str())) {
+        // On a filtered standard output the lines meet the filters there, once.
+        const bool filterHere = filtered && !(cli->stdout_filtered && cli->client == stdout);
+        if (!filterHere || cli_filters_pass(cli, line.c_str())) {
             fwrite(line.data(), 1, line.size(), cli->client);
             fputs("\r\n", cli->client);
         }

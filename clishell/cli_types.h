@@ -64,6 +64,7 @@ struct cli_def {
     int mode = MODE_EXEC;
     std::vector<std::unique_ptr<cli_filter>> filters;
     FILE* client = nullptr;           // where the engine prints; none outside the loop
+    bool stdout_filtered = false;     // standard output runs through the filters (FilteredStdout)
     bool omit_line_from_history = false;
 };
 

@@ -99,10 +99,30 @@ TEST(ShellLoop, PrintsTheBannerOnceFirst)
               "Test Utility\r\n" + P + "echo\r\necho()\r\n" + P);
 }
 
-TEST(ShellLoop, ProgramOutputBypassesTheFilters)
+TEST(ShellLoop, ProgramOutputGoesThroughTheFilters)
 {
-    EXPECT_EQ(runShell(registerTestTree, "printf hi | count\n"),
-              P + "printf hi | count\r\nsaid hi\n0\r\n" + P);
+    const struct {
+        const char* line;
+        std::string printed;
+    } cases[] = {
+        {"printf hi | count", "1\r\n"},
+        {"printf hi | include hi", "said hi\n"},
+        {"printf hi | exclude hi", ""},
+        {"printf hi", "said hi\n"},
+        // The engine's own filtered print meets the filters once.
+        {"lines | include eta | count", "2\r\n"},
+        // 60000 lines fill a pipe many times over; the unfinished last one is filtered too.
+        {"flood 60000 | include row 5999", "row 5999\nrow 59990\nrow 59991\nrow 59992\nrow 59993\nrow 59994\n"
+                                          "row 59995\nrow 59996\nrow 59997\nrow 59998\nrow 59999\n"},
+        {"flood 60000 | count", "60001\r\n"},
+        {"flood 3 | begin row 3", "row 3\nend"},
+        {"flood 2", "row 1\nrow 2\nend"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(runShell(registerFloodTree, std::string(c.line) + "\n"),
+                  P + c.line + "\r\n" + c.printed + P)
+            << c.line;
+    }
 }
 
 TEST(ShellLoop, HelpPausesAfterEighteenEntriesUntilAKey)

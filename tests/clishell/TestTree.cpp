@@ -55,6 +55,17 @@ int printDirect(cli_def*, char*, char** argv, int argc)
     return CLI_OK;
 }
 
+// Many numbered lines, more than a pipe holds, and an unfinished last one.
+int flood(cli_def*, char*, char** argv, int argc)
+{
+    const int rows = argc > 0 ? atoi(argv[0]) : 0;
+    for (int row = 1; row <= rows; ++row) {
+        printf("row %d\n", row);
+    }
+    printf("end");
+    return CLI_OK;
+}
+
 int showTimer(cli_def* cli, char*, char**, int)
 {
     const unsigned left = alarm(0);
@@ -143,6 +154,12 @@ void registerTestTree(cli_def* cli)
     cli_hide_from_help(add(cli, nullptr, "timer", showTimer, "Show the idle timer."));
     cli_hide_from_help(add(cli, nullptr, "rawmode", toggleRawMode, "Leave and re-enter raw mode."));
     add(cli, update, "firmware", record, "Update firmware.");
+}
+
+void registerFloodTree(cli_def* cli)
+{
+    registerTestTree(cli);
+    add(cli, nullptr, "flood", flood, "Print many lines.");
 }
 
 void registerPagedTree(cli_def* cli)

@@ -11,6 +11,8 @@
 // Commands print "<full name>(<args joined by ','>)" through the engine's filtered print.
 void registerTestTree(cli_def* cli);
 // The test tree with two more listed commands, so that its help listing pauses once.
+// The test tree and "flood N": N lines "row 1" to "row N" by printf, then "end" unfinished.
+void registerFloodTree(cli_def* cli);
 void registerPagedTree(cli_def* cli);
 
 // What the help listing shows for the test tree (18 counted entries: no pause).

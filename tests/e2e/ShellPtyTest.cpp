@@ -207,6 +207,57 @@ TEST_F(ShellPtyLoginNet, LoginSwitchesThatFailEndTheProgramWithoutTheShell) {
     EXPECT_TRUE(sameTerminalSettings(shell->settingsBefore(), shell->settingsNow()));
 }
 
+TEST_F(ShellPtyLoginNet, FiltersSelectTheLinesOfTheDisplays) {
+    start({"-ip", sim->address(), "-pw", PASSWORD});
+    size_t at = expectOutput(loggedInPrompt());
+    const SimMac m = sim->tables().mac;
+    char mac[18];
+    snprintf(mac, sizeof mac, "%02X-%02X-%02X-%02X-%02X-%02X", m[0], m[1], m[2], m[3], m[4], m[5]);
+    const std::string deviceMac = std::string("\tMAC Address:\t") + mac + "\n";
+    const std::string dsp = "\tDSP Firmware:\tVer. 4, Rev. 8\n";
+    const std::string fpga = "\tFPGA Firmware:\tVer. 3, Rev. 1\n";
+    const std::string lanMac = std::string("\tReceiver MAC Address:\t\t") + mac + "\n";
+    const std::string ip = "\tReceiver IP:\t\t\t" + sim->address() + "\n";
+    const std::string mask = "\tReceiver Subnet Mask:\t\t255.0.0.0\n";
+    const std::string gateway = "\tDefault Gateway IP address:\t127.0.0.1\n";
+    const std::string unicast = "\tUnicast Status Destination:\t0.0.0.0:0\n";
+    const std::string broadcast = "\tBroadcast Status Port:\t\t6516\n";
+    const std::string igmp = "\tIGMP:\t\t\t\tOFF \n";
+    const std::string packets = "\tEthernet Packets out since boot: 0\n";
+    // The count is the engine's own line, ended with "\r\n".
+    const struct {
+        const char* line;
+        std::string shown;
+    } cases[] = {
+        {"show device | include MAC", deviceMac},
+        {"show device | exclude Firmware", "\n\tDevice Type:\tK62\n" + deviceMac},
+        {"show device | grep -v ^$", "\tDevice Type:\tK62\n" + deviceMac + dsp + fpga},
+        {"show device | egrep \"(DSP|FPGA) Firm\"", dsp + fpga},
+        {"show device | begin MAC", deviceMac + dsp + fpga},
+        {"show device | between Type MAC", "\tDevice Type:\tK62\n" + deviceMac},
+        {"show device | count", "4\r\n"},
+        {"show lan | include Receiver", lanMac + ip + mask},
+        {"show lan | exclude Receiver", "\n\tNetwork Interface Settings:\n\n" + gateway + unicast + broadcast + igmp +
+                                            "\n" + packets},
+        {"show lan | grep -i igmp", igmp},
+        {"show lan | egrep \"Port|Gateway\"", gateway + broadcast},
+        {"show lan | begin IGMP", igmp + "\n" + packets},
+        {"show lan | between Mask Unicast", mask + gateway + unicast},
+        {"show lan | count", "9\r\n"},
+        {"show lan | include Receiver | count", "3\r\n"},
+    };
+    for (const auto& c : cases) {
+        shell->type(std::string(c.line) + "\n");
+        at = expectOutput(c.line + onTerminal("\r\n" + c.shown + "\r\n") + loggedInPrompt(), at);
+    }
+    // Without a filter the display is whole again.
+    shell->type("show lan\n");
+    at = expectOutput(onTerminal("\r\n\n\tNetwork Interface Settings:\n\n" + lanMac + ip), at);
+    at = expectOutput(loggedInPrompt(), at);
+    shell->type("exit\n");
+    expectEndedAndTerminalRestored();
+}
+
 // The shell's receiver list, inside a network of this test's own.
 class ShellPtyListBroadcastNet : public ShellPtyNet {
 protected:
