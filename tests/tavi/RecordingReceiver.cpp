@@ -71,13 +71,55 @@ bool RecordingReceiver::cancelParameter(ReceiverParameter ParameterName) {
 
 bool RecordingReceiver::getStatus() {
     record("getStatus");
-    return true;
+    return statusAnswer;
 }
 
-std::string RecordingReceiver::dynamicParamFromStatus(ReceiverParameter p, unsigned char*, int) {
+void RecordingReceiver::setList(ReceiverParameter p, const std::vector<std::string>& entries) {
+    ListEntries& entriesOfP = m_lists[p];
+    entriesOfP.current.assign(entries.size(), ParameterValue());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        entriesOfP.current[i].setM_value(entries[i]);
+    }
+    entriesOfP.pending = entriesOfP.current;
+    entriesOfP.dirty.assign(entries.size(), false);
+}
+
+std::string RecordingReceiver::pendingEntry(ReceiverParameter p, int index) const {
+    auto found = m_lists.find(p);
+    if (found == m_lists.end() || index < 0 || index >= static_cast<int>(found->second.pending.size()) ||
+        !found->second.pending[index].isSet()) {
+        return "<unset>";
+    }
+    return found->second.pending[index].getM_value();
+}
+
+bool RecordingReceiver::listsDirty() const {
+    for (const auto& entries : m_lists) {
+        for (bool dirty : entries.second.dirty) {
+            if (dirty) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+RecordingReceiver::ListEntries* RecordingReceiver::list(ReceiverParameter p, int index) {
+    auto found = m_lists.find(p);
+    if (found == m_lists.end() || index < 0 || index >= static_cast<int>(found->second.current.size())) {
+        return nullptr;
+    }
+    return &found->second;
+}
+
+std::string RecordingReceiver::dynamicParamFromStatus(ReceiverParameter p, unsigned char*, int index) {
     // updateStatus walks the present parameters in order; the first one marks a pass.
     if (p == m_firstPresent) {
         record("updateStatus");
+    }
+    // A status list keeps what the test set.
+    if (ListEntries* entries = list(p, index)) {
+        return entries->current[index].getM_value();
     }
     auto found = statusTexts.find(p);
     return found == statusTexts.end() ? std::string() : found->second;
@@ -92,6 +134,14 @@ bool RecordingReceiver::apply(ReceiverParameter) {
             sent.push_back(name(p) + "=" + pendingParameters[p]->getM_value());
         }
     }
+    for (const auto& entries : m_lists) {
+        for (size_t i = 0; i < entries.second.dirty.size(); ++i) {
+            if (entries.second.dirty[i]) {
+                sent.push_back(name(entries.first) + "[" + std::to_string(i) + "]=" +
+                               entries.second.pending[i].getM_value());
+            }
+        }
+    }
     applied.push_back(sent);
     if (!applyAnswer) {
         return false;
@@ -104,12 +154,26 @@ bool RecordingReceiver::apply(ReceiverParameter) {
             dirtyFlags[p] = false;
         }
     }
+    for (auto& entries : m_lists) {
+        for (size_t i = 0; i < entries.second.dirty.size(); ++i) {
+            if (entries.second.dirty[i]) {
+                entries.second.current[i] = entries.second.pending[i];
+                entries.second.dirty[i] = false;
+            }
+        }
+    }
     return true;
 }
 
 bool RecordingReceiver::readCurrentSettings() {
     record("readCurrentSettings");
-    return true;
+    if (readBackAnswer) {
+        for (auto& entries : m_lists) {
+            entries.second.pending = entries.second.current;
+            entries.second.dirty.assign(entries.second.dirty.size(), false);
+        }
+    }
+    return readBackAnswer;
 }
 
 int RecordingReceiver::numConfigPorts() {
@@ -128,7 +192,13 @@ bool RecordingReceiver::createIndexedParameters() {
     return true;
 }
 
-void RecordingReceiver::cancelIndexedParameters() {}
+void RecordingReceiver::cancelIndexedParameters() {
+    record("cancel lists");
+    for (auto& entries : m_lists) {
+        entries.second.pending = entries.second.current;
+        entries.second.dirty.assign(entries.second.dirty.size(), false);
+    }
+}
 
 void RecordingReceiver::clearIndexedParameters() {}
 
@@ -140,12 +210,32 @@ std::string RecordingReceiver::fixedParamFromStatus(ReceiverParameter, unsigned 
     return std::string();
 }
 
-bool RecordingReceiver::setIndexedParameter(ReceiverParameter, int, std::string) {
-    return false;
+bool RecordingReceiver::setIndexedParameter(ReceiverParameter ParameterName, int index, std::string ParameterValue) {
+    std::string entry = name(ParameterName) + "[" + std::to_string(index) + "]";
+    ListEntries* entries = list(ParameterName, index);
+    if (entries == nullptr || refusedLists.count(ParameterName) != 0) {
+        record("refused " + entry);
+        return false;
+    }
+    // A status list entry is the receiver's to report: current at once, nothing to send.
+    if (!parameterWriteable(ParameterName)) {
+        entries->current[index].setM_value(ParameterValue);
+        return true;
+    }
+    entries->pending[index].setM_value(ParameterValue);
+    entries->dirty[index] = true;
+    record("set " + entry + "=" + ParameterValue);
+    return true;
 }
 
-const ParameterValue& RecordingReceiver::getIndexedParameter(ReceiverParameter, int, ParameterSet) {
-    return nullParameter;
+const ParameterValue& RecordingReceiver::getIndexedParameter(ReceiverParameter ParameterName, int index,
+                                                             ParameterSet parameter_set) {
+    ListEntries* entries = list(ParameterName, index);
+    if (entries == nullptr) {
+        return nullParameter;
+    }
+    const ParameterValue& pending = entries->pending[index];
+    return parameter_set == PENDING && pending.isSet() ? pending : entries->current[index];
 }
 
 void RecordingReceiver::clear(bool) {}

@@ -2,6 +2,7 @@
 #define TESTS_TAVI_RECORDINGRECEIVER_H
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,7 +12,8 @@
 // A receiver model for command tests: its attribute words come from the test, it never
 // touches the network, and it records what a command does to it. Each event of the log is
 // one of "getStatus", "updateStatus", "readCurrentSettings", "set NAME=text",
-// "refused NAME", "apply", "cancel NAME".
+// "refused NAME", "apply", "cancel NAME", and for list entries "set NAME[i]=text",
+// "refused NAME[i]" and "cancel lists".
 class RecordingReceiver : public Receiver {
 public:
     using Word = std::pair<ReceiverParameter, uint16_t>;
@@ -25,6 +27,20 @@ public:
     // The pending text and whether the pending value is set.
     std::string pendingText(ReceiverParameter p) const;
 
+    // A list of the model: its entries' texts in both copies, as a read-back leaves them; the
+    // list's size is the model's size parameter, which the test sets with setCurrent.
+    void setList(ReceiverParameter p, const std::vector<std::string>& entries);
+    // An entry's pending text, "<unset>" when it has none.
+    std::string pendingEntry(ReceiverParameter p, int index) const;
+    // Whether some list entry is stored and not yet applied or cancelled.
+    bool listsDirty() const;
+    // Stores into these lists are refused.
+    std::set<ReceiverParameter> refusedLists;
+    // What getStatus and readCurrentSettings answer; a read-back that answers puts every
+    // list's current entries back into the pending copy.
+    bool statusAnswer = true;
+    bool readBackAnswer = true;
+
     // What the next status refresh decodes: getStatus leaves these texts for updateStatus.
     std::map<ReceiverParameter, std::string> statusTexts;
     // connected() answers this; when false the preamble reconnects, which fails when
@@ -35,7 +51,8 @@ public:
     std::vector<std::string> log;
     // Also prints each event as "<event>" when it happens, to show it among a command's output.
     bool echoEvents = false;
-    // Per apply call: the dirty parameters it was asked to send, as NAME=text.
+    // Per apply call: the dirty parameters it was asked to send, as NAME=text, then the dirty
+    // list entries as NAME[i]=text.
     std::vector<std::vector<std::string>> applied;
     int connectedCalls = 0;
 
@@ -73,7 +90,16 @@ protected:
     uint16_t configPort(int i, ParameterSet parameter_set) override;
 
 private:
+    struct ListEntries {
+        std::vector<ParameterValue> current;
+        std::vector<ParameterValue> pending;
+        std::vector<bool> dirty;
+    };
+
     void record(const std::string& event);
+    ListEntries* list(ReceiverParameter p, int index);
+
+    std::map<ReceiverParameter, ListEntries> m_lists;
 
     std::vector<Word> m_words;
     ReceiverParameter m_firstPresent = ALL_PARAMETERS;
