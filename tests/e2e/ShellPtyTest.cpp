@@ -312,3 +312,61 @@ TEST_F(ShellPtyListBroadcastNet, AChoiceOutsideTheListOrNoneLogsIntoNone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The table commands typed at the shell of a receiver that keeps the lists.
+class ShellPtyTablesNet : public ShellPtyNet {
+protected:
+    void SetUp() override {
+        KTabSimConfig config;
+        config.model = KTabSimModel::byName("K62M20");
+        config.password = PASSWORD;
+        sim.reset(new SimulatedK62Receiver(config));
+        ASSERT_TRUE(sim->start()) << sim->error();
+        if (!factoryBuilds(*sim)) {
+            GTEST_SKIP() << "the K62M20 model is not in the factory's table yet";
+        }
+    }
+
+    std::unique_ptr<SimulatedK62Receiver> sim;
+};
+
+TEST_F(ShellPtyTablesNet, MapPidShowMapAndAddCamRunAndTheQuestionMarkListsTheAddCommands) {
+    start({"-ip", sim->address(), "-pw", PASSWORD});
+    const std::string prompt = "TAVI " + sim->address() + "> ";
+    size_t at = expectOutput(prompt);
+    shell->type("ma p 239.1.1.1 1234 100 101\n");
+    at = expectOutput(onTerminal("PID mapped successfully.\nPID mapped successfully.\n"), at);
+    at = expectOutput(prompt, at);
+    shell->type("show map\n");
+    at = expectOutput(onTerminal("\n\t   Destination\t\t\t\tPIDs\n\n\t239.1.1.1:1234" + std::string(8, ' ') +
+                                 " 100\t 101\t\n"),
+                      at);
+    at = expectOutput(prompt, at);
+    shell->type("add cam 5 6\n");
+    at = expectOutput(onTerminal("Program number added to CAM processing list.\n"
+                                 "Program number added to CAM processing list.\n"),
+                      at);
+    at = expectOutput(prompt, at);
+    EXPECT_EQ(sim->tables().caPrograms[0], 5);
+    EXPECT_EQ(sim->tables().caPrograms[1], 6);
+    EXPECT_EQ(sim->tables().pidRoutes[1].pidWord, 101);
+    shell->type("add ?");
+    at = expectOutput("Commands available:", at);
+    // The whole tree comes first, a page at a time; any key shows the next page.
+    for (size_t more = shell->waitFor("-- More --", at, 2000); more != std::string::npos;
+         more = shell->waitFor("-- More --", at, 2000)) {
+        at = more;
+        shell->type(" ");
+    }
+    size_t pat = expectOutput("  pat ", at);
+    size_t cam = expectOutput("  cam ", pat);
+    size_t video = expectOutput("  video ", cam);
+    expectOutput("  dprogram ", video);
+    // Ctrl-U drops what the listing left on the line.
+    shell->type("\x15" "exit\n");
+    expectEndedAndTerminalRestored();
+}
+
+}  // namespace

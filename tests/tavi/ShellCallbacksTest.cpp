@@ -7,15 +7,10 @@
 #include <vector>
 
 #include "clishell.h"
-#include "tavi/RecordingReceiverFixture.h"
+#include "tavi/ShellCallbacksFixture.h"
 #include "tavicli.h"
 
 namespace {
-
-using ::testing::internal::CaptureStderr;
-using ::testing::internal::CaptureStdout;
-using ::testing::internal::GetCapturedStderr;
-using ::testing::internal::GetCapturedStdout;
 
 const char MALFORMED_INTEGER[] = "Missing or malformed integer value\n";
 const char TOO_LARGE[] = "Parameter too large to represent\n";
@@ -24,50 +19,6 @@ const char INVALID_FREQUENCY[] = "\nInvalid receive frequency specified.\n";
 const char SYMBOL_RATE_SET[] = "\nSymbol rate set.\n";
 const char ISI_SET[] = "\nInput Stream Identifier changed successfully.\n";
 const char ON_OR_OFF[] = "\nMust specify either \"on\" or \"off\".\n";
-
-struct Typed {
-    std::string out;     // the callbacks' and commands' standard output
-    std::string err;     // standard error
-    std::string engine;  // the engine's own lines
-    int result = 0;
-};
-
-// The program's command tree over a logged-in recording receiver: typed lines run their real
-// callbacks and command functions.
-class ShellCallbacks : public RecordingReceiverTest {
-protected:
-    void SetUp() override {
-        ASSERT_NE(freopen("/dev/null", "r", stdin), nullptr);
-        cli = cli_init();
-        registerCommandTree(cli);
-        logIn(fullModelWords());
-    }
-    void TearDown() override {
-        cli_done(cli);
-        clearerr(stdin);
-        RecordingReceiverTest::TearDown();
-    }
-
-    Typed type(const char* line) {
-        Typed typed;
-        char* buffer = nullptr;
-        size_t size = 0;
-        cli->client = open_memstream(&buffer, &size);
-        CaptureStdout();
-        CaptureStderr();
-        typed.result = cli_run_command(cli, line);
-        fflush(stdout);
-        typed.err = GetCapturedStderr();
-        typed.out = GetCapturedStdout();
-        fclose(cli->client);
-        cli->client = nullptr;
-        typed.engine.assign(buffer, size);
-        free(buffer);
-        return typed;
-    }
-
-    cli_def* cli = nullptr;
-};
 
 struct ConversionCase {
     const char* line;
