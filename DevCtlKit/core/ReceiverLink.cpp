@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "NetworkCalls.h"
 #include "Receiver.h"
 #include "SocketWait.h"
 #include "UdpSocket.h"
@@ -35,11 +36,11 @@ bool exchange(int fd, const unsigned char* request, int requestSize, unsigned ch
     drainQueued(fd, monotonicMicros() + TRY_WAIT_MICROS);
     std::vector<unsigned char> scratch(static_cast<size_t>(capacity));
     for (int attempt = 0; attempt < EXCHANGE_TRIES; ++attempt) {
-        ssize_t sent = send(fd, request, static_cast<size_t>(requestSize), 0);
+        ssize_t sent = network().send(fd, request, static_cast<size_t>(requestSize), 0);
         if (sent != requestSize || !waitReadable(fd, TRY_WAIT_MICROS)) {
             continue;
         }
-        ssize_t got = recv(fd, scratch.data(), scratch.size(), MSG_DONTWAIT);
+        ssize_t got = network().recv(fd, scratch.data(), scratch.size(), MSG_DONTWAIT);
         if (got < 0 || got < needed) {
             continue;
         }
@@ -109,13 +110,13 @@ bool Receiver::_connect(int timeout, QUELO_ERRORS& ErrorCode, ParameterSet param
 
 void Receiver::disconnect() {
     if (status_socket >= 0) {
-        close(status_socket);
+        network().close(status_socket);
         status_socket = -1;
     }
     if (config_sockets != nullptr) {
         for (int i = 0; i < m_numConfigSockets; ++i) {
             if (config_sockets[i] >= 0) {
-                close(config_sockets[i]);
+                network().close(config_sockets[i]);
             }
         }
         delete[] config_sockets;
@@ -148,7 +149,7 @@ bool Receiver::getStatus() {
         memset(scratch, 0, sizeof scratch);
         sockaddr_in sender{};
         socklen_t senderSize = sizeof sender;
-        ssize_t got = recvfrom(status_socket, scratch, sizeof scratch, MSG_DONTWAIT,
+        ssize_t got = network().recvfrom(status_socket, scratch, sizeof scratch, MSG_DONTWAIT,
                                reinterpret_cast<sockaddr*>(&sender), &senderSize);
         if (got >= 0 && checkStatusPacket(senderAddress(sender), scratch, static_cast<size_t>(got))) {
             storeStatusPacket(scratch, static_cast<size_t>(got));

@@ -2,25 +2,21 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 
+#include "NetworkCalls.h"
+
 namespace {
 
-const long long MICROS_PER_SECOND = 1000000;
 const long long MICROS_PER_MILLI = 1000;
 const size_t DISCARD_LIMIT = 1500;
 
 }  // namespace
 
-long long monotonicMicros() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * MICROS_PER_SECOND + now.tv_nsec / 1000;
-}
+long long monotonicMicros() { return network().monotonicMicros(); }
 
 bool waitReadable(int fd, long long timeoutMicros) {
     long long deadline = monotonicMicros() + std::max(0LL, timeoutMicros);
@@ -29,7 +25,7 @@ bool waitReadable(int fd, long long timeoutMicros) {
         pollfd entry{fd, POLLIN, 0};
         // Rounded up, so the wait never ends before its deadline.
         long long millis = std::min<long long>((left + MICROS_PER_MILLI - 1) / MICROS_PER_MILLI, INT_MAX);
-        int ready = poll(&entry, 1, static_cast<int>(millis));
+        int ready = network().poll(&entry, 1, static_cast<int>(millis));
         if (ready > 0) {
             return true;
         }
@@ -42,7 +38,7 @@ bool waitReadable(int fd, long long timeoutMicros) {
 void drainQueued(int fd, long long deadlineMicros) {
     unsigned char discard[DISCARD_LIMIT];
     while (monotonicMicros() < deadlineMicros) {
-        if (recv(fd, discard, sizeof discard, MSG_DONTWAIT) >= 0) {
+        if (network().recv(fd, discard, sizeof discard, MSG_DONTWAIT) >= 0) {
             continue;
         }
         // Other errors are pending ICMP reports, which this read has consumed.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "NetworkCalls.h"
 #include "WireFormat.h"
 
 UdpSocket::UdpSocket(UdpSocket&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
@@ -17,19 +18,19 @@ UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
 
 UdpSocket::~UdpSocket() {
     if (m_fd >= 0) {
-        close(m_fd);
+        network().close(m_fd);
     }
 }
 
 UdpSocket UdpSocket::open(bool broadcast, bool reuseAddress) {
-    UdpSocket made(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+    UdpSocket made(network().socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
     if (made.isOpen()) {
         int on = 1;
         if (reuseAddress) {
-            setsockopt(made.m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+            network().setsockopt(made.m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         }
         if (broadcast) {
-            setsockopt(made.m_fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+            network().setsockopt(made.m_fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
         }
     }
     return made;
@@ -62,12 +63,12 @@ UdpSocket UdpSocket::connected(const std::string& address, uint16_t port) {
 bool UdpSocket::bindTo(uint16_t port) {
     const unsigned char anyAddress[4] = {0, 0, 0, 0};
     sockaddr_in local = socketAddress(anyAddress, port);
-    return isOpen() && bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+    return isOpen() && network().bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
 }
 
 bool UdpSocket::connectTo(const unsigned char address[4], uint16_t port) {
     sockaddr_in remote = socketAddress(address, port);
-    return isOpen() && ::connect(m_fd, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) == 0;
+    return isOpen() && network().connect(m_fd, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) == 0;
 }
 
 int UdpSocket::release() {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "DiscoverRequestMSG.h"
+#include "NetworkCalls.h"
 #include "Receiver.h"
 #include "ReceiverFactory.h"
 #include "ReceiverList.h"
@@ -43,7 +44,7 @@ bool waitReadable(const std::vector<int>& fds, long long timeoutMs, std::vector<
     long long deadline = nowMs() + std::max(0LL, timeoutMs);
     for (;;) {
         long long left = std::max(0LL, deadline - nowMs());
-        int count = poll(entries.data(), entries.size(), static_cast<int>(left));
+        int count = network().poll(entries.data(), entries.size(), static_cast<int>(left));
         if (count > 0) {
             ready.assign(fds.size(), false);
             for (size_t i = 0; i < entries.size(); ++i) {
@@ -63,7 +64,7 @@ size_t receiveDatagram(int fd, unsigned char (&buffer)[DATAGRAM_LIMIT], std::str
     memset(buffer, 0, sizeof buffer);
     sockaddr_in from{};
     socklen_t fromSize = sizeof from;
-    ssize_t got = recvfrom(fd, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromSize);
+    ssize_t got = network().recvfrom(fd, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromSize);
     if (got <= 0) {
         return 0;
     }
@@ -87,7 +88,7 @@ public:
         buildDiscoverRequest(request);
         const unsigned char everyone[4] = {255, 255, 255, 255};
         sockaddr_in broadcast = socketAddress(everyone, BROADCAST_DISCOVERY_PORT);
-        sendto(holder.fd(), &request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&broadcast),
+        network().sendto(holder.fd(), &request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&broadcast),
                sizeof broadcast);
         listen({holder.fd()}, {0}, false);
     }
@@ -166,7 +167,7 @@ private:
 // Sends request once on a connected socket and waits timeoutMs for the reply; its length in
 // reply, 0 for none.
 size_t ask(int fd, const void* request, size_t size, int timeoutMs, unsigned char (&reply)[DATAGRAM_LIMIT]) {
-    if (send(fd, request, size, 0) != static_cast<ssize_t>(size)) {
+    if (network().send(fd, request, size, 0) != static_cast<ssize_t>(size)) {
         return 0;
     }
     std::vector<bool> ready;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "NetworkCalls.h"
 #include "SocketWait.h"
 #include "UdpSocket.h"
 #include "WireFormat.h"
@@ -182,12 +183,12 @@ bool ExchangeReceiver::answersOwnSocket(const unsigned char* request, size_t siz
     UdpSocket link = UdpSocket::connected(getParameter(RECEIVER_IP, CURRENT).asString(), port);
     unsigned char reply[DATAGRAM_LIMIT];
     for (int attempt = 0; link.isOpen() && attempt < EXCHANGE_TRIES; ++attempt) {
-        if (send(link.fd(), request, size, 0) != static_cast<ssize_t>(size) ||
+        if (network().send(link.fd(), request, size, 0) != static_cast<ssize_t>(size) ||
             !waitReadable(link.fd(), TRY_WAIT_MICROS)) {
             continue;
         }
         // A reply of the full length, longer ones cut to it, is the receiver's yes.
-        if (recv(link.fd(), reply, replySize, MSG_DONTWAIT) == static_cast<ssize_t>(replySize)) {
+        if (network().recv(link.fd(), reply, replySize, MSG_DONTWAIT) == static_cast<ssize_t>(replySize)) {
             return true;
         }
     }
@@ -225,11 +226,11 @@ bool ExchangeReceiver::pollExactStatus(const StatusPoll& poll, unsigned char* pa
     drainQueued(fd, monotonicMicros() + DRAIN_LIMIT_MICROS);
     unsigned char scratch[DATAGRAM_LIMIT];
     for (int attempt = 0; attempt < EXCHANGE_TRIES; ++attempt) {
-        if (send(fd, poll.request, poll.requestSize, 0) != static_cast<ssize_t>(poll.requestSize) ||
+        if (network().send(fd, poll.request, poll.requestSize, 0) != static_cast<ssize_t>(poll.requestSize) ||
             !waitReadable(fd, timeout * MICROS_PER_MILLI)) {
             continue;
         }
-        ssize_t got = recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+        ssize_t got = network().recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
         if (got != static_cast<ssize_t>(poll.packetSize) || !carriesOwnIdentity(poll, scratch)) {
             continue;
         }

@@ -9,6 +9,7 @@
 #include "K83ParameterGroups.h"
 #include "K83StatusDecoder.h"
 #include "Keycrypt.h"
+#include "NetworkCalls.h"
 #include "SocketWait.h"
 #include "WireFormat.h"
 #include "discovery/DiscoverRequestMSG.h"
@@ -113,15 +114,15 @@ long K83Base::awaitReply(int fd, long long deadline, Test test, const unsigned c
     unsigned char look[MAX_RECEIVE];
     // One deadline for the whole wait: datagrams that are discarded do not buy more time.
     while (waitReadable(fd, deadline - monotonicMicros())) {
-        ssize_t seen = recv(fd, look, sizeof look, MSG_PEEK | MSG_DONTWAIT);
+        ssize_t seen = network().recv(fd, look, sizeof look, MSG_PEEK | MSG_DONTWAIT);
         if (seen < 0) {
             return -1;
         }
         Verdict verdict = (this->*test)(look, static_cast<size_t>(seen), request, replySize);
         if (verdict == Verdict::TAKE) {
-            return recv(fd, into, capacity, MSG_DONTWAIT);
+            return network().recv(fd, into, capacity, MSG_DONTWAIT);
         }
-        recv(fd, look, sizeof look, MSG_DONTWAIT);
+        network().recv(fd, look, sizeof look, MSG_DONTWAIT);
         if (verdict == Verdict::END_TRY) {
             return -1;
         }
@@ -132,7 +133,7 @@ long K83Base::awaitReply(int fd, long long deadline, Test test, const unsigned c
 long K83Base::exchange(int fd, const unsigned char* request, size_t requestSize, Test test, size_t replySize,
                        unsigned char* into, size_t capacity, long long waitMicros) {
     for (int attempt = 0; attempt < EXCHANGE_TRIES; ++attempt) {
-        if (send(fd, request, requestSize, 0) != static_cast<ssize_t>(requestSize)) {
+        if (network().send(fd, request, requestSize, 0) != static_cast<ssize_t>(requestSize)) {
             continue;
         }
         long got = awaitReply(fd, monotonicMicros() + waitMicros, test, request, replySize, into, capacity);
@@ -193,7 +194,7 @@ bool K83Base::pollWith(pstruct& creds, unsigned char* packet, int timeout) {
     unsigned char scratch[MAX_RECEIVE];
     for (int attempt = 0; attempt < EXCHANGE_TRIES; ++attempt) {
         sign(request, creds);
-        if (send(fd, &request, sizeof request, 0) != static_cast<ssize_t>(sizeof request)) {
+        if (network().send(fd, &request, sizeof request, 0) != static_cast<ssize_t>(sizeof request)) {
             continue;
         }
         long got = awaitReply(fd, monotonicMicros() + timeout * MICROS_PER_MILLI, &K83Base::acknowledgement,
@@ -220,7 +221,7 @@ bool K83Base::connected(int timeout) {
     BusyGuard busy(reply_pending);
     DiscoverRequestMSG request;
     buildDiscoverRequest(request);
-    if (send(fd, &request, sizeof request, 0) != static_cast<ssize_t>(sizeof request)) {
+    if (network().send(fd, &request, sizeof request, 0) != static_cast<ssize_t>(sizeof request)) {
         return false;
     }
     unsigned char reply[MAX_RECEIVE];

@@ -6,20 +6,8 @@
 
 #include "FuzzInput.h"
 #include "Receiver.h"
+#include "ReceiverReads.h"
 #include "discovery/ReceiverFactory.h"
-
-namespace {
-
-void readEverything(Receiver& receiver) {
-    for (int p = ALL_PARAMETERS; p <= MAX_RECEIVER_PARAM; ++p) {
-        const ReceiverParameter parameter = static_cast<ReceiverParameter>(p);
-        receiver.getParameter(parameter, CURRENT).asString();
-        receiver.getIndexedParameter(parameter, 0, CURRENT).asString();
-        receiver.getIndexedParameter(parameter, 1000, PENDING).asString();
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<unsigned char> packet(data, data + size);

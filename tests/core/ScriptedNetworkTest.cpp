@@ -1,0 +1,115 @@
+// The library's exchanges on a scripted network with a virtual clock: what a silent or a
+// misbehaving receiver costs is measured in virtual time, exactly, and no test waits for it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Receiver.h"
+#include "ScriptedNetwork.h"
+#include "discovery/ReceiverFactory.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const char ADDRESS[] = "127.0.0.2";
+const uint16_t STATUS_POLL_PORT = 8209;
+const long long MICROS_PER_MILLI = 1000;
+const int LINK_TIMEOUT_MS = 4000;
+
+// A K41M09's status packet: its device code, firmware and MAC, the rest zero.
+Bytes k41m09Status(uint8_t lastMacByte = 0x09) {
+    Bytes packet(180, 0);
+    packet[32] = 85;
+    packet[33] = 0x2A;
+    const uint8_t mac[] = {0x02, 0x47, 0x19, 0x00, 0xAB, lastMacByte};
+    std::copy(mac, mac + 6, packet.begin() + 34);
+    return packet;
+}
+
+class ScriptedNetworkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Bytes first = k41m09Status();
+        receiver.reset(ReceiverFactory::Create(first.data(), first.size(), ADDRESS, 0, true));
+        ASSERT_NE(receiver, nullptr);
+        answerStatusWith(k41m09Status());
+        QUELO_ERRORS error = Q_ERROR_SUCCESS;
+        ASSERT_TRUE(receiver->connect(LINK_TIMEOUT_MS, error, false));
+    }
+
+    void answerStatusWith(const Bytes& reply) {
+        network.respond([reply](ScriptedNetwork& net, const ScriptedNetwork::Sent& sent) {
+            if (sent.port == STATUS_POLL_PORT) {
+                net.deliver(sent.fd, reply, sent.to, sent.port);
+            }
+        });
+    }
+
+    std::vector<long long> statusRequestTimesSince(size_t first) const {
+        std::vector<long long> times;
+        for (size_t i = first; i < network.sent().size(); ++i) {
+            if (network.sent()[i].port == STATUS_POLL_PORT) {
+                times.push_back(network.sent()[i].atMicros);
+            }
+        }
+        return times;
+    }
+
+    ScriptedNetwork network;
+    std::unique_ptr<Receiver> receiver;
+};
+
+TEST_F(ScriptedNetworkTest, AnAnsweredLinkCheckCostsNoTime) {
+    long long begun = network.nowMicros();
+    EXPECT_TRUE(receiver->connected(LINK_TIMEOUT_MS));
+    EXPECT_EQ(network.nowMicros(), begun);
+    EXPECT_EQ(network.sent().back().to, ADDRESS);
+    EXPECT_EQ(network.sent().back().bytes.size(), 6u);
+}
+
+// A silent receiver and one whose replies are not its status cost the same: four tries, each
+// waiting the whole time-out, and nothing more.
+TEST_F(ScriptedNetworkTest, ALinkCheckWithoutItsStatusEndsAfterFourTries) {
+    Bytes shortStatus = k41m09Status();
+    shortStatus.resize(136);
+    const struct {
+        const char* receiver;
+        bool answers;
+        Bytes reply;
+    } cases[] = {
+        {"silent", false, {}},
+        {"another MAC", true, k41m09Status(0x0A)},
+        {"short", true, shortStatus},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.receiver);
+        if (c.answers) {
+            answerStatusWith(c.reply);
+        } else {
+            network.respond(nullptr);
+        }
+        size_t before = network.sent().size();
+        long long begun = network.nowMicros();
+        EXPECT_FALSE(receiver->connected(LINK_TIMEOUT_MS));
+        std::vector<long long> tries = statusRequestTimesSince(before);
+        ASSERT_EQ(tries.size(), 4u);
+        for (size_t i = 1; i < tries.size(); ++i) {
+            EXPECT_EQ(tries[i] - tries[i - 1], c.answers ? 0 : LINK_TIMEOUT_MS * MICROS_PER_MILLI);
+        }
+        EXPECT_LE(network.nowMicros() - begun, 4 * LINK_TIMEOUT_MS * MICROS_PER_MILLI);
+    }
+}
+
+TEST_F(ScriptedNetworkTest, DisconnectClosesEverySocketTheLinkOpened) {
+    EXPECT_GT(network.openSockets(), 0u);
+    for (int i = 0; i < 1000; ++i) {
+        QUELO_ERRORS error = Q_ERROR_SUCCESS;
+        ASSERT_TRUE(receiver->connect(LINK_TIMEOUT_MS, error, false));
+    }
+    receiver->disconnect();
+    EXPECT_EQ(network.openSockets(), 0u);
+}
+
+}  // namespace
