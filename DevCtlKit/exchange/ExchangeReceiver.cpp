@@ -202,10 +202,10 @@ long ExchangeReceiver::receiveAnyReply(int fd, const unsigned char* request, siz
     }
     drainQueued(fd, monotonicMicros() + DRAIN_LIMIT_MICROS);
     for (int attempt = 0; attempt < EXCHANGE_TRIES; ++attempt) {
-        if (send(fd, request, size, 0) != static_cast<ssize_t>(size) || !waitReadable(fd, TRY_WAIT_MICROS)) {
+        if (network().send(fd, request, size, 0) != static_cast<ssize_t>(size) || !waitReadable(fd, TRY_WAIT_MICROS)) {
             continue;
         }
-        ssize_t got = recv(fd, reply, capacity, MSG_DONTWAIT);
+        ssize_t got = network().recv(fd, reply, capacity, MSG_DONTWAIT);
         if (got >= 0) {
             return got;
         }
