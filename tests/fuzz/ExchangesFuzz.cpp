@@ -17,6 +17,7 @@
 #include "ScriptedNetwork.h"
 #include "discovery/ReceiverFactory.h"
 #include "k41m09/K41M09Models.h"
+#include "k62m26/K62M26Models.h"
 #include "k83/K83Models.h"
 #include "ktab/K41TabModels.h"
 #include "ktab/K62Models.h"
@@ -47,6 +48,7 @@ const std::vector<Pick>& picks() {
         addPicks<K62Models>(made, true);
         addPicks<K41TabModels>(made, true);
         addPicks<K41M09Models>(made, true);
+        addPicks<K62M26Models>(made, true);
         addPicks<K83Models>(made, false);
         return made;
     }();
