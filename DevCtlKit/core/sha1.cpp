@@ -61,8 +61,14 @@ int SHA1(unsigned char* digest, const unsigned char* text, int len) {
         memcpy(digest, hash.digest, sizeof hash.digest);
     }
     // Signing keys pass through here.
-    explicit_bzero(&hash, sizeof hash);
+    hash.wipe();
     return result;
+}
+
+void sha1::wipe() {
+    explicit_bzero(Hash, sizeof Hash);
+    explicit_bzero(M, sizeof M);
+    explicit_bzero(digest, sizeof digest);
 }
 
 int sha1::SHA1(const unsigned char* bytes, int len) {

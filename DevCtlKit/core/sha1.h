@@ -24,6 +24,8 @@ public:
     void SHA1ProcessMessageBlocks(const unsigned char* bytes, int len);
     // The compression function over M, updating Hash.
     void SHA1ProcessMessageBlock();
+    // Zeroes the working state and the digest (the object stays usable; its vtable pointer is kept).
+    void wipe();
 
     uint32_t Hash[5];
     unsigned char M[64];

@@ -33,7 +33,7 @@ bool readKeyFile(const std::string& name, unsigned char key[CIPHER_KEY_SIZE]) {
         memcpy(key, content, CIPHER_KEY_SIZE);
     }
     explicit_bzero(content, sizeof content);
-    explicit_bzero(&hash, sizeof hash);
+    hash.wipe();
     return valid;
 }
 
