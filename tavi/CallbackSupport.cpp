@@ -22,6 +22,13 @@ bool answeredUsageRequest(int argc, char** argv, const char* usage) {
     return true;
 }
 
+int passOneWord(int argc, char** argv, const char* usage, int (*command)(const char*)) {
+    if (answeredUsageRequest(argc, argv, usage)) {
+        return 0;
+    }
+    return command(wordAt(argc, argv, 0));
+}
+
 void showReceiverInHostName(cli_def* cli, bool shown) {
     std::string name = SHELL_HOST_NAME;
     if (shown) {

@@ -20,6 +20,8 @@ void printLine(const char* text);
 // The usage request: a first word beginning with "?" prints the usage text; answers whether
 // it did.
 bool answeredUsageRequest(int argc, char** argv, const char* usage);
+// One word passed on as typed, or none; the command reports a missing one.
+int passOneWord(int argc, char** argv, const char* usage, int (*command)(const char*));
 // The host name "TAVI <address of the logged-in receiver>" when shown, else "TAVI".
 void showReceiverInHostName(cli_def* cli, bool shown);
 

@@ -269,3 +269,41 @@ int reboot_command() {
     printf("\nReceiver reboot is complete.\n");
     return 0;
 }
+
+int load_command(const char* fileName) {
+    if (!commandPreamble()) {
+        return -1;
+    }
+    // Nothing of a refused file or of a load that did not reach the receiver stays pending for
+    // a later command to send.
+    if (fileName == nullptr || hdev->loadConfigFromXML(fileName, true) != 0) {
+        hdev->cancel();
+        printf("\nError loading configuration from file.\n");
+        return -1;
+    }
+    // A loaded file never moves the receiver to another address.
+    for (ReceiverParameter p : {RECEIVER_IP, SUBNET_MASK, DEFAULT_GATEWAY_IP}) {
+        hdev->setParameter(p, hdev->getParameter(p, CURRENT).asString());
+    }
+    if (!hdev->apply(ALL_PARAMETERS)) {
+        hdev->cancel();
+        printf("\nError loading configuration from file.\n");
+        return -1;
+    }
+    hdev->getStatus();
+    hdev->updateStatus();
+    printf("\nConfiguration loaded.\n");
+    return 0;
+}
+
+int save_command(const char* fileName) {
+    if (!commandPreamble()) {
+        return -1;
+    }
+    if (fileName == nullptr || hdev->saveConfigToXML(fileName) != 0) {
+        printf("\nError saving configuration.\n");
+        return -1;
+    }
+    printf("\nConfiguration saved to %s.\n", fileName);
+    return 0;
+}

@@ -7,6 +7,9 @@ int list_command();
 int setip_command(const char* ipAddrStr, const char* netMaskStr);
 int setpassword_command(const char* newpassword);
 int reboot_command();
+// Configuration files: the receiver's settings to a file and back.
+int load_command(const char* fileName);
+int save_command(const char* fileName);
 bool validIP(const char* text);
 bool validMask(const char* text);
 

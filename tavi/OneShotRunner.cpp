@@ -121,7 +121,7 @@ int addVideo(s_Cmdline& c) {
 struct SwitchRow {
     const char* name;
     char s_Cmdline::*given;    // null: the row runs whenever the run gets this far
-    int (*run)(s_Cmdline& c);  // null: the switch's command is not in this build
+    int (*run)(s_Cmdline& c);
 };
 
 // Every switch of a one-shot run after the login, in the order they run.
@@ -166,8 +166,8 @@ const SwitchRow SWITCH_ROWS[] = {
     {"-addcam", &s_Cmdline::addCAMP, [](s_Cmdline& c) { return eachProgram(c.addCAM, c.addCAMC, addcam_command); }},
     {"-delcam", &s_Cmdline::delCAMP, [](s_Cmdline& c) { return eachProgram(c.delCAM, c.delCAMC, delcam_command); }},
     {"-shcam", &s_Cmdline::showCAMP, [](s_Cmdline&) { return showcam_command(); }},
-    {"-save", &s_Cmdline::saveConfigP, nullptr},
-    {"-load", &s_Cmdline::loadConfigP, nullptr},
+    {"-save", &s_Cmdline::saveConfigP, [](s_Cmdline& c) { return save_command(c.saveConfig); }},
+    {"-load", &s_Cmdline::loadConfigP, [](s_Cmdline& c) { return load_command(c.loadConfig); }},
     {"-addvid", &s_Cmdline::addvidwizP, addVideo},
     {"-delvid", &s_Cmdline::delvidwizP,
      [](s_Cmdline& c) { return delvideoprogram_command(c.delvidwiz[0], atoi(c.delvidwiz[1]), atoi(c.delvidwiz[2])); }},
@@ -193,14 +193,6 @@ const SwitchRow SWITCH_ROWS[] = {
     {"-updatefirmware", &s_Cmdline::updatefirmwareP,
      [](s_Cmdline& c) { return updateFirmware_command(c.updatefirmware); }},
 };
-
-int runRow(const SwitchRow& row, s_Cmdline& c) {
-    if (row.run == nullptr) {
-        fprintf(stderr, "tavi: %s is not available in this build.\n", row.name);
-        return -1;
-    }
-    return row.run(c);
-}
 
 bool isLoginSwitch(const char* argument) {
     return strncasecmp(argument, "-ip", 3) == 0 || strncasecmp(argument, "-pw", 3) == 0 ||
@@ -255,7 +247,7 @@ int executeCommands(s_Cmdline* cmd) {
         if (row.given != nullptr && !(cmd->*row.given)) {
             continue;
         }
-        if (runRow(row, *cmd) != 0) {
+        if (row.run(*cmd) != 0) {
             allSucceeded = false;
         }
     }

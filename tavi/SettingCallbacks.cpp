@@ -14,14 +14,6 @@ const char NO_PORT[] = "\nNo port specified";
 // The longest MODCOD text the command is given.
 const size_t MODCOD_TEXT_LIMIT = 63;
 
-// One word passed on as typed, or none; the command reports a missing one.
-int passOneWord(int argc, char** argv, const char* usage, int (*command)(const char*)) {
-    if (answeredUsageRequest(argc, argv, usage)) {
-        return 0;
-    }
-    return command(wordAt(argc, argv, 0));
-}
-
 // One word required.
 int requireWord(int argc, char** argv, const char* usage, const char* missing, int (*command)(const char*)) {
     if (answeredUsageRequest(argc, argv, usage)) {

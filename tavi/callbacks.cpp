@@ -111,6 +111,15 @@ int cb_list_command(cli_def* cli, char*, char** argv, int argc) {
     return 0;
 }
 
+int cb_save_command(cli_def*, char*, char** argv, int argc) {
+    return passOneWord(argc, argv, "\nsave <filename>\nSave receiver's configuration to given file.", save_command);
+}
+
+int cb_load_command(cli_def*, char*, char** argv, int argc) {
+    return passOneWord(argc, argv, "\nload <filename>\nLoad receiver's configuration from the given file.",
+                       load_command);
+}
+
 int cb_setip_command(cli_def* cli, char*, char** argv, int argc) {
     if (answeredUsageRequest(argc, argv,
                              "\nip address <ip-address> <net-mask>\nSets the external LAN interface's IP address and "

@@ -44,6 +44,8 @@ int cb_login_command(cli_def* cli, char* command, char** argv, int argc);
 int cb_logout_command(cli_def* cli, char* command, char** argv, int argc);
 int cb_list_command(cli_def* cli, char* command, char** argv, int argc);
 int cb_reboot_command(cli_def* cli, char* command, char** argv, int argc);
+int cb_save_command(cli_def* cli, char* command, char** argv, int argc);
+int cb_load_command(cli_def* cli, char* command, char** argv, int argc);
 int cb_setip_command(cli_def* cli, char* command, char** argv, int argc);
 int cb_setpassword_command(cli_def* cli, char* command, char** argv, int argc);
 int cb_exit_command(cli_def* cli, char* command, char** argv, int argc);

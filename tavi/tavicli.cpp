@@ -81,6 +81,8 @@ const CommandRow COMMAND_TREE[] = {
     {"logout", cb_logout_command, "Disconnect from a Quelo Receiver."},
     {"reboot", cb_reboot_command, "Reboot the receiver."},
     {"list", cb_list_command, "List all receivers on the local subnet."},
+    {"save", cb_save_command, "Save receiver configuration to a file.  save <file-name>"},
+    {"load", cb_load_command, "Load receiver configuration from a file. load <file-name>"},
     {"ip", nullptr, nullptr},
     {"ip address", cb_setip_command, "Set the IP address of the receiver's LAN interface."},
     {"gateway", cb_gateway_command, "Specify receiver default route/gateway."},

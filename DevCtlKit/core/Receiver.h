@@ -138,6 +138,10 @@ private:
     Receiver(const Receiver&) = delete;
     Receiver& operator=(const Receiver&) = delete;
 
+    // After clear: what a configuration file never carries keeps its pending value and is
+    // not dirty.
+    void keepWhatNoFileCarries();
+
     // Entries in config_sockets, fixed when the table is made so that closing it never
     // depends on what numConfigPorts() answers later.
     int m_numConfigSockets;

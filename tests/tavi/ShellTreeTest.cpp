@@ -105,6 +105,8 @@ TEST_F(ShellTree, EveryShortestTypedFormSelectsItsCommand) {
         {"logo", "logout", cb_logout_command},
         {"r", "reboot", cb_reboot_command},
         {"lis", "list", cb_list_command},
+        {"sa", "save", cb_save_command},
+        {"loa", "load", cb_load_command},
         {"ip a", "ip address", cb_setip_command},
         {"ga", "gateway", cb_gateway_command},
         {"uni s a", "unicast status address", cb_usa_command},

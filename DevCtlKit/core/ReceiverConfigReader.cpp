@@ -1,0 +1,515 @@
+// Receiver::loadConfigFromXML: a configuration file into the pending values. Nothing is sent;
+// each setting is taken as far as the loading model has the parameter.
+
+#include <tinyxml.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Receiver.h"
+#include "ValueNames.h"
+#include "itoa.h"
+
+namespace {
+
+// Model codes from here on are the K83Base family's group.
+const int FIRST_LATER_GROUP_CODE = 30;
+// A symbol rate below this is in millions of symbols per second: 0.128 MSPS, the lowest rate,
+// is 128 in thousands.
+const float LOWEST_RATE_IN_THOUSANDS = 128.0f;
+const uint16_t FIRST_DESTINATION_BIT = 0x8000;
+
+const TiXmlElement EMPTY_ELEMENT("");
+
+const char* attribute(const TiXmlElement* e, const char* name) {
+    const char* text = e->Attribute(name);
+    return text != nullptr ? text : "";
+}
+
+bool hasAttribute(const TiXmlElement* e, const char* name) {
+    return e->Attribute(name) != nullptr;
+}
+
+// The value of the first child node when it is text.
+const char* textOf(const TiXmlElement* e) {
+    const TiXmlNode* first = e->FirstChild();
+    return first != nullptr && first->ToText() != nullptr ? first->Value() : "";
+}
+
+// Inside a PROGRAM entry a missing element reads as one without attributes and text.
+const TiXmlElement* childOrEmpty(const TiXmlElement* parent, const char* name) {
+    const TiXmlElement* child = parent->FirstChildElement(name);
+    return child != nullptr ? child : &EMPTY_ELEMENT;
+}
+
+// A text that does not start with a number counts as 0; a port keeps its 16 bits unsigned.
+uint16_t word16(const char* text) {
+    return static_cast<uint16_t>(strtol(text, nullptr, 10));
+}
+
+std::string decimal(int n) {
+    char text[ITOA_BUFFER_SIZE];
+    return itoa(n, text, 10);
+}
+
+int modelCode(const std::string& rootName, size_t configAt) {
+    return stringToEnum(DEVICE_TYPE, "R_" + rootName.substr(0, configAt));
+}
+
+bool inLaterGroup(int code) {
+    return code >= FIRST_LATER_GROUP_CODE;
+}
+
+// The reading steps of one file, over the receiver's pending values.
+class ConfigFileReader {
+public:
+    explicit ConfigFileReader(Receiver& receiver) : r(receiver) {}
+
+    void network(const TiXmlElement* e, const std::string& broadcastPort) {
+        r.setParameter(RECEIVER_IP, attribute(e, "ReceiverIP"));
+        r.setParameter(SUBNET_MASK, attribute(e, "SubnetMask"));
+        r.setParameter(DEFAULT_GATEWAY_IP, attribute(e, "DefaultGateway"));
+        r.setParameter(UNICAST_STATUS_IP, attribute(e, "StatusDestinationIP"));
+        r.setParameter(UNICAST_STATUS_PORT, attribute(e, "StatusDestinationPort"));
+        r.setParameter(IGMP_ENABLE, onFlag(attribute(e, "IGMPFilter")));
+        r.setParameter(DHCP_ENABLE, onFlag(attribute(e, "DHCP")));
+        r.setParameter(BROADCAST_STATUS_PORT, broadcastPort);
+        r.setParameter(COMMAND_PORT, attribute(e, "CommandPort"));
+        r.setParameter(CS_SERVER_IP, attribute(e, "CSServerIP"));
+        r.setParameter(CS_SERVER_PORT, attribute(e, "CSServerPort"));
+    }
+
+    void signal(const TiXmlElement* e) {
+        float rate = 0.0f;
+        if (sscanf(attribute(e, "SymbolRate"), "%f", &rate) != 1) {
+            rate = 0.0f;
+        }
+        if (rate < LOWEST_RATE_IN_THOUSANDS) {
+            rate *= 1000.0f;
+        }
+        char rateText[64];
+        snprintf(rateText, sizeof rateText, "%f", rate);
+        r.setParameter(LBAND_FREQUENCY, attribute(e, "RF"));
+        r.setParameter(SYMBOL_RATE, rateText);
+        r.setParameter(AUTO_SYMBOL_RATE, onFlag(attribute(e, "AutoSR")));
+        r.setParameter(GOLD_CODE, attribute(e, "GoldCode"));
+        if (hasAttribute(e, "MODCOD")) {
+            setEnumerated(TARGET_MODCOD, attribute(e, "MODCOD"));
+        } else {
+            r.setParameter(TARGET_MODCOD, "0");
+        }
+        if (r.hasParameter(ISI_ENABLE)) {
+            const bool isi = hasAttribute(e, "ISI");
+            r.setParameter(ISI_ENABLE, isi ? "1" : "0");
+            r.setParameter(INPUT_STREAM_IDENTIFIER, isi ? attribute(e, "ISI") : "0");
+            r.setParameter(INPUT_STREAM_IDENTIFIER_MASK, isi ? "255" : "0");
+        }
+        if (!hasAttribute(e, "SearchType")) {
+            r.setParameter(DVB_SIGNAL_TYPE_CONTROL, "0");
+        } else if (const char* control = searchControl(attribute(e, "SearchType"))) {
+            r.setParameter(DVB_SIGNAL_TYPE_CONTROL, control);
+        }
+    }
+
+    void lnb(const TiXmlElement* spec, const TiXmlElement* control) {
+        r.setParameter(LO_FREQUENCY, attribute(spec, "LOFrequency"));
+        r.setParameter(LNB_POWER, onFlag(attribute(control, "Power")));
+        r.setParameter(BAND, is(control, "Band", "High"));
+        r.setParameter(POLARITY, is(control, "Polarization", "Horizontal/Left"));
+        r.setParameter(LONG_LINE_COMPENSATION_SWITCH, onFlag(attribute(control, "LongLineCompensation")));
+        const bool tone44 = hasAttribute(spec, "HiLowBandTone") && strcmp(attribute(spec, "HiLowBandTone"), "22") != 0;
+        r.setParameter(BAND_SWITCHING_TONE_FREQUENCY, tone44 ? "1" : "0");
+
+        const std::string hiVoltageMode = attribute(control, "HiVoltageMode");
+        if (!hiVoltageMode.empty()) {
+            r.setParameter(HI_VOLTAGE_SWITCH, onFlag(hiVoltageMode.c_str()));
+            return;
+        }
+        static const struct {
+            const char* text;
+            const char* hiVoltage;
+            const char* polarity;
+        } PAIRS[] = {{"11 & 15", "0", "1"}, {"13 & 18", "0", "0"}, {"12 & 20", "1", "0"}};
+        const std::string pair = attribute(spec, "PolaritySwitchingVoltages");
+        for (const auto& p : PAIRS) {
+            if (pair == p.text) {
+                r.setParameter(HI_VOLTAGE_SWITCH, p.hiVoltage);
+                r.setParameter(POLARITY_SWITCHING_VOLTAGE, p.polarity);
+            }
+        }
+    }
+
+    void carrierToLO(const TiXmlElement* carrier) {
+        r.setParameter(CARRIER_OVER_LO, "1");
+        if (carrier != nullptr && strcmp(textOf(carrier), "Carrier Freq. < L.O. Freq.") == 0) {
+            r.setParameter(CARRIER_OVER_LO, "0");
+        }
+    }
+
+    void cam(const TiXmlElement* cam) {
+        r.setParameter(CAM_WATCHDOG_INTERVAL, attribute(cam, "WatchdogTimeout"));
+        int k = 0;
+        for (const TiXmlElement* p = cam->FirstChildElement("Program"); p != nullptr;
+             p = p->NextSiblingElement("Program"), ++k) {
+            r.setIndexedParameter(CA_PROGRAM_NUMBER, k, attribute(p, "Number"));
+        }
+    }
+
+    void pats(const TiXmlElement* pats) {
+        int k = 0;
+        for (const TiXmlElement* p = pats->FirstChildElement("PAT"); p != nullptr; p = p->NextSiblingElement("PAT"), ++k) {
+            r.setIndexedParameter(PROGRAM_NUMBER, k, attribute(p, "ProgramNumber"));
+            r.setIndexedParameter(PMT_PID, k, attribute(p, "PMTPID"));
+        }
+    }
+
+    void forwardingMode(const TiXmlElement* stream) {
+        const char* mode = stream->Attribute("PIDS");
+        if (mode != nullptr && strncmp(mode, "ALL", 3) == 0) {
+            r.setParameter(FORWARD_ALL_FLAG, "1");
+            r.setParameter(FORWARD_NULLS_FLAG, strcmp(mode, "ALL Minus NULL") == 0 ? "0" : "1");
+            if (const TiXmlElement* destination = stream->FirstChildElement("DESTINATION")) {
+                r.setParameter(STREAM_DESTINATION_IP, attribute(destination, "IPAddress"));
+                r.setParameter(STREAM_DESTINATION_PORT, attribute(destination, "Port"));
+            }
+            return;
+        }
+        r.setParameter(FORWARD_ALL_FLAG, "0");
+        r.setParameter(FORWARD_NULLS_FLAG, "0");
+    }
+
+    void pids(const TiXmlElement* stream) {
+        int k = 0;
+        for (const TiXmlElement* p = stream->FirstChildElement("PID"); p != nullptr; p = p->NextSiblingElement("PID"), ++k) {
+            const std::string number = attribute(p, "Number");
+            if (strcmp(attribute(p, "Processing"), "RAW") != 0) {
+                r.setIndexedParameter(PID, k, number);
+                r.setIndexedParameter(RAW_FORWARD_FLAG, k, "0");
+                continue;
+            }
+            if (!r.hasParameter(RAW_FORWARD_FLAG)) {
+                continue;
+            }
+            const bool nullEntry = number == "NULL";
+            if (!nullEntry) {
+                r.setIndexedParameter(PID, k, number);
+                r.setIndexedParameter(RAW_FORWARD_FLAG, k, "1");
+            }
+            for (const TiXmlElement* d = p->FirstChildElement("DESTINATION"); d != nullptr;
+                 d = d->NextSiblingElement("DESTINATION")) {
+                const int slot = destinationSlot(attribute(d, "IPAddress"), attribute(d, "Port"));
+                if (slot >= 0 && !nullEntry) {
+                    const uint16_t mask = static_cast<uint16_t>(r.getIndexedParameter(DESTINATION_MASK, k, PENDING).asShort());
+                    r.setIndexedParameter(DESTINATION_MASK, k, decimal(mask | (FIRST_DESTINATION_BIT >> slot)));
+                }
+            }
+        }
+    }
+
+    void plainPrograms(const TiXmlElement* stream) {
+        const int size = listSize(SIZE_VPROGRAM_LIST);
+        int k = 0;
+        for (const TiXmlElement* p = stream->FirstChildElement("PROGRAM"); p != nullptr && k < size;
+             p = p->NextSiblingElement("PROGRAM"), ++k) {
+            r.setIndexedParameter(VPROGRAM_NUMBER, k, attribute(p, "Number"));
+            if (r.hasParameter(VPROGRAM_DESTINATION_IP)) {
+                r.setIndexedParameter(VPROGRAM_DESTINATION_IP, k, orDefault(attribute(p, "IPAddress"), "0.0.0.0"));
+            }
+            if (r.hasParameter(VPROGRAM_DESTINATION_PORT)) {
+                r.setIndexedParameter(VPROGRAM_DESTINATION_PORT, k, orDefault(attribute(p, "Port"), "0"));
+            }
+        }
+    }
+
+    void typedPrograms(const TiXmlElement* stream) {
+        const int size = listSize(SIZE_VPROGRAM_LIST);
+        const bool hasDestination = r.hasParameter(VPROGRAM_DESTINATION_PORT);
+        int k = 0;
+        for (const TiXmlElement* p = stream->FirstChildElement("PROGRAM"); p != nullptr && k < size;
+             p = p->NextSiblingElement("PROGRAM"), ++k) {
+            const std::string type = attribute(p, "Type");
+            if (type == "Video Stream" && hasDestination) {
+                r.setIndexedParameter(VPROGRAM_TYPE, k, "130");
+                r.setIndexedParameter(VPROGRAM_NUMBER, k, textOf(childOrEmpty(p, "PROGRAM_NUMBER")));
+                programDestination(k, childOrEmpty(p, "DESTINATION"));
+                programFlags(k, childOrEmpty(p, "FLAGS"));
+                programPIDs(k, p, "AUDIO_PID");
+            } else if (type == "Data Stream") {
+                r.setIndexedParameter(VPROGRAM_TYPE, k, "131");
+                r.setIndexedParameter(VPROGRAM_NUMBER, k, textOf(childOrEmpty(p, "PROGRAM_NUMBER")));
+            } else if (type == "Generic MPE") {
+                r.setIndexedParameter(VPROGRAM_TYPE, k, "128");
+                r.setIndexedParameter(VPROGRAM_NUMBER, k, textOf(childOrEmpty(p, "PID")));
+            } else if (type == "Generic PID" && hasDestination) {
+                r.setIndexedParameter(VPROGRAM_TYPE, k, "129");
+                programDestination(k, childOrEmpty(p, "DESTINATION"));
+                programPIDs(k, p, "PID");
+            }
+        }
+        for (; k < size; ++k) {
+            r.setIndexedParameter(VPROGRAM_TYPE, k, "0");
+        }
+    }
+
+    void remapTable(const TiXmlElement* table) {
+        r.setParameter(IP_REMAP_ENABLE, is(table, "Enabled", "true"));
+        r.setParameter(MCAST_SOURCE_REMAP, is(table, "RemapSourceIP", "true"));
+        int k = 0;
+        for (const TiXmlElement* rule = table->FirstChildElement("IP_Remap_Rule"); rule != nullptr;
+             rule = rule->NextSiblingElement("IP_Remap_Rule"), ++k) {
+            r.setIndexedParameter(ORIGINAL_IP, k, attribute(rule, "Original_IP"));
+            setOptionalEntry(ORIGINAL_PORT, k, rule, "Original_Port", "0");
+            r.setIndexedParameter(NEW_IP, k, attribute(rule, "New_IP"));
+            setOptionalEntry(NEW_PORT, k, rule, "New_Port", "0");
+            r.setIndexedParameter(IP_REMAP_MASK, k, attribute(rule, "Mask"));
+            r.setIndexedParameter(IP_REMAP_TTL, k, attribute(rule, "TTL"));
+            setEnumeratedEntry(IP_REMAP_ACTION, k, attribute(rule, "Action"));
+            if (r.hasParameter(SOURCE_REMAP)) {
+                setEnumeratedEntry(SOURCE_REMAP, k, hasAttribute(rule, "Source_Remap") ? attribute(rule, "Source_Remap")
+                                                                                         : "Disabled");
+            }
+            setOptionalEntry(REMAP_GATEWAY, k, rule, "Gateway", "0.0.0.0");
+        }
+    }
+
+    // No key file is named by a file, so none is uploaded.
+    void cipher(const TiXmlElement* cipher) {
+        r.setParameter(CIPHER_SABER_ITERATIONS, attribute(cipher, "Iterations"));
+        if (r.hasParameter(CIPHER_SABER_VERSION)) {
+            r.setParameter(CIPHER_SABER_VERSION,
+                           hasAttribute(cipher, "Version") && strcmp(attribute(cipher, "Version"), "1") != 0 ? "1" : "0");
+        }
+    }
+
+private:
+    static const char* onFlag(const char* text) { return strcmp(text, "ON") == 0 ? "1" : "0"; }
+    static const char* is(const TiXmlElement* e, const char* name, const char* expected) {
+        return strcmp(attribute(e, name), expected) == 0 ? "1" : "0";
+    }
+    static const char* orDefault(const char* text, const char* fallback) { return text[0] != '\0' ? text : fallback; }
+
+    static const char* searchControl(const std::string& text) {
+        if (text == "DVBS2") {
+            return "2";
+        }
+        if (text == "DVBS") {
+            return "1";
+        }
+        return text == "AUTO" ? "0" : nullptr;
+    }
+
+    int listSize(ReceiverParameter sizeParameter) {
+        return r.hasParameter(sizeParameter) ? r.getParameter(sizeParameter, CURRENT).asShort() : 0;
+    }
+
+    // A text no value is named by keeps the cleared value rather than going out as -1.
+    void setEnumerated(ReceiverParameter p, const std::string& text) {
+        const int value = r.stringToEnum(p, text);
+        if (value >= 0) {
+            r.setParameter(p, decimal(value));
+        }
+    }
+
+    void setEnumeratedEntry(ReceiverParameter p, int k, const std::string& text) {
+        const int value = r.stringToEnum(p, text);
+        if (value >= 0) {
+            r.setIndexedParameter(p, k, decimal(value));
+        }
+    }
+
+    void setOptionalEntry(ReceiverParameter p, int k, const TiXmlElement* e, const char* name, const char* absent) {
+        if (r.hasParameter(p)) {
+            r.setIndexedParameter(p, k, hasAttribute(e, name) ? attribute(e, name) : absent);
+        }
+    }
+
+    // The slot of the destination table that holds ip:port, else the first free one, which
+    // takes it; -1 when none is left. 0.0.0.0:0 is no destination and takes no slot.
+    int destinationSlot(const std::string& ip, const char* portText) {
+        const uint16_t port = word16(portText);
+        if (ip == "0.0.0.0" && port == 0) {
+            return -1;
+        }
+        const int slots = listSize(SIZE_DESTINATION_LIST);
+        for (int d = 0; d < slots; ++d) {
+            if (slotHolds(d, ip, port)) {
+                return d;
+            }
+        }
+        for (int d = 0; d < slots; ++d) {
+            if (slotHolds(d, "0.0.0.0", 0)) {
+                r.setIndexedParameter(PID_DESTINATION_IP, d, ip);
+                r.setIndexedParameter(PID_DESTINATION_PORT, d, portText);
+                return d;
+            }
+        }
+        return -1;
+    }
+
+    bool slotHolds(int d, const std::string& ip, uint16_t port) {
+        return r.getIndexedParameter(PID_DESTINATION_IP, d, PENDING).asString() == ip &&
+               static_cast<uint16_t>(r.getIndexedParameter(PID_DESTINATION_PORT, d, PENDING).asShort()) == port;
+    }
+
+    void programDestination(int k, const TiXmlElement* destination) {
+        r.setIndexedParameter(VPROGRAM_DESTINATION_IP, k, attribute(destination, "IPAddress"));
+        r.setIndexedParameter(VPROGRAM_DESTINATION_PORT, k, attribute(destination, "Port"));
+        r.setIndexedParameter(VPROGRAM_DESTINATION_TTL, k, attribute(destination, "TTL"));
+    }
+
+    void programPIDs(int k, const TiXmlElement* program, const char* name) {
+        const int pids = listSize(SIZE_VPROGRAM_PID_LIST);
+        int j = 0;
+        for (const TiXmlElement* pid = program->FirstChildElement(name); pid != nullptr && j < pids;
+             pid = pid->NextSiblingElement(name), ++j) {
+            r.setDblIndexedParameter(VPROGRAM_PID, k, j, textOf(pid));
+        }
+        for (; j < pids; ++j) {
+            r.setDblIndexedParameter(VPROGRAM_PID, k, j, "8191");
+        }
+    }
+
+    void programFlags(int k, const TiXmlElement* flags) {
+        static const struct {
+            const char* element;
+            ReceiverParameter flag;
+            const char* byDefault;
+            const char* otherText;
+            const char* otherValue;
+        } FLAGS[] = {
+            {"TELETEXT", VPROGRAM_TELETEXT_FLAG, "0", "Forwarding Teletex", "1"},
+            {"AUDIO", VPROGRAM_ALL_AUDIO_FLAG, "1", "Forwarding Selected Audio", "0"},
+            {"CA_DESCRIPTORS", VPROGRAM_REMOVE_CA_DESCRIPTORS_FLAG, "0", "Removing CA Descriptors", "1"},
+            {"PMT", VPROGRAM_PMT_FLAG, "1", "No PMT", "0"},
+            {"SDT", VPROGRAM_SDT_FLAG, "1", "No SDT", "0"},
+            {"NIT", VPROGRAM_NIT_FLAG, "1", "No NIT", "0"},
+            {"CAT", VPROGRAM_CAT_FLAG, "1", "No CAT", "0"},
+            {"TDT", VPROGRAM_TDT_FLAG, "1", "No TDT", "0"},
+        };
+        for (const auto& f : FLAGS) {
+            const bool other = strcmp(textOf(childOrEmpty(flags, f.element)), f.otherText) == 0;
+            r.setIndexedParameter(f.flag, k, other ? f.otherValue : f.byDefault);
+        }
+    }
+
+    Receiver& r;
+};
+
+}  // namespace
+
+int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
+    TiXmlDocument doc(file_path.c_str());
+    if (!doc.LoadFile()) {
+        return 2;
+    }
+    const std::string broadcastPort =
+        hasParameter(BROADCAST_STATUS_PORT) ? getParameter(BROADCAST_STATUS_PORT, CURRENT).asString() : "";
+    clear(load_network);
+    keepWhatNoFileCarries();
+
+    const TiXmlElement* root = doc.FirstChild() != nullptr ? doc.FirstChild()->ToElement() : nullptr;
+    if (root == nullptr) {
+        return 3;
+    }
+    const std::string rootName = root->Value();
+    const size_t configAt = rootName.find("_CONFIG");
+    if (configAt == std::string::npos) {
+        return 3;
+    }
+    if (inLaterGroup(getParameter(DEVICE_TYPE, CURRENT).asShort()) != inLaterGroup(modelCode(rootName, configAt))) {
+        return 14;
+    }
+
+    const TiXmlElement* content = root->FirstChildElement("CONTENT");
+    if (content == nullptr) {
+        return 4;
+    }
+    const TiXmlElement* satellite = root->FirstChildElement("SATELLITE");
+    if (satellite == nullptr) {
+        return 5;
+    }
+    const TiXmlElement* lnb = satellite->FirstChildElement("LNB");
+    if (lnb == nullptr) {
+        return 6;
+    }
+    const TiXmlElement* spec = lnb->FirstChildElement("LNBSpec");
+    if (spec == nullptr) {
+        return 7;
+    }
+    const TiXmlElement* control = lnb->FirstChildElement("LNBControl");
+    if (control == nullptr) {
+        return 8;
+    }
+    const TiXmlElement* signal = satellite->FirstChildElement("SIGNAL");
+    if (signal == nullptr) {
+        return 9;
+    }
+
+    ConfigFileReader reader(*this);
+    if (load_network) {
+        const TiXmlElement* network = root->FirstChildElement("NETWORK");
+        if (network == nullptr) {
+            return 13;
+        }
+        reader.network(network, broadcastPort);
+    }
+    reader.signal(signal);
+    reader.lnb(spec, control);
+    if (hasParameter(CARRIER_OVER_LO)) {
+        reader.carrierToLO(satellite->FirstChildElement("CARRIER_TO_LO"));
+    }
+    const TiXmlElement* cam = content->FirstChildElement("CAM");
+    if (hasParameter(SIZE_CA_PROGRAM_LIST) && cam != nullptr) {
+        reader.cam(cam);
+    }
+    const TiXmlElement* pats = content->FirstChildElement("PATS");
+    if (hasParameter(SIZE_MINI_PAT_LIST) && pats != nullptr) {
+        reader.pats(pats);
+    }
+    const TiXmlElement* stream = content->FirstChildElement("TRANSPORT_STREAM");
+    if (stream == nullptr) {
+        return 12;
+    }
+    reader.forwardingMode(stream);
+    if (hasParameter(SIZE_PID_LIST)) {
+        reader.pids(stream);
+    }
+    if (hasParameter(VPROGRAM_TYPE)) {
+        reader.typedPrograms(stream);
+    } else if (hasParameter(SIZE_VPROGRAM_LIST)) {
+        reader.plainPrograms(stream);
+    }
+    const TiXmlElement* remap = content->FirstChildElement("IP_REMAP_TABLE");
+    if (hasParameter(SIZE_IP_REMAP_LIST) && remap != nullptr) {
+        reader.remapTable(remap);
+    }
+    const TiXmlElement* cipher = content->FirstChildElement("CIPHER_SABER");
+    if (hasParameter(CIPHER_SABER_ITERATIONS) && cipher != nullptr) {
+        reader.cipher(cipher);
+    }
+    return 0;
+}
+
+// After a model's clear: a file never names a key file, and the fixed-key table is not in the
+// format, so both stay as the receiver has them instead of going out cleared.
+void Receiver::keepWhatNoFileCarries() {
+    if (setParameter(CIPHER_SABER_KEY_FILE, "")) {
+        dirtyFlags[CIPHER_SABER_KEY_FILE] = false;
+    }
+    const int keys = hasParameter(SIZE_FIXED_KEY_LIST) ? getParameter(SIZE_FIXED_KEY_LIST, CURRENT).asShort() : 0;
+    for (ReceiverParameter p : {FIXED_KEY_PID, FIXED_KEY, FIXED_KEY_SIGN}) {
+        if (!hasParameter(p)) {
+            continue;
+        }
+        for (int i = 0; i < keys; ++i) {
+            const ParameterValue& current = getIndexedParameter(p, i, CURRENT);
+            if (current.isSet()) {
+                setIndexedParameter(p, i, current.getM_value());
+            }
+        }
+        dirtyFlags[p] = false;
+    }
+}

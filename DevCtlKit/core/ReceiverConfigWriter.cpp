@@ -1,0 +1,413 @@
+// Receiver::saveConfigToXML: the configuration file from the current values. The attribute
+// words alone decide what is written, so one writer serves every family.
+
+#include <tinyxml.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "Receiver.h"
+#include "ValueEnums.h"
+#include "ValueNames.h"
+
+namespace {
+
+const int NO_PID = 8191;
+const uint16_t FIRST_DESTINATION_BIT = 0x8000;
+const uint16_t ALL_DESTINATION_BITS = 0xFFFF;
+
+const char* onOff(bool flag) {
+    return flag ? "ON" : "OFF";
+}
+
+// The current values the file carries. A value of a parameter the model has that was never
+// read from the receiver would be written as an empty text and reloaded as 0, so the writer
+// remembers it and the save fails instead.
+class ConfigValues {
+public:
+    explicit ConfigValues(Receiver& receiver) : m_receiver(receiver) {}
+
+    bool has(ReceiverParameter p) { return m_receiver.hasParameter(p); }
+    std::string text(ReceiverParameter p) { return value(p).asString(); }
+    bool flag(ReceiverParameter p) { return value(p).asFlag(); }
+    int16_t number(ReceiverParameter p) { return value(p).asShort(); }
+    std::string text(ReceiverParameter p, int i) { return entry(p, i).asString(); }
+    bool flag(ReceiverParameter p, int i) { return entry(p, i).asFlag(); }
+    int16_t number(ReceiverParameter p, int i) { return entry(p, i).asShort(); }
+    std::string text(ReceiverParameter p, int i, int j) {
+        return checked(p, m_receiver.getDblIndexedParameter(p, i, j, CURRENT)).asString();
+    }
+    int16_t number(ReceiverParameter p, int i, int j) {
+        return checked(p, m_receiver.getDblIndexedParameter(p, i, j, CURRENT)).asShort();
+    }
+    // Absent lists count as empty.
+    int size(ReceiverParameter sizeParameter) { return has(sizeParameter) ? number(sizeParameter) : 0; }
+
+    bool complete() const { return m_complete; }
+
+private:
+    const ParameterValue& value(ReceiverParameter p) { return checked(p, m_receiver.getParameter(p, CURRENT)); }
+    const ParameterValue& entry(ReceiverParameter p, int i) {
+        return checked(p, m_receiver.getIndexedParameter(p, i, CURRENT));
+    }
+    const ParameterValue& checked(ReceiverParameter p, const ParameterValue& v) {
+        if (has(p) && !v.isSet()) {
+            m_complete = false;
+        }
+        return v;
+    }
+
+    Receiver& m_receiver;
+    bool m_complete = true;
+};
+
+TiXmlElement* appendElement(TiXmlElement* parent, const char* name) {
+    TiXmlElement* element = new TiXmlElement(name);
+    parent->LinkEndChild(element);
+    return element;
+}
+
+void appendTextElement(TiXmlElement* parent, const char* name, const std::string& text) {
+    appendElement(parent, name)->LinkEndChild(new TiXmlText(text.c_str()));
+}
+
+void setText(TiXmlElement* element, const char* attribute, const std::string& text) {
+    element->SetAttribute(attribute, text.c_str());
+}
+
+void appendDestination(TiXmlElement* parent, const std::string& ip, const std::string& port) {
+    TiXmlElement* destination = appendElement(parent, "DESTINATION");
+    setText(destination, "IPAddress", ip);
+    setText(destination, "Port", port);
+}
+
+// The root's name: the model's enumerator without "R_", then "_CONFIG"; "" outside the models.
+std::string rootName(int16_t modelCode) {
+    if (modelCode < R_K41M02 || modelCode > R_K83M42) {
+        return "";
+    }
+    return enumToString(DEVICE_TYPE, modelCode) + "_CONFIG";
+}
+
+class ConfigWriter {
+public:
+    explicit ConfigWriter(Receiver& receiver) : v(receiver) {}
+
+    // The document, or none when the model has no root name.
+    bool build(TiXmlDocument& doc) {
+        const std::string name = rootName(v.number(DEVICE_TYPE));
+        if (name.empty()) {
+            return false;
+        }
+        TiXmlElement* root = new TiXmlElement(name.c_str());
+        doc.LinkEndChild(root);
+        writeNetwork(appendElement(root, "NETWORK"));
+        writeSatellite(appendElement(root, "SATELLITE"));
+        writeContent(appendElement(root, "CONTENT"));
+        return v.complete();
+    }
+
+private:
+    void optionalText(TiXmlElement* e, const char* attribute, ReceiverParameter p) {
+        if (v.has(p)) {
+            setText(e, attribute, v.text(p));
+        }
+    }
+
+    void writeNetwork(TiXmlElement* network) {
+        setText(network, "ReceiverIP", v.text(RECEIVER_IP));
+        setText(network, "SubnetMask", v.text(SUBNET_MASK));
+        setText(network, "DefaultGateway", v.text(DEFAULT_GATEWAY_IP));
+        optionalText(network, "StatusDestinationIP", UNICAST_STATUS_IP);
+        optionalText(network, "StatusDestinationPort", UNICAST_STATUS_PORT);
+        optionalText(network, "CommandPort", COMMAND_PORT);
+        setText(network, "IGMPFilter", onOff(v.flag(IGMP_ENABLE)));
+        if (v.has(DHCP_ENABLE)) {
+            setText(network, "DHCP", onOff(v.flag(DHCP_ENABLE)));
+        }
+        optionalText(network, "CSServerIP", CS_SERVER_IP);
+        optionalText(network, "CSServerPort", CS_SERVER_PORT);
+    }
+
+    void writeSatellite(TiXmlElement* satellite) {
+        TiXmlElement* signal = appendElement(satellite, "SIGNAL");
+        TiXmlElement* lnb = appendElement(satellite, "LNB");
+        TiXmlElement* spec = appendElement(lnb, "LNBSpec");
+        TiXmlElement* control = appendElement(lnb, "LNBControl");
+
+        optionalText(spec, "LOFrequency", LO_FREQUENCY);
+        if (v.has(HI_VOLTAGE_SWITCH)) {
+            const bool high = v.flag(HI_VOLTAGE_SWITCH);
+            if (!v.has(POLARITY_SWITCHING_VOLTAGE)) {
+                setText(control, "HiVoltageMode", onOff(high));
+            } else if (const char* pair = voltagePair(high, v.flag(POLARITY_SWITCHING_VOLTAGE))) {
+                setText(spec, "PolaritySwitchingVoltages", pair);
+            }
+        }
+        if (v.has(BAND_SWITCHING_TONE_FREQUENCY)) {
+            setText(spec, "HiLowBandTone", v.flag(BAND_SWITCHING_TONE_FREQUENCY) ? "44" : "22");
+        }
+        setText(control, "Power", onOff(v.flag(LNB_POWER)));
+        setText(control, "Polarization", v.flag(POLARITY) ? "Horizontal/Left" : "Vertical/Right");
+        setText(control, "Band", v.flag(BAND) ? "High" : "Low");
+        setText(control, "LongLineCompensation", onOff(v.flag(LONG_LINE_COMPENSATION_SWITCH)));
+
+        setText(signal, "RF", v.text(LBAND_FREQUENCY));
+        setText(signal, "SymbolRate", v.text(SYMBOL_RATE));
+        if (v.has(AUTO_SYMBOL_RATE)) {
+            setText(signal, "AutoSR", onOff(v.flag(AUTO_SYMBOL_RATE)));
+        }
+        optionalText(signal, "GoldCode", GOLD_CODE);
+        setText(signal, "SearchType", searchType(v.number(DVB_SIGNAL_TYPE_CONTROL)));
+        optionalText(signal, "MODCOD", TARGET_MODCOD);
+        if (v.has(ISI_ENABLE) && v.flag(ISI_ENABLE)) {
+            setText(signal, "ISI", v.text(INPUT_STREAM_IDENTIFIER));
+        }
+
+        if (v.has(CARRIER_OVER_LO)) {
+            appendTextElement(satellite, "CARRIER_TO_LO",
+                              v.number(CARRIER_OVER_LO) != 0 ? "Carrier Freq. >= L.O. Freq."
+                                                             : "Carrier Freq. < L.O. Freq.");
+        }
+    }
+
+    // Both switches set have no pair of their own: the attribute is left out.
+    static const char* voltagePair(bool high, bool polarity) {
+        if (high && !polarity) {
+            return "12 & 20";
+        }
+        if (!high && polarity) {
+            return "11 & 15";
+        }
+        return high ? nullptr : "13 & 18";
+    }
+
+    static const char* searchType(int16_t control) {
+        switch (control) {
+        case 1:
+            return "DVBS";
+        case 2:
+            return "DVBS2";
+        default:
+            return "AUTO";
+        }
+    }
+
+    void writeContent(TiXmlElement* content) {
+        writeTransportStream(appendElement(content, "TRANSPORT_STREAM"));
+        if (v.has(SIZE_MINI_PAT_LIST)) {
+            writePATs(appendElement(content, "PATS"));
+        }
+        if (v.has(SIZE_CA_PROGRAM_LIST)) {
+            writeCAM(appendElement(content, "CAM"));
+        }
+        if (v.has(SIZE_IP_REMAP_LIST)) {
+            writeRemapTable(appendElement(content, "IP_REMAP_TABLE"));
+        }
+        if (v.has(CIPHER_SABER_ITERATIONS)) {
+            TiXmlElement* cipher = appendElement(content, "CIPHER_SABER");
+            setText(cipher, "Iterations", v.text(CIPHER_SABER_ITERATIONS));
+            optionalText(cipher, "Version", CIPHER_SABER_VERSION);
+        }
+    }
+
+    void writeTransportStream(TiXmlElement* stream) {
+        if (v.has(FORWARD_ALL_FLAG) && v.flag(FORWARD_ALL_FLAG)) {
+            const bool nulls = v.has(FORWARD_NULLS_FLAG) && v.flag(FORWARD_NULLS_FLAG);
+            setText(stream, "PIDS", nulls ? "ALL" : "ALL Minus NULL");
+            appendDestination(stream, v.text(STREAM_DESTINATION_IP), v.text(STREAM_DESTINATION_PORT));
+        } else if (v.has(VPROGRAM_TYPE)) {
+            setText(stream, "PIDS", "By VProgram");
+            writeTypedPrograms(stream);
+        } else {
+            setText(stream, "PIDS", v.has(SIZE_PID_LIST) ? "Selected" : "By Program");
+            writePIDs(stream);
+            writePlainPrograms(stream);
+        }
+    }
+
+    void writePIDs(TiXmlElement* stream) {
+        const int dests = v.size(SIZE_DESTINATION_LIST);
+        uint16_t usedDestinations = 0;
+        for (int i = 0; i < v.size(SIZE_PID_LIST); ++i) {
+            if (v.number(PID, i) == NO_PID) {
+                continue;
+            }
+            TiXmlElement* entry = new TiXmlElement("PID");
+            setText(entry, "Number", v.text(PID, i));
+            const bool raw = v.has(RAW_FORWARD_FLAG) && v.flag(RAW_FORWARD_FLAG, i);
+            setText(entry, "Processing", raw ? "RAW" : "MPE");
+            const uint16_t mask = raw ? static_cast<uint16_t>(v.number(DESTINATION_MASK, i)) : 0;
+            for (int d = 0; d < dests && mask != 0; ++d) {
+                const uint16_t bit = FIRST_DESTINATION_BIT >> d;
+                if (mask & bit) {
+                    usedDestinations |= bit;
+                    appendDestination(entry, v.text(PID_DESTINATION_IP, d), v.text(PID_DESTINATION_PORT, d));
+                }
+            }
+            stream->LinkEndChild(entry);
+        }
+        if (usedDestinations == ALL_DESTINATION_BITS) {
+            return;
+        }
+        // The null entry keeps the destinations no written PID uses.
+        TiXmlElement* nullEntry = appendElement(stream, "PID");
+        setText(nullEntry, "Number", "NULL");
+        setText(nullEntry, "Processing", "RAW");
+        for (int d = 0; d < dests; ++d) {
+            const uint16_t bit = FIRST_DESTINATION_BIT >> d;
+            if (!(usedDestinations & bit) && v.number(PID_DESTINATION_PORT, d) != 0) {
+                appendDestination(nullEntry, v.text(PID_DESTINATION_IP, d), v.text(PID_DESTINATION_PORT, d));
+            }
+        }
+    }
+
+    void writePlainPrograms(TiXmlElement* stream) {
+        for (int i = 0; i < v.size(SIZE_VPROGRAM_LIST); ++i) {
+            if (v.number(VPROGRAM_NUMBER, i) == 0) {
+                continue;
+            }
+            TiXmlElement* program = appendElement(stream, "PROGRAM");
+            setText(program, "Number", v.text(VPROGRAM_NUMBER, i));
+            if (v.has(VPROGRAM_DESTINATION_PORT) && v.number(VPROGRAM_DESTINATION_PORT, i) != 0) {
+                setText(program, "IPAddress", v.text(VPROGRAM_DESTINATION_IP, i));
+                setText(program, "Port", v.text(VPROGRAM_DESTINATION_PORT, i));
+            }
+        }
+    }
+
+    void writeTypedPrograms(TiXmlElement* stream) {
+        const int pids = v.size(SIZE_VPROGRAM_PID_LIST);
+        for (int i = 0; i < v.size(SIZE_VPROGRAM_LIST); ++i) {
+            const int16_t type = v.number(VPROGRAM_TYPE, i);
+            if (type == 0) {
+                continue;
+            }
+            TiXmlElement* program = appendElement(stream, "PROGRAM");
+            setText(program, "Type", v.text(VPROGRAM_TYPE, i));
+            switch (type) {
+            case GENERIC_MPE:
+                appendTextElement(program, "PID", v.text(VPROGRAM_NUMBER, i));
+                break;
+            case GENERIC_PID:
+                writeProgramDestination(program, i);
+                writeProgramPIDs(program, "PID", i, pids);
+                break;
+            case VIDEO_STREAM:
+                appendTextElement(program, "PROGRAM_NUMBER", v.text(VPROGRAM_NUMBER, i));
+                writeProgramDestination(program, i);
+                writeProgramFlags(appendElement(program, "FLAGS"), i);
+                writeProgramPIDs(program, "AUDIO_PID", i, pids);
+                break;
+            case DATA_STREAM:
+                appendTextElement(program, "PROGRAM_NUMBER", v.text(VPROGRAM_NUMBER, i));
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    void writeProgramDestination(TiXmlElement* program, int i) {
+        TiXmlElement* destination = appendElement(program, "DESTINATION");
+        setText(destination, "IPAddress", v.text(VPROGRAM_DESTINATION_IP, i));
+        setText(destination, "Port", v.text(VPROGRAM_DESTINATION_PORT, i));
+        if (v.has(VPROGRAM_DESTINATION_TTL)) {
+            setText(destination, "TTL", v.text(VPROGRAM_DESTINATION_TTL, i));
+        }
+    }
+
+    void writeProgramPIDs(TiXmlElement* program, const char* name, int i, int pids) {
+        for (int j = 0; j < pids; ++j) {
+            if (v.number(VPROGRAM_PID, i, j) != NO_PID) {
+                appendTextElement(program, name, v.text(VPROGRAM_PID, i, j));
+            }
+        }
+    }
+
+    void writeProgramFlags(TiXmlElement* flags, int i) {
+        static const struct {
+            const char* element;
+            ReceiverParameter flag;
+        } FLAGS[] = {
+            {"TELETEXT", VPROGRAM_TELETEXT_FLAG}, {"AUDIO", VPROGRAM_ALL_AUDIO_FLAG},
+            {"CA_DESCRIPTORS", VPROGRAM_REMOVE_CA_DESCRIPTORS_FLAG},
+            {"PMT", VPROGRAM_PMT_FLAG},           {"SDT", VPROGRAM_SDT_FLAG},
+            {"NIT", VPROGRAM_NIT_FLAG},           {"CAT", VPROGRAM_CAT_FLAG},
+            {"TDT", VPROGRAM_TDT_FLAG},
+        };
+        for (const auto& f : FLAGS) {
+            appendTextElement(flags, f.element, v.text(f.flag, i));
+        }
+    }
+
+    void writePATs(TiXmlElement* pats) {
+        for (int i = 0; i < v.size(SIZE_MINI_PAT_LIST); ++i) {
+            if (v.number(PROGRAM_NUMBER, i) != 0) {
+                TiXmlElement* pat = appendElement(pats, "PAT");
+                setText(pat, "ProgramNumber", v.text(PROGRAM_NUMBER, i));
+                setText(pat, "PMTPID", v.text(PMT_PID, i));
+            }
+        }
+    }
+
+    void writeCAM(TiXmlElement* cam) {
+        optionalText(cam, "WatchdogTimeout", CAM_WATCHDOG_INTERVAL);
+        for (int i = 0; i < v.size(SIZE_CA_PROGRAM_LIST); ++i) {
+            if (v.number(CA_PROGRAM_NUMBER, i) != 0) {
+                setText(appendElement(cam, "Program"), "Number", v.text(CA_PROGRAM_NUMBER, i));
+            }
+        }
+    }
+
+    void writeRemapTable(TiXmlElement* table) {
+        setText(table, "Enabled", v.flag(IP_REMAP_ENABLE) ? "true" : "false");
+        if (v.has(MCAST_SOURCE_REMAP)) {
+            setText(table, "RemapSourceIP", v.flag(MCAST_SOURCE_REMAP) ? "true" : "false");
+        }
+        for (int i = 0; i < v.size(SIZE_IP_REMAP_LIST); ++i) {
+            if (v.text(ORIGINAL_IP, i) == "0.0.0.0") {
+                continue;
+            }
+            TiXmlElement* rule = appendElement(table, "IP_Remap_Rule");
+            setText(rule, "Original_IP", v.text(ORIGINAL_IP, i));
+            optionalEntry(rule, "Original_Port", ORIGINAL_PORT, i);
+            setText(rule, "New_IP", v.text(NEW_IP, i));
+            optionalEntry(rule, "New_Port", NEW_PORT, i);
+            setText(rule, "Mask", v.text(IP_REMAP_MASK, i));
+            setText(rule, "TTL", v.text(IP_REMAP_TTL, i));
+            setText(rule, "Action", v.text(IP_REMAP_ACTION, i));
+            optionalEntry(rule, "Source_Remap", SOURCE_REMAP, i);
+            optionalEntry(rule, "Gateway", REMAP_GATEWAY, i);
+        }
+    }
+
+    void optionalEntry(TiXmlElement* e, const char* attribute, ReceiverParameter p, int i) {
+        if (v.has(p)) {
+            setText(e, attribute, v.text(p, i));
+        }
+    }
+
+    ConfigValues v;
+};
+
+// A failed write or close is a failed save, not a file cut short without a word.
+bool writeDocument(const TiXmlDocument& doc, const std::string& file_path) {
+    FILE* file = fopen(file_path.c_str(), "w");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = doc.SaveFile(file) && fflush(file) == 0 && ferror(file) == 0;
+    return fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+int Receiver::saveConfigToXML(std::string file_path) {
+    TiXmlDocument doc(file_path.c_str());
+    if (!ConfigWriter(*this).build(doc)) {
+        return -1;
+    }
+    return writeDocument(doc, file_path) ? 0 : -1;
+}
