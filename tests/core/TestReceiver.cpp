@@ -99,7 +99,42 @@ void TestReceiver::cancelIndexedParameters() {
     }
 }
 
-void TestReceiver::clearIndexedParameters() {}
+void TestReceiver::clearIndexedParameters() {
+    for (auto& entry : m_lists) {
+        auto cleared = clearedTexts.find(entry.first);
+        for (auto& pending : entry.second.pending) {
+            pending->setM_value(cleared != clearedTexts.end() ? cleared->second : "0");
+        }
+    }
+    for (auto& pid : m_programPIDs) {
+        pid.second.second.setM_value("8191");
+    }
+}
+
+void TestReceiver::setCurrentDblEntry(int index1, int index2, const std::string& text) {
+    m_programPIDs[{index1, index2}].first.setM_value(text);
+}
+
+const ParameterValue& TestReceiver::getDblIndexedParameter(ReceiverParameter ParameterName, int index1, int index2,
+                                                           ParameterSet parameter_set) {
+    auto found = m_programPIDs.find({index1, index2});
+    if (ParameterName != VPROGRAM_PID || !hasParameter(VPROGRAM_PID) || found == m_programPIDs.end()) {
+        return nullParameter;
+    }
+    const ParameterValue& pending = found->second.second;
+    return parameter_set == PENDING && pending.isSet() ? pending : found->second.first;
+}
+
+bool TestReceiver::setDblIndexedParameter(ReceiverParameter ParameterName, int index1, int index2,
+                                          std::string ParamValue) {
+    if (ParameterName != VPROGRAM_PID || !hasParameter(VPROGRAM_PID) || index1 < 0 || index1 >= m_listSize ||
+        index2 < 0 || index2 >= PIDS_PER_PROGRAM) {
+        return false;
+    }
+    m_programPIDs[{index1, index2}].second.setM_value(ParamValue);
+    dirtyFlags[VPROGRAM_PID] = true;
+    return true;
+}
 
 bool TestReceiver::connected(int) {
     return false;
@@ -109,7 +144,16 @@ bool TestReceiver::apply(ReceiverParameter) {
     return false;
 }
 
-void TestReceiver::clear(bool) {}
+void TestReceiver::clear(bool clear_network) {
+    ++clearCalls;
+    for (const Word& w : m_words) {
+        const bool network = w.first == RECEIVER_IP || w.first == SUBNET_MASK || w.first == DEFAULT_GATEWAY_IP;
+        if (!(w.second & PARAM_INDEXED) && (clear_network || !network)) {
+            setParameter(w.first, "0");
+        }
+    }
+    clearIndexedParameters();
+}
 
 bool TestReceiver::reset() {
     return false;

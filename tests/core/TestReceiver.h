@@ -43,13 +43,23 @@ public:
     bool isRemote() const { return m_remote; }
     // Stores a current list entry without marking anything, as a read-back does.
     void setCurrentEntry(ReceiverParameter p, int index, const std::string& text);
+    // A current value that was never read.
+    void forgetCurrent(ReceiverParameter p) { currentParameters[p]->setM_isSet(false); }
+    // The same for an entry of VPROGRAM_PID, the one two-index list.
+    void setCurrentDblEntry(int index1, int index2, const std::string& text);
 
     bool connected(int timeout) override;
     bool setIndexedParameter(ReceiverParameter ParameterName, int index, std::string ParameterValue) override;
     const ParameterValue& getIndexedParameter(ReceiverParameter ParameterName, int index,
                                               ParameterSet parameter_set) override;
     bool apply(ReceiverParameter ParameterName) override;
+    // As the families do: every present writeable setting "0" and dirty (the address, mask
+    // and gateway only with clear_network), every list's pending entries their cleared text.
     void clear(bool clear_network) override;
+    const ParameterValue& getDblIndexedParameter(ReceiverParameter ParameterName, int index1, int index2,
+                                                 ParameterSet parameter_set) override;
+    bool setDblIndexedParameter(ReceiverParameter ParameterName, int index1, int index2,
+                                std::string ParamValue) override;
     bool reset() override;
     bool readCurrentSettings() override;
     bool changePassword(char* password, unsigned char* key) override;
@@ -78,6 +88,11 @@ public:
     int camProductInfoCalls = 0;
     std::function<void()> onCamProductInfo;
     int cancelIndexedCalls = 0;
+    int clearCalls = 0;
+    // What clear puts into a list's pending entries; "0" for a list without a text here.
+    std::map<ReceiverParameter, std::string> clearedTexts;
+    // Entries per video program in VPROGRAM_PID.
+    static const int PIDS_PER_PROGRAM = 8;
     // CA program states as updateStatus stored them, by index.
     std::map<int, std::string> caProgramStates;
 
@@ -106,6 +121,8 @@ private:
     std::vector<Word> m_words;
     int m_listSize;
     std::map<ReceiverParameter, List> m_lists;
+    // VPROGRAM_PID by its two indexes: the current and the pending copy.
+    std::map<std::pair<int, int>, std::pair<ParameterValue, ParameterValue>> m_programPIDs;
 };
 
 #endif

@@ -1,0 +1,517 @@
+// The configuration file writer and reader over the test receiver, given the attribute words of
+// real models: the elements only later families write, the reading rules and the failure codes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/TestReceiver.h"
+#include "k83/K83Attributes.h"
+#include "ktab/KTabAttributes.h"
+
+namespace {
+
+const unsigned EVERY_K83_GROUP = K83_CAM | K83_PID_LIST | K83_IP_REMAP | K83_MCAST_SOURCE_REMAP |
+                                 K83_EXTENDED_IP_REMAP | K83_PROGRAM_LIST | K83_VIDEO_PROGRAMS | K83_DVBS2 | K83_DHCP;
+const unsigned K62M20_BLOCKS = CAM_BLOCK | DESTINATIONS_AND_PAT_BLOCK | FORWARD_ALL_BLOCK | IP_REMAP_BLOCK;
+const int LIST_SIZE = 16;
+
+std::vector<TestReceiver::Word> wordsOf(void (*write)(uint16_t*, unsigned), unsigned groups,
+                                        std::vector<ReceiverParameter> without = {}) {
+    uint16_t mask[MAX_RECEIVER_PARAM];
+    write(mask, groups);
+    std::vector<TestReceiver::Word> words;
+    for (int p = 0; p < MAX_RECEIVER_PARAM; ++p) {
+        const ReceiverParameter parameter = static_cast<ReceiverParameter>(p);
+        if (mask[p] != 0 && std::find(without.begin(), without.end(), parameter) == without.end()) {
+            // The rule ports are entries of the rules, whatever the table's word says.
+            const bool rulePort = parameter == ORIGINAL_PORT || parameter == NEW_PORT;
+            words.push_back({parameter, static_cast<uint16_t>(rulePort ? mask[p] | PARAM_INDEXED : mask[p])});
+        }
+    }
+    return words;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ConfigFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tavi-config-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { EXPECT_EQ(system(("rm -rf " + folder).c_str()), 0); }
+
+    std::string file(const std::string& text) {
+        const std::string path = folder + "/in" + std::to_string(++files) + ".xml";
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    std::string folder;
+    int files = 0;
+};
+
+// Every current value a K83Base receiver with every group writes.
+void fillLaterModel(TestReceiver& r) {
+    const std::vector<std::pair<ReceiverParameter, const char*>> values = {
+        {DEVICE_TYPE, "39"},        {RECEIVER_IP, "10.0.0.5"},
+        {SUBNET_MASK, "255.255.255.0"}, {DEFAULT_GATEWAY_IP, "10.0.0.1"},
+        {COMMAND_PORT, "8300"},     {IGMP_ENABLE, "1"},
+        {DHCP_ENABLE, "0"},         {LBAND_FREQUENCY, "1200"},
+        {SYMBOL_RATE, "30000"},     {AUTO_SYMBOL_RATE, "1"},
+        {GOLD_CODE, "5"},           {DVB_SIGNAL_TYPE_CONTROL, "2"},
+        {TARGET_MODCOD, "13"},      {ISI_ENABLE, "1"},
+        {INPUT_STREAM_IDENTIFIER, "7"}, {LO_FREQUENCY, "9750"},
+        {HI_VOLTAGE_SWITCH, "1"},   {POLARITY_SWITCHING_VOLTAGE, "0"},
+        {BAND_SWITCHING_TONE_FREQUENCY, "1"}, {LNB_POWER, "1"},
+        {POLARITY, "1"},            {BAND, "0"},
+        {LONG_LINE_COMPENSATION_SWITCH, "1"}, {CARRIER_OVER_LO, "0"},
+        {FORWARD_ALL_FLAG, "0"},    {SIZE_VPROGRAM_LIST, "5"},
+        {SIZE_VPROGRAM_PID_LIST, "2"}, {SIZE_IP_REMAP_LIST, "2"},
+        {IP_REMAP_ENABLE, "1"},     {MCAST_SOURCE_REMAP, "0"},
+    };
+    for (const auto& v : values) {
+        r.setCurrentParameter(v.first, v.second, 0);
+    }
+    const char* types[] = {"130", "0", "128", "129", "131"};
+    const char* numbers[] = {"101", "0", "102", "0", "104"};
+    for (int i = 0; i < 5; ++i) {
+        r.setCurrentEntry(VPROGRAM_TYPE, i, types[i]);
+        r.setCurrentEntry(VPROGRAM_NUMBER, i, numbers[i]);
+    }
+    r.setCurrentEntry(VPROGRAM_DESTINATION_IP, 0, "239.5.5.5");
+    r.setCurrentEntry(VPROGRAM_DESTINATION_PORT, 0, "5500");
+    r.setCurrentEntry(VPROGRAM_DESTINATION_TTL, 0, "8");
+    r.setCurrentEntry(VPROGRAM_DESTINATION_IP, 3, "239.6.6.6");
+    r.setCurrentEntry(VPROGRAM_DESTINATION_PORT, 3, "5600");
+    r.setCurrentEntry(VPROGRAM_DESTINATION_TTL, 3, "4");
+    const ReceiverParameter flags[] = {VPROGRAM_TELETEXT_FLAG, VPROGRAM_ALL_AUDIO_FLAG,
+                                       VPROGRAM_REMOVE_CA_DESCRIPTORS_FLAG, VPROGRAM_PMT_FLAG,
+                                       VPROGRAM_SDT_FLAG, VPROGRAM_NIT_FLAG, VPROGRAM_CAT_FLAG, VPROGRAM_TDT_FLAG};
+    const char* flagValues = "10010101";
+    for (int f = 0; f < 8; ++f) {
+        r.setCurrentEntry(flags[f], 0, std::string(1, flagValues[f]));
+    }
+    r.setCurrentDblEntry(0, 0, "200");
+    r.setCurrentDblEntry(0, 1, "8191");
+    r.setCurrentDblEntry(3, 0, "300");
+    r.setCurrentDblEntry(3, 1, "301");
+    const std::vector<std::pair<ReceiverParameter, const char*>> rule = {
+        {ORIGINAL_IP, "239.1.1.1"}, {ORIGINAL_PORT, "1000"}, {NEW_IP, "239.2.2.2"},   {NEW_PORT, "2000"},
+        {IP_REMAP_MASK, "255.255.255.255"}, {IP_REMAP_TTL, "9"}, {IP_REMAP_ACTION, "3"}, {SOURCE_REMAP, "1"},
+        {REMAP_GATEWAY, "10.0.0.254"},
+    };
+    for (const auto& v : rule) {
+        r.setCurrentEntry(v.first, 0, v.second);
+    }
+    r.setCurrentEntry(ORIGINAL_IP, 1, "0.0.0.0");
+}
+
+const char LATER_MODEL_FILE[] =
+    "<K83M39_CONFIG>\n"
+    "    <NETWORK ReceiverIP=\"10.0.0.5\" SubnetMask=\"255.255.255.0\" DefaultGateway=\"10.0.0.1\" "
+    "CommandPort=\"8300\" IGMPFilter=\"ON\" DHCP=\"OFF\" />\n"
+    "    <SATELLITE>\n"
+    "        <SIGNAL RF=\"1200\" SymbolRate=\"30000\" AutoSR=\"ON\" GoldCode=\"5\" SearchType=\"DVBS2\" "
+    "MODCOD=\"2/3 8PSK\" ISI=\"7\" />\n"
+    "        <LNB>\n"
+    "            <LNBSpec LOFrequency=\"9750\" PolaritySwitchingVoltages=\"12 &amp; 20\" HiLowBandTone=\"44\" />\n"
+    "            <LNBControl Power=\"ON\" Polarization=\"Horizontal/Left\" Band=\"Low\" LongLineCompensation=\"ON\" />\n"
+    "        </LNB>\n"
+    "        <CARRIER_TO_LO>Carrier Freq. &lt; L.O. Freq.</CARRIER_TO_LO>\n"
+    "    </SATELLITE>\n"
+    "    <CONTENT>\n"
+    "        <TRANSPORT_STREAM PIDS=\"By VProgram\">\n"
+    "            <PROGRAM Type=\"Video Stream\">\n"
+    "                <PROGRAM_NUMBER>101</PROGRAM_NUMBER>\n"
+    "                <DESTINATION IPAddress=\"239.5.5.5\" Port=\"5500\" TTL=\"8\" />\n"
+    "                <FLAGS>\n"
+    "                    <TELETEXT>Forwarding Teletex</TELETEXT>\n"
+    "                    <AUDIO>Forwarding Selected Audio</AUDIO>\n"
+    "                    <CA_DESCRIPTORS>CA Descriptors Intact</CA_DESCRIPTORS>\n"
+    "                    <PMT>Forwarding PMT</PMT>\n"
+    "                    <SDT>No SDT</SDT>\n"
+    "                    <NIT>Forwarding NIT</NIT>\n"
+    "                    <CAT>No CAT</CAT>\n"
+    "                    <TDT>Forwarding TDT</TDT>\n"
+    "                </FLAGS>\n"
+    "                <AUDIO_PID>200</AUDIO_PID>\n"
+    "            </PROGRAM>\n"
+    "            <PROGRAM Type=\"Generic MPE\">\n"
+    "                <PID>102</PID>\n"
+    "            </PROGRAM>\n"
+    "            <PROGRAM Type=\"Generic PID\">\n"
+    "                <DESTINATION IPAddress=\"239.6.6.6\" Port=\"5600\" TTL=\"4\" />\n"
+    "                <PID>300</PID>\n"
+    "                <PID>301</PID>\n"
+    "            </PROGRAM>\n"
+    "            <PROGRAM Type=\"Data Stream\">\n"
+    "                <PROGRAM_NUMBER>104</PROGRAM_NUMBER>\n"
+    "            </PROGRAM>\n"
+    "        </TRANSPORT_STREAM>\n"
+    "        <IP_REMAP_TABLE Enabled=\"true\" RemapSourceIP=\"false\">\n"
+    "            <IP_Remap_Rule Original_IP=\"239.1.1.1\" Original_Port=\"1000\" New_IP=\"239.2.2.2\" "
+    "New_Port=\"2000\" Mask=\"255.255.255.255\" TTL=\"9\" Action=\"Discard\" Source_Remap=\"Enabled\" "
+    "Gateway=\"10.0.0.254\" />\n"
+    "        </IP_REMAP_TABLE>\n"
+    "    </CONTENT>\n"
+    "</K83M39_CONFIG>\n";
+
+TEST_F(ConfigFile, ALaterFamilyWritesItsOwnElementsInOrder) {
+    TestReceiver r(wordsOf(writeK83Attributes, EVERY_K83_GROUP), LIST_SIZE);
+    fillLaterModel(r);
+    const std::string path = folder + "/saved.xml";
+    ASSERT_EQ(r.saveConfigToXML(path), 0);
+    EXPECT_EQ(readFile(path), LATER_MODEL_FILE);
+}
+
+TEST_F(ConfigFile, ALaterFamilyReadsItsOwnElementsBack) {
+    TestReceiver r(wordsOf(writeK83Attributes, EVERY_K83_GROUP), LIST_SIZE);
+    fillLaterModel(r);
+    ASSERT_EQ(r.loadConfigFromXML(file(LATER_MODEL_FILE), true), 0);
+    EXPECT_EQ(r.clearCalls, 1);
+    const std::vector<std::pair<ReceiverParameter, const char*>> settings = {
+        {RECEIVER_IP, "10.0.0.5"},  {COMMAND_PORT, "8300"},   {DHCP_ENABLE, "0"},
+        {IGMP_ENABLE, "1"},         {SYMBOL_RATE, "30000.000000"}, {AUTO_SYMBOL_RATE, "1"},
+        {GOLD_CODE, "5"},           {TARGET_MODCOD, "13"},    {ISI_ENABLE, "1"},
+        {INPUT_STREAM_IDENTIFIER, "7"}, {INPUT_STREAM_IDENTIFIER_MASK, "255"}, {DVB_SIGNAL_TYPE_CONTROL, "2"},
+        {HI_VOLTAGE_SWITCH, "1"},   {POLARITY_SWITCHING_VOLTAGE, "0"}, {BAND_SWITCHING_TONE_FREQUENCY, "1"},
+        {CARRIER_OVER_LO, "0"},     {FORWARD_ALL_FLAG, "0"},  {IP_REMAP_ENABLE, "1"},
+        {MCAST_SOURCE_REMAP, "0"},
+    };
+    for (const auto& s : settings) {
+        EXPECT_EQ(r.getParameter(s.first, PENDING).getM_value(), s.second) << s.first;
+        EXPECT_TRUE(r.isDirty(s.first)) << s.first;
+    }
+    // The programs come back packed from index 0; the rest are free.
+    const char* types[] = {"130", "128", "129", "131", "0", "0"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(r.getIndexedParameter(VPROGRAM_TYPE, i, PENDING).getM_value(), types[i]) << i;
+    }
+    EXPECT_EQ(r.getIndexedParameter(VPROGRAM_NUMBER, 0, PENDING).getM_value(), "101");
+    EXPECT_EQ(r.getIndexedParameter(VPROGRAM_NUMBER, 1, PENDING).getM_value(), "102");
+    EXPECT_EQ(r.getIndexedParameter(VPROGRAM_NUMBER, 3, PENDING).getM_value(), "104");
+    EXPECT_EQ(r.getIndexedParameter(VPROGRAM_DESTINATION_PORT, 2, PENDING).getM_value(), "5600");
+    EXPECT_EQ(r.getIndexedParameter(VPROGRAM_DESTINATION_TTL, 0, PENDING).getM_value(), "8");
+    EXPECT_EQ(r.getDblIndexedParameter(VPROGRAM_PID, 0, 0, PENDING).getM_value(), "200");
+    EXPECT_EQ(r.getDblIndexedParameter(VPROGRAM_PID, 0, 1, PENDING).getM_value(), "8191");
+    EXPECT_EQ(r.getDblIndexedParameter(VPROGRAM_PID, 2, 1, PENDING).getM_value(), "301");
+    const ReceiverParameter flags[] = {VPROGRAM_TELETEXT_FLAG, VPROGRAM_ALL_AUDIO_FLAG,
+                                       VPROGRAM_REMOVE_CA_DESCRIPTORS_FLAG, VPROGRAM_PMT_FLAG,
+                                       VPROGRAM_SDT_FLAG, VPROGRAM_NIT_FLAG, VPROGRAM_CAT_FLAG, VPROGRAM_TDT_FLAG};
+    const char* flagValues = "10010101";
+    for (int f = 0; f < 8; ++f) {
+        EXPECT_EQ(r.getIndexedParameter(flags[f], 0, PENDING).getM_value(), std::string(1, flagValues[f])) << f;
+    }
+    const std::vector<std::pair<ReceiverParameter, const char*>> rule = {
+        {ORIGINAL_PORT, "1000"}, {NEW_PORT, "2000"}, {IP_REMAP_ACTION, "3"}, {SOURCE_REMAP, "1"},
+        {REMAP_GATEWAY, "10.0.0.254"},
+    };
+    for (const auto& v : rule) {
+        EXPECT_EQ(r.getIndexedParameter(v.first, 0, PENDING).getM_value(), v.second) << v.first;
+    }
+}
+
+// A whole file of the first group, with one part replaced for a case.
+struct FileParts {
+    std::string root = "K62_CONFIG";
+    std::string network = "<NETWORK ReceiverIP=\"10.1.1.1\" SubnetMask=\"255.0.0.0\" DefaultGateway=\"10.0.0.1\" />";
+    std::string signal = "<SIGNAL RF=\"1200\" SymbolRate=\"27.5\" SearchType=\"AUTO\" />";
+    std::string spec = "<LNBSpec LOFrequency=\"9750\" />";
+    std::string control = "<LNBControl Power=\"ON\" />";
+    std::string carrier;
+    std::string stream = "<TRANSPORT_STREAM PIDS=\"Selected\" />";
+    std::string content;
+
+    std::string text() const {
+        return "<" + root + ">" + network + "<SATELLITE>" + signal + "<LNB>" + spec + control + "</LNB>" + carrier +
+               "</SATELLITE><CONTENT>" + stream + content + "</CONTENT></" + root + ">";
+    }
+};
+
+class K62M20ConfigFile : public ConfigFile {
+protected:
+    K62M20ConfigFile() : r(wordsOf(writeKTabAttributes, K62M20_BLOCKS), LIST_SIZE) {
+        r.setCurrentParameter(DEVICE_TYPE, "20", 0);
+        r.setCurrentParameter(SIZE_PID_LIST, "32", 0);
+        r.setCurrentParameter(SIZE_DESTINATION_LIST, "16", 0);
+        r.clearedTexts = {{PID, "8191"}, {PID_DESTINATION_IP, "0.0.0.0"}, {ORIGINAL_IP, "0.0.0.0"}};
+    }
+
+    int load(const FileParts& parts) { return r.loadConfigFromXML(file(parts.text()), true); }
+    std::string pending(ReceiverParameter p) { return r.getParameter(p, PENDING).getM_value(); }
+    std::string entry(ReceiverParameter p, int i) { return r.getIndexedParameter(p, i, PENDING).getM_value(); }
+
+    TestReceiver r;
+};
+
+TEST_F(K62M20ConfigFile, FailureCodesComeInTableOrder) {
+    auto with = [](void (*change)(FileParts&)) {
+        FileParts parts;
+        change(parts);
+        return parts.text();
+    };
+    const struct {
+        std::string text;
+        int code;
+    } cases[] = {
+        {"<K62_CONFIG>", 2},
+        {"<?xml version=\"1.0\"?>" + FileParts().text(), 3},
+        {"<!-- K62_CONFIG -->" + FileParts().text(), 3},
+        {with([](FileParts& f) { f.root = "RECEIVER"; }), 3},
+        {with([](FileParts& f) { f.root = "K83M39_CONFIG"; }), 14},
+        {"<K62_CONFIG><SATELLITE/></K62_CONFIG>", 4},
+        {"<K62_CONFIG><CONTENT/></K62_CONFIG>", 5},
+        {"<K62_CONFIG><CONTENT/><SATELLITE/></K62_CONFIG>", 6},
+        {"<K62_CONFIG><CONTENT/><SATELLITE><LNB><LNBControl/></LNB></SATELLITE></K62_CONFIG>", 7},
+        {"<K62_CONFIG><CONTENT/><SATELLITE><LNB><LNBSpec/></LNB></SATELLITE></K62_CONFIG>", 8},
+        {"<K62_CONFIG><CONTENT/><SATELLITE><LNB><LNBSpec/><LNBControl/></LNB></SATELLITE></K62_CONFIG>", 9},
+        {with([](FileParts& f) { f.network = ""; }), 13},
+        {with([](FileParts& f) { f.stream = ""; }), 12},
+        {with([](FileParts& f) { f.root = "K41M12_CONFIG"; }), 0},
+        {with([](FileParts& f) { f.root = "NOSUCH_CONFIG"; }), 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(r.loadConfigFromXML(file(c.text), true), c.code) << c.text;
+    }
+    EXPECT_EQ(r.loadConfigFromXML(folder + "/missing.xml", true), 2);
+    EXPECT_EQ(r.loadConfigFromXML(file(with([](FileParts& f) { f.network = ""; })), false), 0);
+}
+
+TEST_F(ConfigFile, AnUnknownModelNameIsOfTheFirstGroup) {
+    const struct {
+        const char* root;
+        const char* ownModel;
+        int code;
+    } cases[] = {
+        {"NOSUCH_CONFIG", "39", 14}, {"K83M39_CONFIG", "26", 14}, {"K83M39_CONFIG", "29", 14},
+        {"K41M12_CONFIG", "26", 0},  {"K62_CONFIG", "30", 14},    {"K83_CONFIG", "42", 0},
+    };
+    for (const auto& c : cases) {
+        TestReceiver r(wordsOf(writeK83Attributes, 0), LIST_SIZE);
+        r.setCurrentParameter(DEVICE_TYPE, c.ownModel, 0);
+        FileParts parts;
+        parts.root = c.root;
+        std::ofstream(folder + "/group.xml") << parts.text();
+        EXPECT_EQ(r.loadConfigFromXML(folder + "/group.xml", true), c.code) << c.root << " into " << c.ownModel;
+    }
+}
+
+TEST_F(K62M20ConfigFile, SymbolRatesBelow128AreMillionsOfSymbols) {
+    const struct {
+        const char* text;
+        const char* rate;
+    } cases[] = {
+        {"27.5", "27500.000000"}, {"27500", "27500.000000"}, {"150", "150.000000"},
+        {"250", "250.000000"},    {"127.9", "127900.000000"}, {"fast", "0.000000"},
+    };
+    for (const auto& c : cases) {
+        FileParts parts;
+        parts.signal = std::string("<SIGNAL SymbolRate=\"") + c.text + "\" />";
+        ASSERT_EQ(load(parts), 0);
+        EXPECT_EQ(pending(SYMBOL_RATE), c.rate) << c.text;
+    }
+}
+
+TEST_F(K62M20ConfigFile, TheForwardingModeIsReadFromItsFirstThreeLetters) {
+    const struct {
+        const char* mode;
+        const char* all;
+        const char* nulls;
+    } cases[] = {
+        {"ALL", "1", "1"}, {"ALL Minus NULL", "1", "0"}, {"ALLOW", "1", "1"}, {"all", "0", "0"}, {"Selected", "0", "0"},
+    };
+    for (const auto& c : cases) {
+        FileParts parts;
+        parts.stream = std::string("<TRANSPORT_STREAM PIDS=\"") + c.mode +
+                       "\"><DESTINATION IPAddress=\"239.9.9.9\" Port=\"1234\" /></TRANSPORT_STREAM>";
+        ASSERT_EQ(load(parts), 0);
+        EXPECT_EQ(pending(FORWARD_ALL_FLAG), c.all) << c.mode;
+        EXPECT_EQ(pending(FORWARD_NULLS_FLAG), c.nulls) << c.mode;
+        EXPECT_EQ(pending(STREAM_DESTINATION_PORT), c.all[0] == '1' ? "1234" : "0") << c.mode;
+    }
+}
+
+TEST_F(K62M20ConfigFile, RawDestinationsShareSlotsAndTheTableKeepsTheFirstSixteen) {
+    std::string pids =
+        "<PID Number=\"100\" Processing=\"MPE\" />"
+        "<PID Number=\"200\" Processing=\"RAW\"><DESTINATION IPAddress=\"239.1.1.1\" Port=\"40000\" /></PID>"
+        "<PID Number=\"300\" Processing=\"RAW\"><DESTINATION IPAddress=\"0.0.0.0\" Port=\"0\" /></PID>"
+        "<PID Number=\"400\" Processing=\"RAW\"><DESTINATION IPAddress=\"239.1.1.1\" Port=\"40000\" />";
+    for (int d = 2; d <= 17; ++d) {
+        pids += "<DESTINATION IPAddress=\"239.1.1." + std::to_string(d) + "\" Port=\"5000\" />";
+    }
+    pids += "</PID><PID Number=\"NULL\" Processing=\"RAW\"><DESTINATION IPAddress=\"239.1.1.99\" Port=\"1\" /></PID>";
+    FileParts parts;
+    parts.stream = "<TRANSPORT_STREAM PIDS=\"Selected\">" + pids + "</TRANSPORT_STREAM>";
+    ASSERT_EQ(load(parts), 0);
+
+    EXPECT_EQ(entry(PID, 0), "100");
+    EXPECT_EQ(entry(RAW_FORWARD_FLAG, 0), "0");
+    EXPECT_EQ(entry(DESTINATION_MASK, 1), "32768");  // 40000 found its own slot again for PID 400
+    EXPECT_EQ(entry(DESTINATION_MASK, 2), "0");      // 0.0.0.0:0 is no destination
+    EXPECT_EQ(entry(DESTINATION_MASK, 3), "65535");  // its seventeenth destination found no slot
+    EXPECT_EQ(entry(PID, 4), "8191");                // the null entry sets no PID
+    EXPECT_EQ(entry(PID_DESTINATION_IP, 0), "239.1.1.1");
+    EXPECT_EQ(entry(PID_DESTINATION_PORT, 0), "40000");
+    EXPECT_EQ(entry(PID_DESTINATION_IP, 15), "239.1.1.16");
+}
+
+TEST_F(ConfigFile, ARawEntryOnAModelWithoutRawForwardingStillTakesItsIndex) {
+    TestReceiver r(wordsOf(writeKTabAttributes, 0), LIST_SIZE);
+    r.setCurrentParameter(DEVICE_TYPE, "17", 0);
+    r.setCurrentParameter(SIZE_PID_LIST, "32", 0);
+    FileParts parts;
+    parts.stream = "<TRANSPORT_STREAM PIDS=\"Selected\"><PID Number=\"100\" Processing=\"RAW\" />"
+                   "<PID Number=\"200\" Processing=\"MPE\" /></TRANSPORT_STREAM>";
+    ASSERT_EQ(r.loadConfigFromXML(file(parts.text()), true), 0);
+    EXPECT_EQ(r.getIndexedParameter(PID, 0, PENDING).getM_value(), "0");
+    EXPECT_EQ(r.getIndexedParameter(PID, 1, PENDING).getM_value(), "200");
+}
+
+TEST_F(K62M20ConfigFile, TextsOutsideTheirTablesKeepTheClearedValue) {
+    FileParts parts;
+    parts.content =
+        "<IP_REMAP_TABLE Enabled=\"yes\"><IP_Remap_Rule Original_IP=\"239.1.1.1\" Action=\"normal\" />"
+        "<IP_Remap_Rule Original_IP=\"239.1.1.2\" Action=\"Normal\" /></IP_REMAP_TABLE>";
+    parts.signal = "<SIGNAL SymbolRate=\"27500\" SearchType=\"DVB-S\" />";
+    ASSERT_EQ(load(parts), 0);
+    EXPECT_EQ(entry(IP_REMAP_ACTION, 0), "0");
+    EXPECT_EQ(entry(IP_REMAP_ACTION, 1), "1");
+    EXPECT_EQ(pending(IP_REMAP_ENABLE), "0");
+}
+
+TEST_F(K62M20ConfigFile, VoltagesToneAndCarrierFollowTheirTexts) {
+    const struct {
+        const char* spec;
+        const char* control;
+        const char* carrier;
+        const char* hiVoltage;
+        const char* polarity;
+        const char* tone;
+        const char* carrierOverLO;
+    } cases[] = {
+        {"PolaritySwitchingVoltages=\"11 &amp; 15\" HiLowBandTone=\"22\"", "", "", "0", "1", "0", "1"},
+        {"PolaritySwitchingVoltages=\"12 &amp; 20\" HiLowBandTone=\"44\"", "", "<CARRIER_TO_LO/>", "1", "0", "1",
+         "1"},
+        {"HiLowBandTone=\"\"", "HiVoltageMode=\"ON\"",
+         "<CARRIER_TO_LO>Carrier Freq. &lt; L.O. Freq.</CARRIER_TO_LO>", "1", "0", "1", "0"},
+        // Both switches set write no pair: both stay as cleared.
+        {"", "", "<CARRIER_TO_LO>Carrier Freq. >= L.O. Freq.</CARRIER_TO_LO>", "0", "0", "0", "1"},
+    };
+    for (const auto& c : cases) {
+        FileParts parts;
+        parts.spec = std::string("<LNBSpec ") + c.spec + " />";
+        parts.control = std::string("<LNBControl ") + c.control + " />";
+        parts.carrier = c.carrier;
+        ASSERT_EQ(load(parts), 0) << c.spec;
+        EXPECT_EQ(pending(HI_VOLTAGE_SWITCH), c.hiVoltage) << c.spec;
+        EXPECT_EQ(pending(POLARITY_SWITCHING_VOLTAGE), c.polarity) << c.spec;
+        EXPECT_EQ(pending(BAND_SWITCHING_TONE_FREQUENCY), c.tone) << c.spec;
+        EXPECT_EQ(pending(CARRIER_OVER_LO), c.carrierOverLO) << c.carrier;
+    }
+}
+
+TEST_F(ConfigFile, TheCipherVersionIsOneOnlyForTextsOtherThanOne) {
+    const struct {
+        const char* element;
+        const char* version;
+    } cases[] = {
+        {"<CIPHER_SABER Iterations=\"5\" Version=\"2\" />", "1"},
+        {"<CIPHER_SABER Iterations=\"5\" Version=\"1\" />", "0"},
+        {"<CIPHER_SABER Iterations=\"5\" />", "0"},
+    };
+    for (const auto& c : cases) {
+        TestReceiver r(wordsOf(writeKTabAttributes, CIPHER_KEY_BLOCK | CIPHER_VERSION_BLOCK), LIST_SIZE);
+        r.setCurrentParameter(DEVICE_TYPE, "22", 0);
+        FileParts parts;
+        parts.content = c.element;
+        ASSERT_EQ(r.loadConfigFromXML(file(parts.text()), true), 0);
+        EXPECT_EQ(r.getParameter(CIPHER_SABER_VERSION, PENDING).getM_value(), c.version) << c.element;
+        EXPECT_EQ(r.getParameter(CIPHER_SABER_ITERATIONS, PENDING).getM_value(), "5");
+        // No file names a key file.
+        EXPECT_EQ(r.getParameter(CIPHER_SABER_KEY_FILE, PENDING).getM_value(), "");
+        EXPECT_FALSE(r.isDirty(CIPHER_SABER_KEY_FILE));
+    }
+}
+
+TEST_F(ConfigFile, ThePlainProgramFormTakesNumbersAndDestinations) {
+    TestReceiver r(wordsOf(writeK83Attributes, K83_PROGRAM_LIST | K83_VIDEO_PROGRAMS, {VPROGRAM_TYPE}), LIST_SIZE);
+    fillLaterModel(r);
+    r.setCurrentEntry(VPROGRAM_DESTINATION_PORT, 2, "0");
+    r.setCurrentEntry(VPROGRAM_DESTINATION_PORT, 4, "0");
+    const std::string saved = folder + "/plain.xml";
+    ASSERT_EQ(r.saveConfigToXML(saved), 0);
+    const std::string text = readFile(saved);
+    EXPECT_NE(text.find("<TRANSPORT_STREAM PIDS=\"By Program\">\n"
+                        "            <PID Number=\"NULL\" Processing=\"RAW\" />\n"
+                        "            <PROGRAM Number=\"101\" IPAddress=\"239.5.5.5\" Port=\"5500\" />\n"
+                        "            <PROGRAM Number=\"102\" />\n"
+                        "            <PROGRAM Number=\"104\" />\n"
+                        "        </TRANSPORT_STREAM>"),
+              std::string::npos)
+        << text;
+
+    FileParts parts;
+    parts.stream = "<TRANSPORT_STREAM PIDS=\"By Program\"><PROGRAM Number=\"7\" />"
+                   "<PROGRAM Number=\"8\" IPAddress=\"239.1.1.1\" Port=\"99\" /></TRANSPORT_STREAM>";
+    parts.root = "K83_CONFIG";
+    ASSERT_EQ(r.loadConfigFromXML(file(parts.text()), true), 0);
+    EXPECT_EQ(r.getIndexedParameter(VPROGRAM_DESTINATION_IP, 0, PENDING).getM_value(), "0.0.0.0");
+    EXPECT_EQ(r.getIndexedParameter(VPROGRAM_DESTINATION_PORT, 0, PENDING).getM_value(), "0");
+    EXPECT_EQ(r.getIndexedParameter(VPROGRAM_NUMBER, 1, PENDING).getM_value(), "8");
+    EXPECT_EQ(r.getIndexedParameter(VPROGRAM_DESTINATION_PORT, 1, PENDING).getM_value(), "99");
+}
+
+TEST_F(ConfigFile, TypedProgramsWithoutDestinationsKeepTheirIndexes) {
+    TestReceiver r(wordsOf(writeK83Attributes, K83_PROGRAM_LIST), LIST_SIZE);
+    r.setCurrentParameter(DEVICE_TYPE, "30", 0);
+    r.setCurrentParameter(SIZE_VPROGRAM_LIST, "4", 0);
+    FileParts parts;
+    parts.root = "K83_CONFIG";
+    parts.stream = "<TRANSPORT_STREAM PIDS=\"By VProgram\"><PROGRAM Type=\"Video Stream\" />"
+                   "<PROGRAM Type=\"Generic PID\" /><PROGRAM Type=\"Data Stream\"><PROGRAM_NUMBER>9</PROGRAM_NUMBER>"
+                   "</PROGRAM><PROGRAM Type=\"Generic MPE\" /><PROGRAM Type=\"Data Stream\" /></TRANSPORT_STREAM>";
+    ASSERT_EQ(r.loadConfigFromXML(file(parts.text()), true), 0);
+    const char* types[] = {"0", "0", "131", "128"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(r.getIndexedParameter(VPROGRAM_TYPE, i, PENDING).getM_value(), types[i]) << i;
+    }
+    EXPECT_EQ(r.getIndexedParameter(VPROGRAM_NUMBER, 2, PENDING).getM_value(), "9");
+    // A missing PID element reads as one without text.
+    EXPECT_EQ(r.getIndexedParameter(VPROGRAM_NUMBER, 3, PENDING).getM_value(), "");
+    EXPECT_EQ(r.getIndexedParameter(VPROGRAM_TYPE, 4, PENDING).getM_value(), "0");
+}
+
+TEST_F(ConfigFile, ASaveThatCannotBeWholeWritesNothing) {
+    TestReceiver r(wordsOf(writeK83Attributes, EVERY_K83_GROUP), LIST_SIZE);
+    fillLaterModel(r);
+    const std::string existing = folder + "/existing.xml";
+    std::ofstream(existing) << "kept";
+
+    EXPECT_EQ(r.saveConfigToXML(folder + "/no/such/folder.xml"), -1);
+    TestReceiver unread(wordsOf(writeK83Attributes, EVERY_K83_GROUP), LIST_SIZE);
+    fillLaterModel(unread);
+    unread.forgetCurrent(LO_FREQUENCY);  // as when its read-back failed
+    EXPECT_EQ(unread.saveConfigToXML(existing), -1);
+    TestReceiver unknownModel(wordsOf(writeK83Attributes, EVERY_K83_GROUP), LIST_SIZE);
+    fillLaterModel(unknownModel);
+    unknownModel.setCurrentParameter(DEVICE_TYPE, "1", 0);
+    EXPECT_EQ(unknownModel.saveConfigToXML(existing), -1);
+    EXPECT_EQ(readFile(existing), "kept");
+    EXPECT_EQ(r.saveConfigToXML("/dev/full"), -1);
+}
+
+}  // namespace
