@@ -4,7 +4,9 @@
 #include <tinyxml.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -35,13 +37,35 @@ std::string readFile(const std::string& path) {
 
 const uint8_t TABLE_WRITE = 2;
 
+bool isWrite(const SimDatagram& d) {
+    if (d.localPort == ktabport::RF || d.localPort == ktabport::NETWORK) {
+        return true;
+    }
+    return d.localPort != ktabport::STATUS_POLL && d.bytes.size() >= 2 && d.bytes[0] == 0 && d.bytes[1] == TABLE_WRITE;
+}
+
 // The table writes a receiver took on a port (the login's reads are not counted).
 size_t writes(const SimulatedReceiver& sim, uint16_t port) {
     size_t count = 0;
     for (const SimDatagram& d : sim.received(port)) {
-        count += d.bytes.size() >= 2 && d.bytes[0] == 0 && d.bytes[1] == TABLE_WRITE;
+        count += isWrite(d);
     }
     return count;
+}
+
+// The ports of every configuration write, in the order they came.
+std::vector<uint16_t> writePorts(const SimulatedReceiver& sim) {
+    std::vector<uint16_t> ports;
+    for (const SimDatagram& d : sim.datagrams()) {
+        if (d.direction == SimDirection::RECEIVED && isWrite(d)) {
+            ports.push_back(d.localPort);
+        }
+    }
+    return ports;
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
 }
 
 // A receiver with something in every table it has.
@@ -189,5 +213,204 @@ TEST_P(ConfigRoundTripNet, ASavedFileLoadsBackIntoAFreshReceiverAndSavesTheSame)
 INSTANTIATE_TEST_SUITE_P(Models, ConfigRoundTripNet,
                          ::testing::Values("K62", "K62M20", "K62M21", "K62M22", "K62M23", "K62M24", "K41M13",
                                            "K41M14", "K41M16"));
+
+// Another model of the group, written by hand; the receiver keeps its address.
+const char K62_FILE[] =
+    "<K62_CONFIG>\n"
+    "  <NETWORK ReceiverIP=\"10.9.9.9\" SubnetMask=\"255.255.0.0\" DefaultGateway=\"10.9.0.1\"\n"
+    "           StatusDestinationIP=\"127.0.0.1\" StatusDestinationPort=\"7001\" IGMPFilter=\"ON\" />\n"
+    "  <SATELLITE>\n"
+    "    <SIGNAL RF=\"1125\" SymbolRate=\"27.5\" SearchType=\"AUTO\" />\n"
+    "    <LNB>\n"
+    "      <LNBSpec LOFrequency=\"9750\" PolaritySwitchingVoltages=\"13 &amp; 18\" HiLowBandTone=\"22\" />\n"
+    "      <LNBControl Power=\"ON\" Polarization=\"Horizontal/Left\" Band=\"High\" LongLineCompensation=\"OFF\" />\n"
+    "    </LNB>\n"
+    "  </SATELLITE>\n"
+    "  <CONTENT>\n"
+    "    <TRANSPORT_STREAM PIDS=\"Selected\">\n"
+    "      <PID Number=\"100\" Processing=\"MPE\" />\n"
+    "      <PID Number=\"200\" Processing=\"RAW\"><DESTINATION IPAddress=\"239.1.1.1\" Port=\"40000\" /></PID>\n"
+    "      <PID Number=\"300\" Processing=\"RAW\"><DESTINATION IPAddress=\"0.0.0.0\" Port=\"0\" /></PID>\n"
+    "      <PID Number=\"400\" Processing=\"RAW\"><DESTINATION IPAddress=\"239.1.1.1\" Port=\"40000\" /></PID>\n"
+    "      <PID Number=\"NULL\" Processing=\"RAW\"><DESTINATION IPAddress=\"239.1.1.9\" Port=\"6000\" /></PID>\n"
+    "    </TRANSPORT_STREAM>\n"
+    "    <PATS><PAT ProgramNumber=\"10\" PMTPID=\"256\" /></PATS>\n"
+    "    <CAM WatchdogTimeout=\"9\"><Program Number=\"33\" /></CAM>\n"
+    "    <IP_REMAP_TABLE Enabled=\"true\">\n"
+    "      <IP_Remap_Rule Original_IP=\"239.2.2.2\" New_IP=\"239.3.3.3\" Mask=\"255.255.255.255\" TTL=\"16\"\n"
+    "                     Action=\"normal\" />\n"
+    "    </IP_REMAP_TABLE>\n"
+    "  </CONTENT>\n"
+    "</K62_CONFIG>\n";
+
+TEST_F(ConfigFileNet, AHandWrittenFileGoesOutInApplyOrderAndKeepsTheAddress) {
+    std::unique_ptr<SimulatedKTabReceiver> sim = start("K62M20");
+    writeFile(path("k62.xml"), K62_FILE);
+    const KTabState before = sim->tables();
+    TaviResult result = run(*sim, {"-load", path("k62.xml")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, LOADED + END_OF_RUN);
+    EXPECT_EQ(writePorts(*sim), (std::vector<uint16_t>{ktabport::PID, ktabport::CA_PROGRAM, ktabport::PAT, ktabport::RF,
+                                                        ktabport::CAM_WATCHDOG, ktabport::IP_REMAP,
+                                                        ktabport::NETWORK}));
+    for (const SimDatagram& d : sim->datagrams()) {
+        EXPECT_NE(d.verdict, SimVerdict::BAD_SIGNATURE) << d.localPort;
+    }
+
+    const KTabState after = sim->tables();
+    EXPECT_EQ(after.network.ip, before.network.ip);
+    EXPECT_EQ(after.network.subnetMask, before.network.subnetMask);
+    EXPECT_EQ(after.network.gateway, before.network.gateway);
+    EXPECT_EQ(after.network.broadcastStatusPort, before.network.broadcastStatusPort);
+    EXPECT_EQ(after.network.unicastStatusIp, (SimAddress{127, 0, 0, 1}));
+    EXPECT_EQ(after.network.unicastStatusPort, 7001);
+    EXPECT_TRUE(after.network.igmp);
+    EXPECT_EQ(after.rf.symbolRate, 27500);
+    EXPECT_EQ(after.rf.frequency, 11250);
+    EXPECT_EQ(after.pidRoutes[0].pidWord, 0x2000 | 100);
+    EXPECT_EQ(after.pidRoutes[1].pidWord, 200);
+    EXPECT_EQ(after.pidRoutes[1].destinationMask, 0x8000);
+    EXPECT_EQ(after.pidRoutes[2].pidWord, 300);
+    EXPECT_EQ(after.pidRoutes[2].destinationMask, 0);  // 0.0.0.0:0 is no destination
+    EXPECT_EQ(after.pidRoutes[3].destinationMask, 0x8000);  // port 40000 found its slot again
+    EXPECT_EQ(after.pidRoutes[4].pidWord, 0x1FFF);
+    EXPECT_EQ(after.destinations[0].ip, (SimAddress{239, 1, 1, 1}));
+    EXPECT_EQ(after.destinations[0].port, 40000);
+    EXPECT_EQ(after.destinations[1].ip, (SimAddress{239, 1, 1, 9}));
+    EXPECT_EQ(after.destinations[1].port, 6000);
+    EXPECT_EQ(after.destinations[2].port, 0);
+    EXPECT_EQ(after.pat[0].programNumber, 10);
+    EXPECT_EQ(after.pat[0].pmtPid, 256);
+    EXPECT_EQ(after.caPrograms[0], 33);
+    EXPECT_EQ(after.camWatchdogInterval, 9);
+    EXPECT_EQ(after.ipRemapEnable, 1);
+    EXPECT_EQ(after.remapRules[0].action, 0);  // "normal" names no action: the cleared one stays
+    EXPECT_EQ(after.remapRules[0].ttl, 16);
+    EXPECT_EQ(after.remapRules[0].newIp, (SimAddress{239, 3, 3, 3}));
+}
+
+TEST_F(ConfigFileNet, ARefusedFileSendsNothingAndLeavesNothingPending) {
+    std::unique_ptr<SimulatedKTabReceiver> sim = start("K62M20");
+    std::string k83 = K62_FILE;
+    k83.replace(k83.find("K62_CONFIG"), 10, "K83_CONFIG");
+    k83.replace(k83.rfind("K62_CONFIG"), 10, "K83_CONFIG");
+    writeFile(path("k83.xml"), k83);
+    writeFile(path("comment.xml"), "<!-- K62_CONFIG -->" + std::string(K62_FILE));
+    writeFile(path("broken.xml"), std::string(K62_FILE).substr(0, 200));
+    for (const char* name : {"k83.xml", "comment.xml", "broken.xml", "missing.xml"}) {
+        sim->clearDatagrams();
+        TaviResult result = run(*sim, {"-load", path(name), "-camwatchdog", "5"});
+        EXPECT_EQ(result.status, 1) << name;
+        EXPECT_EQ(result.out.find(LOAD_FAILED), 0u) << name << ": " << result.out;
+        EXPECT_EQ(writePorts(*sim), std::vector<uint16_t>{ktabport::CAM_WATCHDOG}) << name;
+        std::vector<SimDatagram> watchdog = sim->received(ktabport::CAM_WATCHDOG);
+        ASSERT_FALSE(watchdog.empty());
+        EXPECT_EQ(watchdog.back().bytes.size(), ktabsize::CAM_WATCHDOG);
+        EXPECT_EQ(sim->tables().camWatchdogInterval, 5);
+    }
+}
+
+TEST_F(ConfigFileNet, ALoadTheReceiverDoesNotTakeIsAFailure) {
+    std::unique_ptr<SimulatedKTabReceiver> sim = start("K62M20");
+    writeFile(path("k62.xml"), K62_FILE);
+    sim->setFaults(ktabport::RF, SimFaults{true});
+    TaviResult result = run(*sim, {"-load", path("k62.xml")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, LOAD_FAILED + END_OF_RUN);
+    // The four tries of the unanswered RF message, and nothing after them.
+    EXPECT_EQ(writePorts(*sim), (std::vector<uint16_t>{ktabport::PID, ktabport::CA_PROGRAM, ktabport::PAT, ktabport::RF,
+                                                        ktabport::RF, ktabport::RF, ktabport::RF}));
+}
+
+// A load never names a key file, so a file named "0" beside it is never read.
+TEST_F(ConfigFileNet, ALoadWithoutCipherSettingsKeepsTheKey) {
+    std::unique_ptr<SimulatedKTabReceiver> sim = start("K62M21");
+    std::array<uint8_t, SIM_CIPHER_KEY_SIZE> key{};
+    key.fill(0x5A);
+    sim->updateTables([&key](KTabState& s) { s.cipherKey = key; });
+    std::string keyFile(reinterpret_cast<const char*>(key.data()), key.size());
+    keyFile += std::string(20, '\0');
+    writeFile(path("0"), keyFile);
+    std::string withoutCipher = K62_FILE;
+    writeFile(path("k62.xml"), withoutCipher);
+    char* previous = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    TaviResult result = run(*sim, {"-load", "k62.xml"});
+    ASSERT_EQ(chdir(previous), 0);
+    free(previous);
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out, LOADED + END_OF_RUN);
+    std::vector<SimDatagram> cipher = sim->received(ktabport::CIPHER_SABER);
+    ASSERT_EQ(cipher.size(), 2u);  // the login's read, then the load's write
+    EXPECT_EQ(cipher[1].bytes[1], TABLE_WRITE);  // keep the key
+    EXPECT_EQ(sim->tables().cipherKey, key);
+}
+
+TEST_F(ConfigFileNet, ASaveOfValuesNeverReadFailsAndKeepsTheFile) {
+    std::unique_ptr<SimulatedKTabReceiver> sim = start("K62M18");
+    sim->setFaults(ktabport::PAT, SimFaults{true});
+    writeFile(path("old.xml"), "old");
+    TaviResult result = run(*sim, {"-save", path("old.xml")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, SAVE_FAILED + END_OF_RUN);
+    EXPECT_EQ(readFile(path("old.xml")), "old");
+}
+
+TEST_F(ConfigFileNet, ASaveWithoutAFolderFails) {
+    std::unique_ptr<SimulatedKTabReceiver> sim = start("K62");
+    TaviResult result = run(*sim, {"-save", path("no/such.xml")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, SAVE_FAILED + END_OF_RUN);
+}
+
+TEST_F(ConfigFileNet, SaveRunsBeforeLoad) {
+    std::unique_ptr<SimulatedKTabReceiver> sim = start("K62M20");
+    sim->updateTables([](KTabState& s) { s.pat[0] = {77, 0x77}; });
+    writeFile(path("k62.xml"), K62_FILE);
+    TaviResult result = run(*sim, {"-load", path("k62.xml"), "-save", path("before.xml")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "\nConfiguration saved to " + path("before.xml") + ".\n" + LOADED + END_OF_RUN);
+    EXPECT_NE(readFile(path("before.xml")).find("<PAT ProgramNumber=\"77\" PMTPID=\"119\" />"), std::string::npos);
+    EXPECT_EQ(sim->tables().pat[0].programNumber, 10);
+}
+
+TEST_F(ConfigFileNet, TheShellSavesAndLoadsAndARefusedLoadLeavesNothingForTheNextCommand) {
+    std::unique_ptr<SimulatedKTabReceiver> sim = start("K62M20");
+    sim->updateTables(fillTables);
+    writeFile(path("bad.xml"), "<K62_CONFIG/>");
+    ShellPty shell({"-ip", sim->address(), "-pw", PASSWORD});
+    ASSERT_TRUE(shell.started());
+    const std::string prompt = "TAVI " + sim->address() + "> ";
+    size_t at = shell.waitFor(prompt);
+    ASSERT_NE(at, std::string::npos) << shell.output();
+
+    shell.type("sa ?\n");
+    at = shell.waitFor("\r\nsave <filename>\r\nSave receiver's configuration to given file.\r\n", at);
+    ASSERT_NE(at, std::string::npos) << shell.output();
+    shell.type("sa " + path("shell.xml") + "\n");
+    at = shell.waitFor("\r\nConfiguration saved to " + path("shell.xml") + ".\r\n", at);
+    ASSERT_NE(at, std::string::npos) << shell.output();
+
+    shell.type("loa " + path("bad.xml") + "\n");
+    at = shell.waitFor("\r\nError loading configuration from file.\r\n", at);
+    ASSERT_NE(at, std::string::npos) << shell.output();
+    sim->clearDatagrams();
+    shell.type("lnb power off\n");
+    at = shell.waitFor("\r\nLNB powered off.\r\n", at);
+    ASSERT_NE(at, std::string::npos) << shell.output();
+    EXPECT_EQ(writePorts(*sim), std::vector<uint16_t>{ktabport::RF});
+    EXPECT_EQ(sim->tables().rf.symbolRate, 150);
+
+    sim->clearDatagrams();
+    shell.type("load " + path("shell.xml") + "\n");
+    at = shell.waitFor("\r\nConfiguration loaded.\r\n", at);
+    ASSERT_NE(at, std::string::npos) << shell.output();
+    ASSERT_NE(shell.waitFor(prompt, at), std::string::npos) << shell.output();
+    shell.type("exit\n");
+    shell.waitForExit();
+    EXPECT_EQ(writePorts(*sim).back(), ktabport::NETWORK);
+    EXPECT_EQ(sim->tables().pat[2].programNumber, 0);  // packed from index 0
+    EXPECT_EQ(sim->tables().pat[0].programNumber, 10);
+}
 
 }  // namespace
