@@ -21,6 +21,9 @@ const int FIRST_LATER_GROUP_CODE = 30;
 // is 128 in thousands.
 const float LOWEST_RATE_IN_THOUSANDS = 128.0f;
 const uint16_t FIRST_DESTINATION_BIT = 0x8000;
+// TinyXML parses nested elements recursively, so a file nested deep enough exhausts the stack;
+// a configuration file is six levels deep.
+const int MAX_NESTING = 256;
 
 const TiXmlElement EMPTY_ELEMENT("");
 
@@ -53,6 +56,62 @@ uint16_t word16(const char* text) {
 std::string decimal(int n) {
     char text[ITOA_BUFFER_SIZE];
     return itoa(n, text, 10);
+}
+
+size_t skipPast(const std::string& text, size_t from, const char* end) {
+    const size_t at = text.find(end, from);
+    return at == std::string::npos ? text.size() : at + strlen(end);
+}
+
+// Whether no element of the text lies deeper than MAX_NESTING. Comments, CDATA, declarations
+// and quoted attribute values open nothing; anything else that looks like a tag counts, so a
+// malformed text is counted too deep rather than too shallow.
+bool nestingWithinLimit(const std::string& text) {
+    int depth = 0;
+    size_t i = 0;
+    while ((i = text.find('<', i)) != std::string::npos) {
+        if (text.compare(i, 4, "<!--") == 0) {
+            i = skipPast(text, i, "-->");
+        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
+            i = skipPast(text, i, "]]>");
+        } else if (text.compare(i, 2, "</") == 0) {
+            --depth;
+            i = skipPast(text, i, ">");
+        } else if (text.compare(i, 2, "<!") == 0 || text.compare(i, 2, "<?") == 0) {
+            i = skipPast(text, i, ">");
+        } else if (++depth > MAX_NESTING) {
+            return false;
+        } else {
+            char quote = 0;
+            for (++i; i < text.size(); ++i) {
+                const char c = text[i];
+                if (quote != 0) {
+                    quote = c == quote ? 0 : quote;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    depth -= text[i - 1] == '/';
+                    break;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// A file TinyXML can load without running out of stack; an unreadable one is left to it.
+bool loadable(const std::string& path) {
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return true;
+    }
+    std::string text;
+    char block[4096];
+    for (size_t got; (got = fread(block, 1, sizeof block, file)) > 0;) {
+        text.append(block, got);
+    }
+    fclose(file);
+    return nestingWithinLimit(text);
 }
 
 int modelCode(const std::string& rootName, size_t configAt) {
@@ -402,7 +461,7 @@ private:
 
 int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
     TiXmlDocument doc(file_path.c_str());
-    if (!doc.LoadFile()) {
+    if (!loadable(file_path) || !doc.LoadFile()) {
         return 2;
     }
     const std::string broadcastPort =

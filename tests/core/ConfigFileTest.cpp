@@ -241,6 +241,14 @@ struct FileParts {
     }
 };
 
+std::string repeated(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) {
+        all += text;
+    }
+    return all;
+}
+
 class K62M20ConfigFile : public ConfigFile {
 protected:
     K62M20ConfigFile() : r(wordsOf(writeKTabAttributes, K62M20_BLOCKS), LIST_SIZE) {
@@ -268,6 +276,8 @@ TEST_F(K62M20ConfigFile, FailureCodesComeInTableOrder) {
         int code;
     } cases[] = {
         {"<K62_CONFIG>", 2},
+        {"<K62_CONFIG>" + repeated("<a>", 100000) + repeated("</a>", 100000) + "</K62_CONFIG>", 2},
+        {"<K62_CONFIG>" + repeated("<a x='/>'>", 300) + "</K62_CONFIG>", 2},
         {"<?xml version=\"1.0\"?>" + FileParts().text(), 3},
         {"<!-- K62_CONFIG -->" + FileParts().text(), 3},
         {with([](FileParts& f) { f.root = "RECEIVER"; }), 3},
@@ -282,6 +292,7 @@ TEST_F(K62M20ConfigFile, FailureCodesComeInTableOrder) {
         {with([](FileParts& f) { f.stream = ""; }), 12},
         {with([](FileParts& f) { f.root = "K41M12_CONFIG"; }), 0},
         {with([](FileParts& f) { f.root = "NOSUCH_CONFIG"; }), 0},
+        {with([](FileParts& f) { f.content = "<!--" + repeated("<a>", 1000) + "-->"; }), 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(r.loadConfigFromXML(file(c.text), true), c.code) << c.text;
