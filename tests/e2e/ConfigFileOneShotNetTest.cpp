@@ -17,6 +17,7 @@
 #include "ShellPty.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62Receiver.h"
+#include "SimulatedK83Receiver.h"
 #include "TaviRun.h"
 
 namespace {
@@ -411,6 +412,23 @@ TEST_F(ConfigFileNet, TheShellSavesAndLoadsAndARefusedLoadLeavesNothingForTheNex
     EXPECT_EQ(writePorts(*sim).back(), ktabport::NETWORK);
     EXPECT_EQ(sim->tables().pat[2].programNumber, 0);  // packed from index 0
     EXPECT_EQ(sim->tables().pat[0].programNumber, 10);
+}
+
+// A K83Base receiver's lists are not read yet: a file of it would carry empty entries, and a
+// load could not send them, so both say they failed.
+TEST_F(ConfigFileNet, AK83BaseReceiverWhoseListsAreNotReadNeitherSavesNorLoads) {
+    K83SimConfig config;
+    config.model = "K83M39";
+    config.password = PASSWORD;
+    SimulatedK83Receiver sim(config);
+    ASSERT_TRUE(sim.start()) << sim.error();
+    std::string k83 = K62_FILE;
+    k83.replace(k83.find("K62_CONFIG"), 10, "K83M39_CONFIG");
+    k83.replace(k83.rfind("K62_CONFIG"), 10, "K83M39_CONFIG");
+    writeFile(path("k83.xml"), k83);
+    TaviResult result = run(sim, {"-save", path("saved.xml"), "-load", path("k83.xml")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, SAVE_FAILED + LOAD_FAILED + END_OF_RUN);
 }
 
 }  // namespace
