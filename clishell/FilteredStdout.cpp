@@ -17,6 +17,7 @@ namespace {
 
 const size_t CHUNK_BYTES = 4096;
 const size_t FIRST_LINE_CAPACITY = 256;
+const size_t SCRUBBED_STACK_BYTES = 16384;
 
 // The bytes of one line, NUL-terminated for the filters; storage it leaves behind is wiped.
 class LineBuffer {
@@ -81,6 +82,15 @@ void writeAll(int fd, const char* bytes, size_t count)
     }
 }
 
+// The filters' matchers (the C library's string and pattern search) leave pieces of a line in
+// their stack frames; this overwrites the stack below its caller, where they ran.
+__attribute__((noinline)) void scrubStackBelow()
+{
+    char area[SCRUBBED_STACK_BYTES];
+    explicit_bzero(area, sizeof area);
+    __asm__ __volatile__("" : : "r"(area) : "memory");
+}
+
 // Filters one line (its line end not part of what the filters see) and prints it if it passes.
 void emit(cli_def* cli, LineBuffer& line, int out)
 {
@@ -94,6 +104,7 @@ void emit(cli_def* cli, LineBuffer& line, int out)
     const char ending = line.data()[textEnd];
     line.data()[textEnd] = '\0';
     const bool passes = cli_filters_pass(cli, line.data());
+    scrubStackBelow();
     line.data()[textEnd] = ending;
     if (passes) {
         writeAll(out, line.data(), line.size());

@@ -18,9 +18,11 @@ namespace {
 
 const std::string P = PROMPT;
 
-// The secret, stored backwards: the test binary itself must not hold it the right way round,
-// or the shell, a fork of it, would find it in its own image.
+// The secrets, stored backwards: the test binary itself must not hold them the right way
+// round, or the shell, a fork of it, would find them in its own image. Each test has its own,
+// since a shell forked later inherits what an earlier test left in the runner.
 const char SECRET_BACKWARDS[] = "7Qv-drowssaP-tseT-ylno-gnol-ecno-9kz-drowssaP";
+const char PRINTED_SECRET_BACKWARDS[] = "4rX-tuptuO-tseT-ylno-gnol-ecno-2Lq-nekoT";
 // What is looked for: the secret's last characters, which outlast the allocator's own use
 // of a released block's first bytes.
 const size_t TAIL = 20;
@@ -33,11 +35,11 @@ std::string secret()
 }
 
 // Whether `data` holds the secret's tail, compared without ever writing the secret out.
-bool holdsSecret(const std::vector<char>& data, size_t length)
+bool holdsSecret(const std::vector<char>& data, size_t length, const char* backwards)
 {
     for (size_t at = 0; at + TAIL <= length; ++at) {
         size_t k = 0;
-        while (k < TAIL && data[at + k] == SECRET_BACKWARDS[TAIL - 1 - k]) {
+        while (k < TAIL && data[at + k] == backwards[TAIL - 1 - k]) {
             ++k;
         }
         if (k == TAIL) {
@@ -48,7 +50,7 @@ bool holdsSecret(const std::vector<char>& data, size_t length)
 }
 
 // Whether any readable mapping of this process holds the secret.
-bool memoryHoldsSecret()
+bool memoryHoldsSecret(const char* backwards)
 {
     const size_t CHUNK = 1 << 20;
     const size_t LARGEST_REGION = size_t(256) << 20;  // skips sanitizer shadow reservations
@@ -75,7 +77,7 @@ bool memoryHoldsSecret()
         for (unsigned long at = start; !found && at < end; at += CHUNK) {
             const size_t want = std::min<size_t>(CHUNK + overlap, end - at);
             const ssize_t got = pread(memory, data.data(), want, off_t(at));
-            found = got > 0 && holdsSecret(data, size_t(got));
+            found = got > 0 && holdsSecret(data, size_t(got), backwards);
         }
     }
     close(memory);
@@ -92,10 +94,35 @@ int takeSecret(cli_def* cli, char*, char**, int argc)
     return CLI_OK;
 }
 
-int reportLeftovers(cli_def* cli, char*, char**, int)
+// "leftover printed" looks for the printed secret, "leftover" for the typed one.
+int reportLeftovers(cli_def* cli, char*, char**, int argc)
 {
-    cli_print(cli, "leftover(%s)", memoryHoldsSecret() ? "found" : "none");
+    const char* backwards = argc > 0 ? PRINTED_SECRET_BACKWARDS : SECRET_BACKWARDS;
+    cli_print(cli, "leftover(%s)", memoryHoldsSecret(backwards) ? "found" : "none");
     return CLI_OK;
+}
+
+// Prints the secret at the start of a line longer than the filters' first line buffer, past
+// standard output's own buffer, so that only what the filters held could still hold it. The
+// line goes out in two parts, so that the filters' line buffer most likely grows while it
+// holds the secret.
+int revealSecret(cli_def*, char*, char**, int)
+{
+    const size_t length = sizeof PRINTED_SECRET_BACKWARDS - 1;
+    char line[length + 400];
+    for (size_t i = 0; i < length; ++i) {
+        line[i] = PRINTED_SECRET_BACKWARDS[length - 1 - i];
+    }
+    memset(line + length, '.', sizeof line - length - 1);
+    line[sizeof line - 1] = '\n';
+    fflush(stdout);
+    const size_t firstPart = length + 200;
+    bool written = write(STDOUT_FILENO, line, firstPart) == ssize_t(firstPart);
+    usleep(20000);
+    written = written && write(STDOUT_FILENO, line + firstPart, sizeof line - firstPart) ==
+                             ssize_t(sizeof line - firstPart);
+    explicit_bzero(line, sizeof line);
+    return written ? CLI_OK : CLI_ERROR;
 }
 
 void registerWithSecretCommands(cli_def* cli)
@@ -105,6 +132,8 @@ void registerWithSecretCommands(cli_def* cli)
                          "Take a secret word.");
     cli_register_command(cli, nullptr, "leftover", reportLeftovers, PRIVILEGE_UNPRIVILEGED,
                          MODE_EXEC, "Look for the secret in memory.");
+    cli_register_command(cli, nullptr, "reveal", revealSecret, PRIVILEGE_UNPRIVILEGED, MODE_EXEC,
+                         "Print the secret.");
 }
 
 TEST(SecretLine, NoCopyOfASecretTypedOnALineStaysInTheShell)
@@ -120,6 +149,20 @@ TEST(SecretLine, NoCopyOfASecretTypedOnALineStaysInTheShell)
     shell.send("token " + secret() + "x\x1b[D!\x7f\x1b[C\x7f\x0c\n");
     ASSERT_TRUE(shell.waitForOutput("\r\n" + P));
     shell.send("leftover\n");
+    ASSERT_TRUE(shell.waitForOutput("leftover("));
+    shell.finish();
+    EXPECT_NE(shell.output().find("leftover(none)"), std::string::npos) << shell.output();
+}
+
+TEST(SecretLine, NoCopyOfASecretPrintedThroughTheFiltersStaysInTheShell)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "memory scan is meaningless under AddressSanitizer";
+#endif
+    ShellProcess shell(registerWithSecretCommands);
+    // Passed on by one filter, held back by the other; the shell reads each line once the
+    // command before it is done.
+    shell.send("reveal | include Token\nreveal | exclude Token\nleftover printed\n");
     ASSERT_TRUE(shell.waitForOutput("leftover("));
     shell.finish();
     EXPECT_NE(shell.output().find("leftover(none)"), std::string::npos) << shell.output();
