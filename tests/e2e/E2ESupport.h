@@ -2,6 +2,7 @@
 #define TESTS_E2E_E2ESUPPORT_H
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,16 @@ inline std::vector<uint16_t> portsReceived(const SimulatedReceiver& sim) {
         }
     }
     return ports;
+}
+
+// The comma-separated fields of one CSV line (a trailing comma ends the last field).
+inline std::vector<std::string> fieldsOf(const std::string& line) {
+    std::vector<std::string> fields;
+    std::stringstream in(line);
+    for (std::string field; std::getline(in, field, ',');) {
+        fields.push_back(field);
+    }
+    return fields;
 }
 
 #endif

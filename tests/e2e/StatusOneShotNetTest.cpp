@@ -227,15 +227,6 @@ protected:
     std::string file;
 };
 
-std::vector<std::string> fieldsOf(const std::string& line) {
-    std::vector<std::string> fields;
-    std::stringstream in(line);
-    for (std::string field; std::getline(in, field, ',');) {
-        fields.push_back(field);
-    }
-    return fields;
-}
-
 TEST_F(CsvOneShotNet, BothRecordsAreAppendedFieldByField) {
     TaviResult first = run({"-csv2status", file});
     EXPECT_EQ(first.out, END_OF_RUN);

@@ -290,4 +290,109 @@ TEST_F(K83ReceiverNet, NetworkChangeToANewAddressFollowsTheReceiver) {
     EXPECT_TRUE(r().connected(LINK_TIMEOUT_MS));
 }
 
+Bytes opcodeOnly(uint16_t opcode, size_t length) {
+    Bytes bytes(length);
+    if (length >= 2) {
+        bytes[0] = static_cast<uint8_t>(opcode >> 8);
+        bytes[1] = static_cast<uint8_t>(opcode);
+    }
+    return bytes;
+}
+
+// A foreign datagram ahead of each reply is discarded and the reply taken in the same try, by
+// every exchange.
+TEST_F(K83ReceiverNet, DatagramsAheadOfAReplyAreDiscarded) {
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"another opcode", opcodeOnly(0x8001, 4)},
+        {"a reply of another length", opcodeOnly(0x800E, 19)},
+        {"an acknowledgement's length", opcodeOnly(0x800E, 4)},
+        {"one byte", Bytes{0x80}},
+        {"empty", Bytes{}},
+    };
+    loggedIn();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        const bool empty = c.second.empty();
+        sim->clearDatagrams();
+        SimFaults ahead;
+        ahead.leading = {c.second};
+        sim->setFaults(port(), ahead);
+        // An empty datagram ends a read's try, so it goes only ahead of the writes and polls.
+        if (!empty) {
+            EXPECT_TRUE(r().readCurrentSettings());
+            EXPECT_EQ(r().getParameter(COMMAND_PORT, CURRENT).asString(), "40000");
+        }
+        EXPECT_TRUE(r().reset());
+        EXPECT_TRUE(r().getStatus());
+        EXPECT_TRUE(r().connected(LINK_TIMEOUT_MS));
+        std::vector<uint16_t> once = {0x800B, 0x8002, 0x800C};
+        if (!empty) {
+            once.insert(once.begin(), {0x800E, 0x800D});
+        }
+        EXPECT_EQ(opcodesReceived(), once);
+        sim->clearFaults();
+    }
+}
+
+// An empty datagram ends the read's try; the reply sent behind it answers the next try, and
+// the next read discards the reply left over.
+TEST_F(K83ReceiverNet, AnEmptyDatagramEndsAReadsTry) {
+    loggedIn();
+    SimFaults ahead;
+    ahead.leading = {Bytes{}};
+    sim->addFaultWindow({port(), 1, 1, ahead});
+    EXPECT_TRUE(r().readCurrentSettings());
+    EXPECT_EQ(opcodesReceived(), (std::vector<uint16_t>{0x800E, 0x800E, 0x800D}));
+    EXPECT_EQ(r().getParameter(COMMAND_PORT, CURRENT).asString(), "40000");
+    EXPECT_EQ(r().getParameter(SYMBOL_RATE, CURRENT).asString(), "27500");
+}
+
+// The identify reply of another receiver, or one of another size, is not this receiver's.
+TEST_F(K83ReceiverNet, IdentifyTakesOnlyThisReceiversReply) {
+    loggedIn();
+    const SimMac otherMac = {0x02, 0x47, 0x19, 0xAA, 0xBB, 0xCD};
+    Bytes ours = sim->discoveryReplyNow();
+    Bytes shorter(ours.begin(), ours.end() - 1);
+    Bytes longer = ours;
+    longer.push_back(0);
+    const std::vector<std::pair<const char*, Bytes>> foreign = {
+        {"another MAC", sim->foreignIdentifyReply(otherMac, 0x0112)},
+        {"another device code", sim->foreignIdentifyReply(WITNESS_MAC, 0x0012)},
+        {"39 bytes", shorter},
+        {"41 bytes", longer},
+    };
+    for (const auto& c : foreign) {
+        SCOPED_TRACE(c.first);
+        SimFaults ahead;
+        ahead.leading = {c.second};
+        sim->setFaults(port(), ahead);
+        EXPECT_TRUE(r().connected(LINK_TIMEOUT_MS)) << "the real reply behind it counts";
+        ahead.silent = true;
+        sim->setFaults(port(), ahead);
+        EXPECT_FALSE(r().connected(300)) << "the foreign one alone does not";
+    }
+}
+
+// A receiver that answers each request with a stream of foreign datagrams and never the reply:
+// every wait still ends at its one deadline, so the exchanges end within their time-outs.
+TEST_F(K83ReceiverNet, AFloodingReceiverCannotHoldAnExchange) {
+    loggedIn();
+    SimFaults flood;
+    flood.silent = true;
+    flood.leading = {opcodeOnly(0x8001, 4), sim->foreignIdentifyReply(WITNESS_MAC, 0x0012)};
+    flood.floodForMs = 9000;
+    flood.floodEveryMs = 20;
+    sim->setFaults(port(), flood);
+    Clock::time_point begun = Clock::now();
+    EXPECT_FALSE(r().connected(LINK_TIMEOUT_MS));
+    long long identify = millisSince(begun);
+    EXPECT_GE(identify, LINK_TIMEOUT_MS - 50);
+    EXPECT_LT(identify, LINK_TIMEOUT_MS + 1500) << "one wait of 4 s, whatever arrives";
+    begun = Clock::now();
+    EXPECT_FALSE(r().reset());
+    EXPECT_LT(millisSince(begun), 4 * 1000 + 1500) << "four tries of 1 s";
+    EXPECT_EQ(opcodesReceived(), (std::vector<uint16_t>{0x800C, 0x800B, 0x800B, 0x800B, 0x800B}));
+    ASSERT_TRUE(sim->waitForSent(port(), 20, 1000)) << "the receiver did flood";
+}
+
 }  // namespace

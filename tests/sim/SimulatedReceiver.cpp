@@ -234,10 +234,11 @@ struct SimulatedReceiver::Impl {
     }
 
     // Applies the faults that hold for this datagram to its reply; false when nothing is to go out.
-    bool applyFaults(uint16_t port, std::vector<uint8_t>& reply, int& delayMs) {
+    bool applyFaults(uint16_t port, std::vector<uint8_t>& reply, int& delayMs, const SimFaults*& applied) {
         SimFaults* windowed = windowFaults(port, !reply.empty());
         auto own = portFaults.find(port);
         SimFaults& active = windowed != nullptr ? *windowed : own != portFaults.end() ? own->second : faults;
+        applied = &active;
         if (reply.empty()) {
             return false;
         }
@@ -314,6 +315,22 @@ struct SimulatedReceiver::Impl {
         return true;
     }
 
+    // The faults' leading datagrams now, and their flood as pending sends.
+    void sendLeading(const SimFaults& applied, const Endpoint& at, const sockaddr_in& to) {
+        const Clock::time_point now = Clock::now();
+        for (const std::vector<uint8_t>& bytes : applied.leading) {
+            transmit({now, at, to, bytes, {}});
+        }
+        if (applied.floodEveryMs <= 0) {
+            return;
+        }
+        for (int after = applied.floodEveryMs; after < applied.floodForMs; after += applied.floodEveryMs) {
+            for (const std::vector<uint8_t>& bytes : applied.leading) {
+                pending.push_back({now + std::chrono::milliseconds(after), at, to, bytes, {}});
+            }
+        }
+    }
+
     SimVerdict dispatch(uint16_t port, const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
         if (port == DISCOVERY_PORT || port == BROADCAST_DISCOVERY_PORT) {
             return discovery(request, reply);
@@ -348,7 +365,10 @@ struct SimulatedReceiver::Impl {
         Move moveTo;
         std::swap(moveTo, move);
         int delayMs = 0;
-        if (!applyFaults(at.port, reply, delayMs)) {
+        const SimFaults* applied = nullptr;
+        const bool answers = applyFaults(at.port, reply, delayMs, applied);
+        sendLeading(*applied, at, from);
+        if (!answers) {
             return moveTo;
         }
         PendingReply out{Clock::now() + std::chrono::milliseconds(delayMs), at, from, reply, moveTo};

@@ -61,6 +61,11 @@ struct SimFaults {
     size_t extendBy = 0;    // answer long: this many zero bytes appended
     int delayMs = 0;        // answer this many milliseconds late
     bool garbage = false;   // answer noise of the reply's length instead of the reply
+    // Datagrams sent, in order, from the port to the asker before the reply (also when no
+    // reply follows), as a receiver with stale or foreign traffic on its port would.
+    std::vector<std::vector<uint8_t>> leading{};
+    int floodForMs = 0;     // and sent again every floodEveryMs for this long after each request
+    int floodEveryMs = 50;
 };
 
 // Faults that start later and may end: from the from-th datagram on port (counted from when
