@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "E2ESupport.h"
+#include "SimulatedK41M09Receiver.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62Receiver.h"
 #include "TaviRun.h"
@@ -311,6 +312,35 @@ TEST(TablesOneShotNet, AddVideoTestsTheLinkAndRefreshesOnceWhateverItCalls) {
     r.sim->clearDatagrams();
     r.run({"-delvid", "239.1.1.1", "5000", "7"});
     EXPECT_EQ(statusRequests(*r.sim), oneCommand);
+}
+
+// The K41M09's PID list keeps PIDs alone: MPE PIDs are still added, shown and deleted.
+TEST(TablesOneShotNet, TheK41M09KeepsMPEPIDsWithoutRawFlagsOrMasks) {
+    K41M09SimConfig config;
+    config.password = PASSWORD;
+    SimulatedK41M09Receiver sim(config);
+    ASSERT_TRUE(sim.start()) << sim.error();
+    if (!factoryBuilds(sim)) {
+        GTEST_SKIP() << "K41M09 not in the factory's table yet";
+    }
+    std::vector<std::string> login = {"-ip", sim.address(), "-pw", PASSWORD};
+    std::vector<std::string> adding = login;
+    adding.insert(adding.end(), {"-add", "100", "200", "-shpid"});
+    TaviResult added = runTavi(adding);
+    EXPECT_EQ(added.out,
+              "PID list saved successfully.\nPID list saved successfully.\n"
+              "\n\tMPE PIDs being processed:\t100\t200\n\n\tPIDs being forwarded raw:\n" +
+                  END_OF_RUN);
+    EXPECT_EQ(added.status, 0);
+    EXPECT_EQ(sim.snapshot().pidWords[0], 0x2064);
+    EXPECT_EQ(sim.snapshot().pidWords[1], 0x20C8);
+
+    std::vector<std::string> deleting = login;
+    deleting.insert(deleting.end(), {"-del", "100", "-mpid", "239.1.1.1", "1234", "300"});
+    TaviResult deleted = runTavi(deleting);
+    EXPECT_EQ(deleted.out, "\nRemoved pid 100\n\nCommand not available for this receiver model.\n" + END_OF_RUN);
+    EXPECT_EQ(sim.snapshot().pidWords[0], FREE_PID_WORD);
+    EXPECT_EQ(sim.snapshot().pidWords[1], 0x20C8);
 }
 
 // Silent after the login: the command says so, sends no table message and the run fails.
