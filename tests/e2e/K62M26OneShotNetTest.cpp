@@ -106,7 +106,7 @@ TEST_P(K62M26OneShotNet, LoginReadsTheListAndADisplayShowsTheModel) {
 TEST_P(K62M26OneShotNet, AWrongPasswordIsRefused) {
     TaviResult result = run({"-shdev"}, "wrong");
     EXPECT_NE(result.status, 0);
-    EXPECT_EQ(sim->received(ktabport::VIDEO_PROGRAM).size(), 4u);
+    ASSERT_EQ(sim->received(ktabport::VIDEO_PROGRAM).size(), 4u);
     EXPECT_EQ(sim->received(ktabport::VIDEO_PROGRAM).back().verdict, SimVerdict::BAD_SIGNATURE);
     EXPECT_EQ(result.out.find("Device Type"), std::string::npos);
 }
@@ -235,6 +235,7 @@ TEST_P(K62M26OneShotNet, PasswordChangeAndReboot) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(sim->snapshot().password, "newpass");
     EXPECT_EQ(sim->snapshot().resets, 1);
+    ASSERT_FALSE(sim->received(ktabport::RESET).empty());
     EXPECT_EQ(sim->received(ktabport::RESET).back().verdict, SimVerdict::ACCEPTED);
 
     sim->setFaults(ktabport::SET_PASSWORD, SimFaults{true});

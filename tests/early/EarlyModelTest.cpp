@@ -9,17 +9,18 @@
 
 namespace {
 
-std::vector<unsigned char> statusPacket(unsigned deviceCode, size_t size = 54) {
-    std::vector<unsigned char> packet(size, 0);
+std::vector<unsigned char> statusPacket(unsigned deviceCode) {
+    std::vector<unsigned char> packet(54, 0);
     packet[32] = static_cast<unsigned char>(deviceCode);
     const unsigned char mac[] = {0x02, 0x47, 0x19, 0x00, 0x0C, 0xFE};
     std::copy(mac, mac + 6, packet.begin() + 48);
     return packet;
 }
 
+// A datagram of the first size bytes of a whole packet.
 std::unique_ptr<Receiver> heard(unsigned deviceCode, size_t size = 54) {
-    std::vector<unsigned char> packet = statusPacket(deviceCode, size);
-    return std::unique_ptr<Receiver>(ReceiverFactory::Create(packet.data(), packet.size(), "127.0.0.7", 0, true));
+    std::vector<unsigned char> packet = statusPacket(deviceCode);
+    return std::unique_ptr<Receiver>(ReceiverFactory::Create(packet.data(), size, "127.0.0.7", 0, true));
 }
 
 TEST(EarlyModels, EachCodeBuildsItsModelWithItsListSize) {

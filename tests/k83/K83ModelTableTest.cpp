@@ -111,10 +111,10 @@ INSTANTIATE_TEST_SUITE_P(EveryModel, K83ModelTable, ::testing::ValuesIn(MODELS),
 
 TEST(K83Factory, DeviceCodesOutsideTheTableMakeNothing) {
     std::vector<unsigned char> reply = discoveryReplyOf("K83M37");
-    EXPECT_NE(ReceiverFactory::Create(reply.data(), 40, "", 0, false), nullptr);
+    EXPECT_NE(std::unique_ptr<Receiver>(ReceiverFactory::Create(reply.data(), 40, "", 0, false)), nullptr);
     reply[2] = 0x00;
     reply[3] = 0x03;
-    EXPECT_EQ(ReceiverFactory::Create(reply.data(), 40, "", 0, false), nullptr);
+    EXPECT_EQ(std::unique_ptr<Receiver>(ReceiverFactory::Create(reply.data(), 40, "", 0, false)), nullptr);
 }
 
 // The code table serves both kinds of packet: a status packet whose byte 32 is 17 makes a
