@@ -304,6 +304,86 @@ TEST_P(K62M26OneShotNet, TheTablesOfOtherModelsAreNotAvailable) {
     EXPECT_TRUE(sim->received(ktabport::PAT).empty());
 }
 
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_P(K62M26OneShotNet, SaveWritesTheProgramsAndLoadPutsThemBack) {
+    const std::string file = ::testing::TempDir() + "k62m26-save-" + GetParam().name + ".xml";
+    std::remove(file.c_str());
+    TaviResult saved = run({"-save", file});
+    EXPECT_EQ(saved.status, 0) << saved.out;
+    const std::string text = fileText(file);
+    const std::string root = std::string("<") + GetParam().name + "_CONFIG>";
+    EXPECT_EQ(text.compare(0, root.size(), root), 0) << text;
+    // The programs behind a bare null entry.
+    EXPECT_NE(text.find("<TRANSPORT_STREAM PIDS=\"By Program\">\n"
+                        "            <PID Number=\"NULL\" Processing=\"RAW\" />\n"
+                        "            <PROGRAM Number=\"1000\" IPAddress=\"127.0.1.0\" Port=\"6000\" />\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("<PROGRAM Number=\"1011\" IPAddress=\"127.0.1.11\" Port=\"6011\" />\n"
+                        "        </TRANSPORT_STREAM>"),
+              std::string::npos)
+        << text;
+
+    // Another list on the receiver; the file puts the saved one back.
+    sim->update([](K62M26SimState& s) { s.programs = {}; });
+    TaviResult loaded = run({"-load", file});
+    EXPECT_EQ(loaded.out, "\nConfiguration loaded.\n" + END_OF_RUN);
+    EXPECT_EQ(loaded.status, 0);
+    K62M26SimState kept = sim->snapshot();
+    EXPECT_EQ(kept.programs[11].number, 1011);
+    EXPECT_EQ(kept.programs[11].ip, (SimAddress{127, 0, 1, 11}));
+    EXPECT_EQ(kept.programs[11].port, 6011);
+    EXPECT_EQ(kept.forwardMode, 0);
+    std::remove(file.c_str());
+}
+
+// The plain program form: a saved file whose stream holds only these two programs.
+TEST_P(K62M26OneShotNet, ALoadedProgramListGoesOutWhole) {
+    const std::string file = ::testing::TempDir() + "k62m26-load-" + GetParam().name + ".xml";
+    ASSERT_EQ(run({"-save", file}).status, 0);
+    std::string text = fileText(file);
+    const std::string open = "<TRANSPORT_STREAM PIDS=\"By Program\">\n";
+    const size_t from = text.find(open);
+    const size_t to = text.find("        </TRANSPORT_STREAM>");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << text;
+    text.replace(from + open.size(), to - from - open.size(),
+                 "      <PROGRAM Number=\"301\" IPAddress=\"127.0.2.1\" Port=\"7001\" />\n"
+                 "      <PROGRAM Number=\"302\" IPAddress=\"127.0.2.2\" Port=\"7002\" />\n");
+    std::ofstream(file) << text;
+    TaviResult loaded = run({"-load", file});
+    EXPECT_EQ(loaded.status, 0) << loaded.out;
+    K62M26SimState kept = sim->snapshot();
+    EXPECT_EQ(kept.programs[0].number, 301);
+    EXPECT_EQ(kept.programs[1].ip, (SimAddress{127, 0, 2, 2}));
+    EXPECT_EQ(kept.programs[1].port, 7002);
+    EXPECT_EQ(kept.programs[2].number, 0) << "entries the file does not name are cleared";
+    EXPECT_EQ(sim->received(ktabport::VIDEO_PROGRAM).back().verdict, SimVerdict::ACCEPTED);
+    std::remove(file.c_str());
+}
+
+TEST_P(K62M26OneShotNet, TheWholeStreamIsSavedWithItsDestination) {
+    sim->update([](K62M26SimState& s) {
+        s.forwardMode = 2;
+        s.streamIp = {239, 1, 2, 3};
+        s.streamPort = 4000;
+    });
+    const std::string file = ::testing::TempDir() + "k62m26-all-" + GetParam().name + ".xml";
+    TaviResult saved = run({"-save", file});
+    EXPECT_EQ(saved.status, 0) << saved.out;
+    EXPECT_NE(fileText(file).find("<TRANSPORT_STREAM PIDS=\"ALL Minus NULL\">\n"
+                                  "            <DESTINATION IPAddress=\"239.1.2.3\" Port=\"4000\" />\n"
+                                  "        </TRANSPORT_STREAM>"),
+              std::string::npos)
+        << fileText(file);
+    std::remove(file.c_str());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModels, K62M26OneShotNet,
                          ::testing::Values(VideoModel{"K62M26", K62M26SimConfig::K62M26},
                                            VideoModel{"K62M27", K62M26SimConfig::K62M27}),
