@@ -278,3 +278,21 @@ TEST_F(RecordingReceiverTest, AFullVideoProgramListTakesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecordingReceiverTest, AFailedVideoProgramApplyIsReportedAndLeavesNothingPending) {
+    RecordingReceiver& r = logIn(programModelWords(true));
+    programLists(r);
+    r.applyAnswer = false;
+    int result = 0;
+    EXPECT_EQ(printed([] { return addVProgram_command(7, "239.1.1.2", 5001); }, result),
+              "\nError adding program.\n");
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(printed([] { return delVProgram_command(8, "0.0.0.0", 0); }, result), "\nError removing program 8.\n");
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(r.applied.size(), 2u);
+    EXPECT_FALSE(r.listsDirty());
+}
+
+}  // namespace
