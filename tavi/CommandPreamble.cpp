@@ -10,7 +10,42 @@ namespace {
 
 const int LINK_TIMEOUT_MS = 4000;
 
+// A one-shot run does not wait again for a receiver that has stopped answering.
+bool silenceIsFinal = false;
+bool foundSilent = false;
+
+// After a link check that could not even ask (no link was open): a fresh link, which counts
+// only when the receiver answers on it.
+bool reopenedLinkAnswers() {
+    QUELO_ERRORS error = Q_ERROR_SUCCESS;
+    if (!hdev->connect(LINK_TIMEOUT_MS, error, false)) {
+        return false;
+    }
+    return hdev->hasParameter(BROADCAST_STATUS_PORT) ? hdev->linkAnswered() : hdev->connected(LINK_TIMEOUT_MS);
+}
+
+bool linkAnswers() {
+    if (hdev == nullptr || (silenceIsFinal && foundSilent)) {
+        return false;
+    }
+    bool linkWasOpen = hdev->linkOpen();
+    if (hdev->connected(LINK_TIMEOUT_MS)) {
+        return true;
+    }
+    // The check's round of requests went unanswered: a second round within the same command
+    // would only double the wait.
+    if (linkWasOpen) {
+        return false;
+    }
+    return reopenedLinkAnswers();
+}
+
 }  // namespace
+
+void setSilenceFinal(bool final) {
+    silenceIsFinal = final;
+    foundSilent = false;
+}
 
 bool checkLoggedIn() {
     if (loggedIn && hdev != nullptr) {
@@ -21,17 +56,10 @@ bool checkLoggedIn() {
 }
 
 bool checkLink() {
-    if (hdev != nullptr && hdev->connected(LINK_TIMEOUT_MS)) {
+    if (linkAnswers()) {
         return true;
     }
-    // The old sockets go before new ones open, so a silent receiver costs no descriptors.
-    if (hdev != nullptr) {
-        hdev->disconnect();
-        QUELO_ERRORS error = Q_ERROR_SUCCESS;
-        if (hdev->connect(LINK_TIMEOUT_MS, error, false)) {
-            return true;
-        }
-    }
+    foundSilent = true;
     printf("\nDevice is not responding.\n");
     return false;
 }

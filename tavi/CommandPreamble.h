@@ -8,13 +8,18 @@ extern Receiver* hdev;
 extern char deviceIPStr[20];
 extern bool loggedIn;
 
-// The steps every command that reaches the receiver begins with: logged in, link up (reconnecting
-// when `connected(4000)` fails), and, when `needed` is not ALL_PARAMETERS, the model has it.
-// Prints the failing step's message and answers false at the first step that fails.
+// The steps every command that reaches the receiver begins with: logged in, the receiver
+// answers, and, when `needed` is not ALL_PARAMETERS, the model has it. Prints the failing
+// step's message and answers false at the first step that fails.
 bool commandPreamble(ReceiverParameter needed = ALL_PARAMETERS);
 // The first step alone (some commands check their arguments before the link).
 bool checkLoggedIn();
-// The second step alone.
+// The second step alone: `connected(4000)` answers, or, when no link was open to ask over, a
+// link opened with `connect(4000)` brings an answer. One unanswered round of requests fails
+// the command; a link without a status packet never counts as an answer.
 bool checkLink();
+// While final (a one-shot run), a receiver found not responding is not asked again: every
+// later link check fails at once. Setting it either way forgets an earlier finding.
+void setSilenceFinal(bool final);
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -132,7 +133,9 @@ int login_command(const char* ipAddressString, int timeout, bool promptOK, const
     }
 
     // The probe goes to the address exactly as it was checked.
-    hdev = ReceiverSearch().getRemote(canonicalAddress(text), timeout / 2, 1, ReceiverSearch::STATUS_THEN_DISCOVERY);
+    // Half the time-out for each probe, but never no wait at all: every accepted value works.
+    int probeTimeout = std::max(1, timeout / 2);
+    hdev = ReceiverSearch().getRemote(canonicalAddress(text), probeTimeout, 1, ReceiverSearch::STATUS_THEN_DISCOVERY);
     QUELO_ERRORS error = Q_ERROR_FAILED;
     if (hdev == nullptr || !hdev->connect(LINK_TIMEOUT_MS, error, false)) {
         printf("Unable to communicate with receiver at IP address %s\n.", text);
@@ -160,6 +163,8 @@ int login_command(const char* ipAddressString, int timeout, bool promptOK, const
         }
     }
     if (!loggedIn) {
+        // The object stays until the next login, but a refused login holds no sockets.
+        hdev->disconnect();
         return -1;
     }
     if (!hdev->hasParameter(PASSWORD)) {

@@ -242,6 +242,9 @@ int executeCommands(s_Cmdline* cmd) {
                    ? EXIT_SUCCESS
                    : EXIT_FAILURE;
     }
+    // A switch after one that found the receiver silent fails at once; the shell that ran its
+    // login switches here asks again afterwards.
+    setSilenceFinal(true);
     bool allSucceeded = true;
     for (const SwitchRow& row : SWITCH_ROWS) {
         if (row.given != nullptr && !(cmd->*row.given)) {
@@ -251,5 +254,6 @@ int executeCommands(s_Cmdline* cmd) {
             allSucceeded = false;
         }
     }
+    setSilenceFinal(false);
     return allSucceeded ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -30,6 +30,7 @@ Receiver::Receiver()
       status_socket(-1),
       config_sockets(nullptr),
       m_remote(false),
+      m_linkAnswered(false),
       MMIOption(nullptr),
       nullParameter(),
       m_numConfigSockets(0) {}

@@ -71,6 +71,11 @@ public:
 
     bool hasParameter(ReceiverParameter ParameterName);
     bool connect(int timeout, QUELO_ERRORS& ErrorCode, bool passive);
+    // Whether the link now open took a status packet of this receiver when it was opened. A
+    // link without one is still open; a model that takes no status at the link answers false.
+    bool linkAnswered() const;
+    // Whether a link is open (connect has run and no disconnect since).
+    bool linkOpen() const;
     void disconnect();
     bool updateStatus();
     int loadConfigFromXML(std::string file_path, bool load_network);
@@ -131,6 +136,7 @@ protected:
     int status_socket;
     int* config_sockets;
     bool m_remote;
+    bool m_linkAnswered;
     ParameterValue* MMIOption;
     ParameterValue nullParameter;
 

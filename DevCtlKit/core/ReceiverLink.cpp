@@ -98,9 +98,11 @@ bool Receiver::_connect(int timeout, QUELO_ERRORS& ErrorCode, ParameterSet param
 
     if (broadcastStatus) {
         if (getStatus()) {
+            m_linkAnswered = true;
             updateStatus();
         } else if (!passive) {
-            pollStatus(m_status_packet, timeout);
+            // In remote mode getStatus was a round of polls already: one unanswered round is enough.
+            m_linkAnswered = !m_remote && pollStatus(m_status_packet, timeout);
             updateStatus();
         }
     }
@@ -108,7 +110,16 @@ bool Receiver::_connect(int timeout, QUELO_ERRORS& ErrorCode, ParameterSet param
     return true;
 }
 
+bool Receiver::linkAnswered() const {
+    return m_linkAnswered;
+}
+
+bool Receiver::linkOpen() const {
+    return config_sockets != nullptr || status_socket >= 0;
+}
+
 void Receiver::disconnect() {
+    m_linkAnswered = false;
     if (status_socket >= 0) {
         network().close(status_socket);
         status_socket = -1;

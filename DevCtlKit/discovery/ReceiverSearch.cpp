@@ -178,6 +178,19 @@ size_t ask(int fd, const void* request, size_t size, int timeoutMs, unsigned cha
     return receiveDatagram(fd, reply, sender);
 }
 
+// The model object of a status reply that its model takes as its own status packet, as every
+// later poll must; it then holds that packet. Anything else makes none.
+Receiver* statusReceiver(const unsigned char (&reply)[DATAGRAM_LIMIT], size_t length, const std::string& ip) {
+    Receiver* made = ReceiverFactory::Create(reply, length, ip, 0, true);
+    unsigned char packet[DATAGRAM_LIMIT];
+    memcpy(packet, reply, sizeof packet);
+    if (made != nullptr && !made->acceptStatus(ip, packet, length)) {
+        delete made;
+        made = nullptr;
+    }
+    return made;
+}
+
 }  // namespace
 
 ReceiverSearch::~ReceiverSearch() = default;
@@ -224,7 +237,7 @@ Receiver* ReceiverSearch::getRemote(const std::string& ip, int timeout, int retr
         if (useStatus) {
             size_t length = ask(statusSocket.fd(), STATUS_REQUEST, sizeof STATUS_REQUEST, timeout, reply);
             if (length > 0) {
-                return ReceiverFactory::Create(reply, length, canonical, 0, true);
+                return statusReceiver(reply, length, canonical);
             }
         }
         if (useDiscovery) {

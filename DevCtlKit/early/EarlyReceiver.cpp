@@ -75,9 +75,11 @@ bool EarlyReceiver::checkStatusPacket(std::string ip, unsigned char* buffer, siz
            getParameter(RECEIVER_MAC, CURRENT).asString() == fixedParamFromStatus(RECEIVER_MAC, buffer);
 }
 
-// Nothing can be asked of these receivers: no status poll, no message.
+// Nothing can be asked of these receivers: the link stands on the status packet the object
+// was found with, and only on one that is this receiver's.
 bool EarlyReceiver::connected(int) {
-    return false;
+    return m_status_length > 0 &&
+           checkStatusPacket(getParameter(RECEIVER_IP, CURRENT).asString(), m_status_packet, m_status_length);
 }
 
 bool EarlyReceiver::apply(ReceiverParameter) {

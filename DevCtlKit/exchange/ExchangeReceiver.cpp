@@ -187,8 +187,8 @@ bool ExchangeReceiver::answersOwnSocket(const unsigned char* request, size_t siz
             !waitReadable(link.fd(), TRY_WAIT_MICROS)) {
             continue;
         }
-        // A reply of the full length, longer ones cut to it, is the receiver's yes.
-        if (network().recv(link.fd(), reply, replySize, MSG_DONTWAIT) == static_cast<ssize_t>(replySize)) {
+        // Only a reply of exactly the expected length is the receiver's yes, as with its status.
+        if (network().recv(link.fd(), reply, sizeof reply, MSG_DONTWAIT) == static_cast<ssize_t>(replySize)) {
             return true;
         }
     }

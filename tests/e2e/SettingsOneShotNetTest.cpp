@@ -218,18 +218,20 @@ TEST(SettingsK41TabOneShotNet, VoltageRangeSendsTheK41TabRFMessage) {
 
 }  // namespace
 
-// A login whose status reads all failed leaves the RF group without values: an LNB switch
-// must not send symbol rate 0, LNB off and LO 0 along with it. The probe and the switch's
-// link check are answered; every read between them gets noise.
-TEST_F(SettingsOneShotNet, RFSwitchWithoutStatusValuesSendsNothing) {
+// A login whose status reads after the probe all failed still has the values of the probe's
+// status packet: an LNB switch sends those along, never symbol rate 0, LNB off and LO 0. The
+// probe and the switch's link check are answered; every read between them gets noise.
+TEST_F(SettingsOneShotNet, RFSwitchAfterFailedStatusReadsSendsTheProbedValues) {
     SimFaultWindow unreadable;
     unreadable.port = ktabport::STATUS_POLL;
     unreadable.from = 2;
-    unreadable.count = 12;  // the link's two reads and the login's, four tries each
+    unreadable.count = 8;  // the link's read and the login's, four tries each
     unreadable.faults.garbage = true;
     sim->addFaultWindow(unreadable);
     TaviResult result = run({"-lnbpwr", "on"});
-    EXPECT_EQ(result.out, "\nError changing LNB power.\n" + END_OF_RUN);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(sim->received(ktabport::RF).empty());
+    EXPECT_EQ(result.out, "\nLNB powered on.\n" + END_OF_RUN);
+    EXPECT_EQ(result.status, 0);
+    std::vector<SignedMessage> sent = rfMessages();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].fields, rfFields(20000, 12000, 0x01, 0, 9750));
 }

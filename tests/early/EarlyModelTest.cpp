@@ -70,7 +70,9 @@ TEST(EarlyModels, NothingCanBeAskedOrSent) {
 TEST(EarlyModels, StatusOfThisReceiverOnly) {
     std::unique_ptr<Receiver> receiver = heard(67);
     std::vector<unsigned char> packet = statusPacket(67);
+    EXPECT_FALSE(receiver->connected(0));
     EXPECT_TRUE(receiver->acceptStatus("127.0.0.7", packet.data(), packet.size()));
+    EXPECT_TRUE(receiver->connected(0)) << "it stands on the packet it was found with";
     EXPECT_FALSE(receiver->acceptStatus("127.0.0.8", packet.data(), packet.size()));
     std::vector<unsigned char> otherModel = statusPacket(68);
     EXPECT_FALSE(receiver->acceptStatus("127.0.0.7", otherModel.data(), otherModel.size()));
