@@ -188,7 +188,11 @@ void cli_wipe_stdio_buffers()
 void cli_leave_raw_mode()
 {
     if (rawState == RAW) {
-        writeSettings(Savevid);
+        // Echo stays off for the whole prompted command: keys typed while a password is being
+        // checked must not show either.
+        struct termios lineWithoutEcho = Savevid;
+        lineWithoutEcho.c_lflag &= ~tcflag_t(ECHO);
+        writeSettings(lineWithoutEcho);
         rawState = LEFT_FOR_PROMPT;
     }
 }

@@ -27,9 +27,10 @@ int cli_read_key();
 // line may carry a secret.
 void cli_wipe_stdio_buffers();
 
-// For prompts that need the terminal's own line editing and echo control (getpass):
-// leave puts the saved settings back for a while, reenter sets the key-by-key ones again.
-// Both do nothing unless vidsetup is in force.
+// For prompts that need the terminal's own line editing (getpass): leave puts the saved
+// settings back for a while, but without echo, so that nothing typed shows between two
+// prompts either; reenter sets the key-by-key ones again. Both do nothing unless vidsetup is
+// in force.
 void cli_leave_raw_mode();
 void cli_reenter_raw_mode();
 

@@ -7,6 +7,7 @@
 
 #include "SwitchTable.h"
 #include "SwitchValueReader.h"
+#include "TerminalText.h"
 
 Cmdline cmd;
 
@@ -127,7 +128,8 @@ Cmdline* parseCmdline(int argc, char** argv) {
             if (spec != nullptr) {
                 i = readSwitch(cmd, *spec, reader, i);
             } else if (argv[i][0] == '-') {
-                fprintf(stderr, "\n%s: unknown option `%s'\n\n", program, argv[i]);
+                fprintf(stderr, "\n%s: unknown option `%s'\n\n", terminalText(program).c_str(),
+                        terminalText(argv[i]).c_str());
                 usage();
             } else {
                 argv[1 + strays++] = argv[i];
@@ -136,12 +138,13 @@ Cmdline* parseCmdline(int argc, char** argv) {
         cmd.argc = strays;
         cmd.argv = argc > 0 ? argv + 1 : argv;
         if (strays > 0) {
-            refuseSwitch("%s: There are %d arguments not associated with any option\n", program, strays);
+            refuseSwitch("%s: There are %d arguments not associated with any option\n", terminalText(program).c_str(),
+                         strays);
         }
         // Joined after the passwords were blanked, so the line never holds them.
         cmd.taviline = catArgv(program, argc, argv);
     } catch (const std::bad_alloc&) {
-        refuseSwitch("%s: out of memory\n", program);
+        refuseSwitch("%s: out of memory\n", terminalText(program).c_str());
     }
     return &cmd;
 }

@@ -1,5 +1,6 @@
 #include "LoginCommands.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "ReceiverList.h"
 #include "discovery/ReceiverSearch.h"
 #include "ReceiverSecrets.h"
+#include "TerminalText.h"
 #include "WireFormat.h"
 #include "cli_idle_timer.h"
 
@@ -47,6 +49,10 @@ bool shellTimedOut() {
 bool promptPassword(const char* prompt, size_t kept, std::string& typed) {
     if (shellTimedOut()) {
         return false;
+    }
+    // What was typed while the last entry was being checked is not the answer to this prompt.
+    if (isatty(STDIN_FILENO)) {
+        tcflush(STDIN_FILENO, TCIFLUSH);
     }
     char* entry = getpass(prompt);
     if (entry == nullptr) {
@@ -128,7 +134,7 @@ int login_command(const char* ipAddressString, int timeout, bool promptOK, const
     deviceIPStr[0] = '\0';
     const char* text = ipAddressString != nullptr ? ipAddressString : "";
     if (!validIP(text)) {
-        printf("Invalid receiver IP address specified: %s.\n", text);
+        printf("Invalid receiver IP address specified: %s.\n", terminalText(text).c_str());
         return -1;
     }
 

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "Cmdline.h"
+#include "TerminalText.h"
 
 namespace {
 
@@ -33,6 +34,11 @@ IntegerText readInteger(const char* text, long& value) {
     return errno == ERANGE ? IntegerText::TOO_LARGE : IntegerText::COMPLETE;
 }
 
+// Command-line text as it may be echoed in a message.
+std::string shown(const char* text) {
+    return terminalText(text);
+}
+
 }  // namespace
 
 void refuseSwitch(const char* format, ...) {
@@ -48,7 +54,7 @@ SwitchValueReader::SwitchValueReader(const char* program, int argc, char** argv)
 
 int SwitchValueReader::getStringOpt(int i, char*& value) const {
     if (i + 1 >= argc_) {
-        refuseSwitch("%s: missing string after option `%s'\n", program_, argv_[i]);
+        refuseSwitch("%s: missing string after option `%s'\n", shown(program_).c_str(), shown(argv_[i]).c_str());
     }
     value = argv_[i + 1];
     return i + 1;
@@ -56,7 +62,8 @@ int SwitchValueReader::getStringOpt(int i, char*& value) const {
 
 int SwitchValueReader::getStringOpts(int i, std::vector<char*>& values, int cmin, int cmax) const {
     if (argc_ - i - 1 < cmin) {
-        refuseSwitch("%s: option `%s' wants at least %d parameters\n", program_, argv_[i], cmin);
+        refuseSwitch("%s: option `%s' wants at least %d parameters\n", shown(program_).c_str(), shown(argv_[i]).c_str(),
+                     cmin);
     }
     int last = i;
     try {
@@ -66,7 +73,8 @@ int SwitchValueReader::getStringOpts(int i, std::vector<char*>& values, int cmin
             values.push_back(argv_[++last]);
         }
     } catch (const std::bad_alloc&) {
-        refuseSwitch("%s: out of memory during parsing of option `%s'\n", program_, argv_[i]);
+        refuseSwitch("%s: out of memory during parsing of option `%s'\n", shown(program_).c_str(),
+                     shown(argv_[i]).c_str());
     }
     return last;
 }
@@ -74,18 +82,20 @@ int SwitchValueReader::getStringOpts(int i, std::vector<char*>& values, int cmin
 int SwitchValueReader::getIntOpt(int i, long& value) const {
     IntegerText kind = i + 1 < argc_ ? readInteger(argv_[i + 1], value) : IntegerText::NOT_INTEGER;
     if (kind == IntegerText::NOT_INTEGER) {
-        refuseSwitch("%s: missing or malformed integer value after option `%s'\n", program_, argv_[i]);
+        refuseSwitch("%s: missing or malformed integer value after option `%s'\n", shown(program_).c_str(),
+                     shown(argv_[i]).c_str());
     }
     if (kind == IntegerText::TOO_LARGE) {
-        refuseSwitch("%s: parameter `%s' of option `%s' to large to represent\n", program_,
-                     argv_[i + 1], argv_[i]);
+        refuseSwitch("%s: parameter `%s' of option `%s' to large to represent\n", shown(program_).c_str(),
+                     shown(argv_[i + 1]).c_str(), shown(argv_[i]).c_str());
     }
     return i + 1;
 }
 
 int SwitchValueReader::getIntOpts(int i, std::vector<long>& values, int cmin, int cmax) const {
     if (argc_ - i - 1 < cmin) {
-        refuseSwitch("%s: option `%s' wants at least %d parameters\n", program_, argv_[i], cmin);
+        refuseSwitch("%s: option `%s' wants at least %d parameters\n", shown(program_).c_str(), shown(argv_[i]).c_str(),
+                     cmin);
     }
     int last = i;
     try {
@@ -97,18 +107,18 @@ int SwitchValueReader::getIntOpts(int i, std::vector<long>& values, int cmin, in
                 break;
             }
             if (kind == IntegerText::TOO_LARGE) {
-                refuseSwitch("%s: parameter `%s' of option `%s' to large to represent\n", program_,
-                             argv_[last + 1], argv_[i]);
+                refuseSwitch("%s: parameter `%s' of option `%s' to large to represent\n", shown(program_).c_str(),
+                             shown(argv_[last + 1]).c_str(), shown(argv_[i]).c_str());
             }
             values.push_back(value);
             ++last;
         }
     } catch (const std::bad_alloc&) {
-        refuseSwitch("%s: out of memory while parsing option `%s'\n", program_, argv_[i]);
+        refuseSwitch("%s: out of memory while parsing option `%s'\n", shown(program_).c_str(), shown(argv_[i]).c_str());
     }
     if (static_cast<int>(values.size()) < cmin) {
-        refuseSwitch("%s: parameter `%s' of `%s' should be an integer value\n", program_,
-                     argv_[last + 1], argv_[i]);
+        refuseSwitch("%s: parameter `%s' of `%s' should be an integer value\n", shown(program_).c_str(),
+                     shown(argv_[last + 1]).c_str(), shown(argv_[i]).c_str());
     }
     return last;
 }
@@ -121,7 +131,8 @@ int SwitchValueReader::getFloatOpt(int i, float& value) const {
     bool rangeError = errno == ERANGE;
     // nan and inf are not settings any receiver could take
     if (end == text || !onlySpaceFrom(end) || (!rangeError && !std::isfinite(number))) {
-        refuseSwitch("%s: missing or malformed float value after option `%s'\n", program_, argv_[i]);
+        refuseSwitch("%s: missing or malformed float value after option `%s'\n", shown(program_).c_str(),
+                     shown(argv_[i]).c_str());
     }
     checkFloatConversion(i, number, rangeError);
     value = static_cast<float>(number);
@@ -139,15 +150,15 @@ void SwitchValueReader::checkFloatConversion(int i, double value, bool rangeErro
         problem = "small";
     }
     if (problem != nullptr) {
-        refuseSwitch("%s: parameter `%s' of option `%s' to %s to represent\n", program_, argv_[i + 1],
-                     argv_[i], problem);
+        refuseSwitch("%s: parameter `%s' of option `%s' to %s to represent\n", shown(program_).c_str(),
+                     shown(argv_[i + 1]).c_str(), shown(argv_[i]).c_str(), problem);
     }
 }
 
 void SwitchValueReader::checkIntLower(const char* option, const std::vector<long>& values, long max) const {
     for (size_t k = 0; k < values.size(); ++k) {
         if (values[k] > max) {
-            refuseSwitch("%s: parameter %zu of option `%s' greater than max=%ld\n", program_, k + 1,
+            refuseSwitch("%s: parameter %zu of option `%s' greater than max=%ld\n", shown(program_).c_str(), k + 1,
                          option, max);
         }
     }
@@ -156,7 +167,7 @@ void SwitchValueReader::checkIntLower(const char* option, const std::vector<long
 void SwitchValueReader::checkIntHigher(const char* option, const std::vector<long>& values, long min) const {
     for (size_t k = 0; k < values.size(); ++k) {
         if (values[k] < min) {
-            refuseSwitch("%s: parameter %zu of option `%s' smaller than min=%ld\n", program_, k + 1,
+            refuseSwitch("%s: parameter %zu of option `%s' smaller than min=%ld\n", shown(program_).c_str(), k + 1,
                          option, min);
         }
     }
@@ -165,8 +176,8 @@ void SwitchValueReader::checkIntHigher(const char* option, const std::vector<lon
 void SwitchValueReader::checkIntFits(int i, const std::vector<long>& values) const {
     for (size_t k = 0; k < values.size(); ++k) {
         if (values[k] > INT_MAX || values[k] < INT_MIN) {
-            refuseSwitch("%s: parameter `%s' of option `%s' to large to represent\n", program_,
-                         argv_[i + 1 + k], argv_[i]);
+            refuseSwitch("%s: parameter `%s' of option `%s' to large to represent\n", shown(program_).c_str(),
+                         shown(argv_[i + 1 + k]).c_str(), shown(argv_[i]).c_str());
         }
     }
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <sys/wait.h>
 
 #include <csignal>
+#include <cstdio>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -172,6 +176,62 @@ TEST_F(ShellPtyLoginNet, AFailedPasswordEntryCountsDownTheAttemptsLeft) {
     shell->type("logout\n");
     expectOutput(onTerminal(std::string("\n") + SHELL_PROMPT), at);
     shell->type("\x04");
+    expectEndedAndTerminalRestored();
+}
+
+// Keys typed while a wrong password is being checked are neither shown nor taken as the
+// next entry: echo stays off through the login, and the next prompt starts afresh.
+TEST_F(ShellPtyLoginNet, KeysTypedDuringThePasswordCheckAreNeitherShownNorKept) {
+    start({sim->address()});
+    size_t at = expectOutput("Password: ");
+    shell->type("wrong\n");
+    ASSERT_TRUE(sim->waitForReceived(ktabport::PID, 1, 10000));
+    shell->type("ahead");
+    at = expectOutput("Invalid password. 2 attempts left", at);
+    at = expectOutput("Password: ", at);
+    shell->type(std::string(PASSWORD) + "\n");
+    at = expectOutput(loggedInPrompt(), at);
+    EXPECT_EQ(shell->output().find("ahead"), std::string::npos) << shell->output();
+    shell->type("exit\n");
+    expectEndedAndTerminalRestored();
+}
+
+// The UDP sockets of this process connected to the receiver's address.
+size_t socketsConnectedTo(const std::string& address) {
+    in_addr peer{};
+    inet_pton(AF_INET, address.c_str(), &peer);
+    char hex[16];
+    snprintf(hex, sizeof hex, "%08X:", peer.s_addr);
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    size_t count = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote;
+        fields >> slot >> local >> remote;
+        count += remote.rfind(hex, 0) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
+// A refused login leaves its receiver object for the next login, but no open socket.
+TEST_F(ShellPtyLoginNet, ARefusedLoginHoldsNoSockets) {
+    start({sim->address()});
+    size_t at = 0;
+    for (int left = 2; left >= 0; --left) {
+        at = expectOutput("Password: ", at);
+        shell->type("wrong\n");
+        at = expectOutput("Invalid password. " + std::to_string(left) + " attempts left", at);
+    }
+    at = expectOutput(SHELL_PROMPT, at);
+    EXPECT_EQ(socketsConnectedTo(sim->address()), 0u);
+
+    shell->type("login " + sim->address() + "\n");
+    at = expectOutput("Password: ", at);
+    shell->type(std::string(PASSWORD) + "\n");
+    at = expectOutput(loggedInPrompt(), at);
+    EXPECT_GT(socketsConnectedTo(sim->address()), 0u) << "a login in force holds its link";
+    shell->type("exit\n");
     expectEndedAndTerminalRestored();
 }
 

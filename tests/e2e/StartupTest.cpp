@@ -75,7 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
                                     std::string("\ntavi: unknown option `-IP'\n\n") + UNKNOWN_SWITCH_HINT},
                       MalformedCase{{"-shdev", "junk"}, "tavi: There are 1 arguments not associated with any option\n"},
                       MalformedCase{{"-ip", "127.0.0.9", "-timeout", "soon", "-shdev"},
-                                    "tavi: missing or malformed integer value after option `-timeout'\n"}));
+                                    "tavi: missing or malformed integer value after option `-timeout'\n"},
+                      // Typed text is echoed with its control characters made harmless.
+                      MalformedCase{{"-\x1b[31mRED"}, std::string("\ntavi: unknown option `-?[31mRED'\n\n") +
+                                                           UNKNOWN_SWITCH_HINT},
+                      MalformedCase{{"-sym", "1e40\t"},
+                                    "tavi: parameter `1e40?' of option `-sym' to large to represent\n"}));
 
 struct LoginRefusedCase {
     std::vector<std::string> arguments;
@@ -104,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
         LoginRefusedCase{{"-ip", "127.0.0.9junk", "-pw", "secret", "-reboot"},
                          "Invalid receiver IP address specified: 127.0.0.9junk.\n"},
         LoginRefusedCase{{"-ip", "0127.0.0.9", "-pw", "secret", "-reboot"},
-                         "Invalid receiver IP address specified: 0127.0.0.9.\n"}));
+                         "Invalid receiver IP address specified: 0127.0.0.9.\n"},
+        LoginRefusedCase{{"-ip", "\x1b[2J", "-pw", "secret", "-shdev"},
+                         "Invalid receiver IP address specified: ?[2J.\n"}));
 
 TEST(Startup, AnEmptyArgumentVectorNeitherCrashesNorHangs) {
     TaviRunOptions options;
