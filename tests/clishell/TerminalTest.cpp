@@ -203,7 +203,7 @@ TEST_F(ShellOnTerminal, CommandCanLeaveAndReenterRawModeForAPrompt)
     TerminalOutput output(master);
     ASSERT_TRUE(output.waitFor("T> "));
     type("rawmode\n");
-    EXPECT_TRUE(output.waitFor("left:canonical back:raw")) << output.seen();
+    EXPECT_TRUE(output.waitFor("left:canonical-without-echo back:raw")) << output.seen();
     type("quit\n");
     EXPECT_NE(output.waitForExit(pid), -1);
     pid = -1;

@@ -80,7 +80,10 @@ const char* lineDiscipline()
     if (tcgetattr(STDIN_FILENO, &settings) != 0) {
         return "none";
     }
-    return (settings.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO) ? "canonical" : "raw";
+    if ((settings.c_lflag & ICANON) == 0) {
+        return "raw";
+    }
+    return (settings.c_lflag & ECHO) != 0 ? "canonical" : "canonical-without-echo";
 }
 
 int toggleRawMode(cli_def*, char*, char**, int)

@@ -120,9 +120,15 @@ TEST_F(SilentReceiverNet, RepliesThatCannotBeItsStatusAreNoAnswer) {
     }
 }
 
-// The receiver keeps answering its status poll, but with another MAC from some time after
-// the login on: another receiver now holds the address.
+// The receiver keeps answering its status poll, but with another MAC from the login on:
+// another receiver now holds the address. The login's reply is held back until the MAC has
+// changed, so the swap cannot race the run.
 TEST_F(SilentReceiverNet, AChangedMacIsNoAnswer) {
+    SimFaultWindow heldLogin;
+    heldLogin.port = ktabport::PID;
+    heldLogin.count = 1;
+    heldLogin.faults.delayMs = 600;  // well inside the login's one-second wait
+    sim->addFaultWindow(heldLogin);
     std::thread swap([this] {
         if (sim->waitForReceived(ktabport::PID, 1, 30000)) {
             sim->update([](K62State& s) { s.mac[5] ^= 0x5A; });

@@ -356,11 +356,10 @@ TEST(TablesOneShotNet, AReceiverSilentAfterTheLoginGetsNoTableMessage) {
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(tableWrites(*r.sim, ktabport::PID).empty());
     EXPECT_TRUE(tableWrites(*r.sim, ktabport::PAT).empty());
-    // One link test (its poll, then the reconnect's status read and poll) and one refresh, four
-    // tries each, whatever the set-up would have called.
-    const size_t LINK_TEST_POLLS = 12;
-    const size_t REFRESH_POLLS = 4;
-    EXPECT_EQ(statusRequests(*r.sim) - r.sim->sent(ktabport::STATUS_POLL).size(), LINK_TEST_POLLS + REFRESH_POLLS);
+    // One link test of four tries, whatever the set-up would have called: an unanswered link
+    // test is neither repeated nor followed by a refresh.
+    const size_t LINK_TEST_POLLS = 4;
+    EXPECT_EQ(statusRequests(*r.sim) - r.sim->sent(ktabport::STATUS_POLL).size(), LINK_TEST_POLLS);
 }
 
 }  // namespace

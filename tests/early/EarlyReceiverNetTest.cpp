@@ -40,7 +40,7 @@ TEST(EarlyReceiverNet, TheProbeBuildsItAndNothingIsSentAfterwards) {
     EXPECT_TRUE(model->login("any password"));
     EXPECT_FALSE(model->getStatus());
     EXPECT_FALSE(model->readCurrentSettings());
-    EXPECT_FALSE(model->connected(4000));
+    EXPECT_TRUE(model->connected(4000)) << "it stands on the packet the probe found, asking nothing";
     model->setParameter(RECEIVER_IP, "127.0.0.99");
     EXPECT_FALSE(model->apply(ALL_PARAMETERS));
     EXPECT_FALSE(model->reset());
