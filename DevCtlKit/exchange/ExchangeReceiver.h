@@ -215,6 +215,7 @@ protected:
             keepCredentials(creds);
         }
         wipeCredentials(&creds);
+        explicit_bzero(&msg, sizeof msg);
         return acknowledged;
     }
     // creds: the current RECEIVER_MAC and the first 8 characters of password, the rest zero;

@@ -56,10 +56,8 @@ const ReceiverParameter rfParams[] = {
     LBAND_FREQUENCY,   SYMBOL_RATE, LNB_POWER, BAND, POLARITY, HI_VOLTAGE_SWITCH, LONG_LINE_COMPENSATION_SWITCH,
     LO_FREQUENCY,      CARRIER_OVER_LO,
 };
-const ReceiverParameter networkParams[] = {
-    RECEIVER_IP,         SUBNET_MASK,           DEFAULT_GATEWAY_IP, UNICAST_STATUS_IP,
-    UNICAST_STATUS_PORT, BROADCAST_STATUS_PORT, IGMP_ENABLE,
-};
+// The network message carries the K62 network settings, in another layout.
+const auto& networkParams = K62_NETWORK_GROUP;
 
 uint16_t word(const ParameterValue& value) {
     return static_cast<uint16_t>(value.asShort());
@@ -182,16 +180,11 @@ bool K41M09::changePassword(char* password, unsigned char* key) {
     if (password == nullptr || key == nullptr) {
         return false;
     }
-    pstruct creds;
-    K41M09SetPasswordMSG msg;
-    buildSetPasswordMessage(password, key, creds, msg);
-    bool acknowledged = writeExchange(I_SET_PASSWORD_PORT, bytesOf(msg), sizeof msg);
-    if (acknowledged) {
-        keepCredentials(creds);
-    }
-    wipeCredentials(&creds);
-    explicit_bzero(&msg, sizeof msg);
-    return acknowledged;
+    return sendPasswordChange<K41M09SetPasswordMSG>(I_SET_PASSWORD_PORT,
+                                                    [&](pstruct& creds, K41M09SetPasswordMSG& msg) {
+                                                        buildSetPasswordMessage(password, key, creds, msg);
+                                                        return true;
+                                                    });
 }
 
 bool K41M09::reset() {
