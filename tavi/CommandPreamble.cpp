@@ -56,9 +56,10 @@ bool checkLoggedIn() {
 }
 
 bool checkLink() {
-    if (linkAnswers()) {
-        return true;
-    }
+    return linkAnswers() || reportNotResponding();
+}
+
+bool reportNotResponding() {
     foundSilent = true;
     printf("\nDevice is not responding.\n");
     return false;

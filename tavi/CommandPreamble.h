@@ -18,6 +18,9 @@ bool checkLoggedIn();
 // link opened with `connect(4000)` brings an answer. One unanswered round of requests fails
 // the command; a link without a status packet never counts as an answer.
 bool checkLink();
+// A command that found the receiver silent after the link check prints "\nDevice is not
+// responding." through this, so that the finding counts as the link check's would; answers false.
+bool reportNotResponding();
 // While final (a one-shot run), a receiver found not responding is not asked again: every
 // later link check fails at once. Setting it either way forgets an earlier finding.
 void setSilenceFinal(bool final);

@@ -14,11 +14,6 @@ const int MASK_BITS = 16;
 const uint16_t FIRST_DESTINATION_BIT = 0x8000;
 const int HIGHEST_PROGRAM_NUMBER = 65535;
 
-bool notResponding() {
-    printf("\nDevice is not responding.\n");
-    return false;
-}
-
 bool modelHas(ReceiverParameter needed) {
     if (needed == ALL_PARAMETERS || hdev->hasParameter(needed)) {
         return true;
@@ -41,7 +36,7 @@ bool refreshed(Refresh refresh) {
         }
         answered = hdev->readCurrentSettings();
     }
-    return answered || notResponding();
+    return answered || reportNotResponding();
 }
 
 bool tablePreamble(ReceiverParameter needed, Refresh refresh, LinkCheck link) {

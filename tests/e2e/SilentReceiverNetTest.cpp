@@ -106,6 +106,16 @@ TEST_F(SilentReceiverNet, SixDisplaysOfASilentReceiverTakeOneRound) {
     EXPECT_LT(seconds(), 20 + 10) << "one round of four 4-second waits, with room for a busy machine";
 }
 
+// A command whose link check was answered but whose refresh was not has found the receiver
+// silent just as well: the later switches of the run fail at once.
+TEST_F(SilentReceiverNet, ASilentRefreshCountsForTheRestOfTheRun) {
+    statusFaultsFrom(LOGIN_STATUS_REQUESTS + 2, silence());
+    TaviResult result = run({"-shmap", "-xmlstatus"});
+    EXPECT_EQ(result.out, NOT_RESPONDING + END_OF_RUN + NOT_RESPONDING);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(sim->received(ktabport::STATUS_POLL).size(), LOGIN_STATUS_REQUESTS + 1 + ROUND);
+}
+
 // Status replies that no status poll takes: too long for the family (a 426-byte packet with a
 // K62 code), longer than any datagram tavi reads, or noise of the right length (another MAC).
 TEST_F(SilentReceiverNet, RepliesThatCannotBeItsStatusAreNoAnswer) {
