@@ -99,7 +99,7 @@ int Receive(rsocketData* r, uint16_t UDPport) {
     }
     long long deadline = monotonicMicros() + RECEIVE_TIMEOUT * MICROS_PER_SECOND;
     for (int taken = 0; taken < FOREIGN_DATAGRAM_LIMIT; ++taken) {
-        if (!waitReadable(mySocket, deadline - monotonicMicros()) || recvSocket(r) < 0) {
+        if (!waitReadableUntil(mySocket, deadline) || recvSocket(r) < 0) {
             return 1;
         }
         // A reply counts only from the receiver's address and the port addressed, and only

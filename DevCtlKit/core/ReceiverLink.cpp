@@ -156,7 +156,7 @@ bool Receiver::getStatus() {
     // Datagrams land in scratch first, so only an accepted packet ever reaches the status buffer;
     // the zeroed tail keeps a short datagram from borrowing bytes of an earlier one.
     unsigned char scratch[STATUS_PACKET_SIZE];
-    while (waitReadable(status_socket, deadline - monotonicMicros())) {
+    while (waitReadableUntil(status_socket, deadline)) {
         memset(scratch, 0, sizeof scratch);
         sockaddr_in sender{};
         socklen_t senderSize = sizeof sender;

@@ -35,6 +35,11 @@ bool waitReadable(int fd, long long timeoutMicros) {
     }
 }
 
+bool waitReadableUntil(int fd, long long deadlineMicros) {
+    long long left = deadlineMicros - monotonicMicros();
+    return left > 0 && waitReadable(fd, left);
+}
+
 void drainQueued(int fd, long long deadlineMicros) {
     unsigned char discard[DISCARD_LIMIT];
     while (monotonicMicros() < deadlineMicros) {

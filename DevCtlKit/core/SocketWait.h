@@ -10,6 +10,9 @@ long long monotonicMicros();
 // True when fd has a datagram (or an error) to read within timeoutMicros; false when the time
 // runs out first or the wait itself fails. Looks at least once, also for a timeout of 0.
 bool waitReadable(int fd, long long timeoutMicros);
+// As waitReadable, up to deadlineMicros (a monotonicMicros() time), and false once it has
+// passed: a loop that takes datagrams until its deadline ends there however many keep coming.
+bool waitReadableUntil(int fd, long long deadlineMicros);
 
 // Discards what is already queued on fd, so that a late answer to an earlier exchange is not
 // taken for the next one; gives up at deadlineMicros (a monotonicMicros() time) if datagrams

@@ -113,7 +113,7 @@ long K83Base::awaitReply(int fd, long long deadline, Test test, const unsigned c
                          unsigned char* into, size_t capacity) {
     unsigned char look[MAX_RECEIVE];
     // One deadline for the whole wait: datagrams that are discarded do not buy more time.
-    while (waitReadable(fd, deadline - monotonicMicros())) {
+    while (waitReadableUntil(fd, deadline)) {
         ssize_t seen = network().recv(fd, look, sizeof look, MSG_PEEK | MSG_DONTWAIT);
         if (seen < 0) {
             return -1;

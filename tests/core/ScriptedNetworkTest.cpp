@@ -112,4 +112,46 @@ TEST_F(ScriptedNetworkTest, DisconnectClosesEverySocketTheLinkOpened) {
     EXPECT_EQ(network.openSockets(), 0u);
 }
 
+// A receiver's status comes by broadcast; strangers' packets keep coming faster than they can
+// be looked at. The wait still ends at its deadline (after one to two seconds).
+TEST(ScriptedNetworkFlood, StrangersCannotHoldTheStatusWaitPastItsDeadline) {
+    ScriptedNetwork network;
+    const uint16_t statusPort = 8309;
+    Bytes first = k41m09Status();
+    std::unique_ptr<Receiver> receiver(ReceiverFactory::Create(first.data(), first.size(), ADDRESS, statusPort, true));
+    ASSERT_NE(receiver, nullptr);
+    QUELO_ERRORS error = Q_ERROR_SUCCESS;
+    ASSERT_TRUE(receiver->connect(LINK_TIMEOUT_MS, error, true));
+    int statusSocket = network.socketBoundTo(statusPort);
+    ASSERT_GE(statusSocket, 0);
+    const long long every = 100;
+    network.flood(statusSocket, k41m09Status(0x0A), ADDRESS, statusPort, every);
+    long long begun = network.nowMicros();
+    EXPECT_FALSE(receiver->getStatus());
+    EXPECT_LE(network.nowMicros() - begun, 2000 * MICROS_PER_MILLI + every);
+}
+
+// The same for a K83Base link check: replies of another receiver keep coming on the command
+// port, and the check still ends within its four seconds.
+TEST(ScriptedNetworkFlood, StrangersCannotHoldAK83LinkCheckPastItsTimeout) {
+    ScriptedNetwork network;
+    Bytes identify(40, 0);
+    identify[3] = 0x01;  // the K83's device code
+    const uint8_t mac[] = {0x02, 0x47, 0x19, 0x00, 0x83, 0x01};
+    std::copy(mac, mac + 6, identify.begin() + 20);
+    std::unique_ptr<Receiver> receiver(ReceiverFactory::Create(identify.data(), identify.size(), ADDRESS, 0, false));
+    ASSERT_NE(receiver, nullptr);
+    QUELO_ERRORS error = Q_ERROR_SUCCESS;
+    ASSERT_TRUE(receiver->connect(LINK_TIMEOUT_MS, error, false));
+    Bytes stranger = identify;
+    stranger[25] = 0x02;
+    const long long every = 100;
+    network.respond([&](ScriptedNetwork& net, const ScriptedNetwork::Sent& sent) {
+        net.flood(sent.fd, stranger, sent.to, sent.port, every);
+    });
+    long long begun = network.nowMicros();
+    EXPECT_FALSE(receiver->connected(LINK_TIMEOUT_MS));
+    EXPECT_LE(network.nowMicros() - begun, LINK_TIMEOUT_MS * MICROS_PER_MILLI + every);
+}
+
 }  // namespace

@@ -41,6 +41,17 @@ void ScriptedNetwork::deliver(int fd, const std::vector<uint8_t>& bytes, const s
     socket->queue.push_back(datagram);
 }
 
+void ScriptedNetwork::flood(int fd, const std::vector<uint8_t>& bytes, const std::string& fromAddress,
+                            uint16_t fromPort, long long everyMicros) {
+    deliver(fd, bytes, fromAddress, fromPort);
+    Socket* socket = find(fd);
+    if (socket != nullptr) {
+        socket->flooded = true;
+        socket->flood = socket->queue.back();
+        socket->floodEveryMicros = everyMicros;
+    }
+}
+
 ScriptedNetwork::Socket* ScriptedNetwork::find(int fd) {
     auto found = m_sockets.find(fd);
     return found == m_sockets.end() ? nullptr : &found->second;
@@ -58,7 +69,26 @@ int ScriptedNetwork::setsockopt(int fd, int, int, const void*, socklen_t) {
     return find(fd) == nullptr ? failWith(EBADF) : 0;
 }
 
-int ScriptedNetwork::bind(int fd, const sockaddr*, socklen_t) { return find(fd) == nullptr ? failWith(EBADF) : 0; }
+int ScriptedNetwork::bind(int fd, const sockaddr* address, socklen_t length) {
+    Socket* socket = find(fd);
+    if (socket == nullptr) {
+        return failWith(EBADF);
+    }
+    if (address == nullptr || length < sizeof(sockaddr_in)) {
+        return failWith(EINVAL);
+    }
+    socket->boundPort = ntohs(reinterpret_cast<const sockaddr_in*>(address)->sin_port);
+    return 0;
+}
+
+int ScriptedNetwork::socketBoundTo(uint16_t port) const {
+    for (const auto& entry : m_sockets) {
+        if (entry.second.boundPort == port) {
+            return entry.first;
+        }
+    }
+    return -1;
+}
 
 int ScriptedNetwork::connect(int fd, const sockaddr* address, socklen_t length) {
     Socket* socket = find(fd);
@@ -122,6 +152,10 @@ ssize_t ScriptedNetwork::recvfrom(int fd, void* into, size_t capacity, int flags
     }
     if ((flags & MSG_PEEK) == 0) {
         socket->queue.pop_front();
+        if (socket->flooded && socket->queue.empty()) {
+            m_now += socket->floodEveryMicros;
+            socket->queue.push_back(socket->flood);
+        }
     }
     return static_cast<ssize_t>(copied);
 }

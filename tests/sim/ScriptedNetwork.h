@@ -37,10 +37,16 @@ public:
     void respond(Responder responder);
     // Queues a datagram on fd as if from address:port; ignored for a socket that is not open.
     void deliver(int fd, const std::vector<uint8_t>& bytes, const std::string& fromAddress, uint16_t fromPort);
+    // From now on fd is never empty: after each datagram taken from it, the same one arrives
+    // again everyMicros later.
+    void flood(int fd, const std::vector<uint8_t>& bytes, const std::string& fromAddress, uint16_t fromPort,
+               long long everyMicros);
 
     const std::vector<Sent>& sent() const { return m_sent; }
     long long nowMicros() const { return m_now; }
     size_t openSockets() const { return m_sockets.size(); }
+    // The open socket bound to port, or -1.
+    int socketBoundTo(uint16_t port) const;
 
     int socket(int domain, int type, int protocol) override;
     int setsockopt(int fd, int level, int name, const void* value, socklen_t length) override;
@@ -58,9 +64,13 @@ private:
         sockaddr_in from;
     };
     struct Socket {
+        uint16_t boundPort = 0;
         bool connected = false;
         sockaddr_in peer{};
         std::deque<Queued> queue;
+        bool flooded = false;
+        Queued flood;
+        long long floodEveryMicros = 0;
     };
 
     Socket* find(int fd);
