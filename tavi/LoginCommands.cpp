@@ -292,9 +292,10 @@ int load_command(const char* fileName) {
         printf("\nError loading configuration from file.\n");
         return -1;
     }
-    // A loaded file never moves the receiver to another address.
-    for (ReceiverParameter p : {RECEIVER_IP, SUBNET_MASK, DEFAULT_GATEWAY_IP}) {
-        hdev->setParameter(p, hdev->getParameter(p, CURRENT).asString());
+    // A loaded file never moves the receiver to another address or port, nor hands its address
+    // to DHCP.
+    for (ReceiverParameter p : {RECEIVER_IP, SUBNET_MASK, DEFAULT_GATEWAY_IP, COMMAND_PORT, DHCP_ENABLE}) {
+        hdev->setParameter(p, hdev->getParameter(p, CURRENT).getM_value());
     }
     if (!hdev->apply(ALL_PARAMETERS)) {
         hdev->cancel();

@@ -107,14 +107,15 @@ bool putAddress(unsigned char* dst, const std::string& text) {
     return false;
 }
 
-void putAddressParts(unsigned char* dst, const std::string& text) {
+bool putAddressParts(unsigned char* dst, const std::string& text) {
     int parts[ADDRESS_SIZE] = {};
     char separators[ADDRESS_SIZE - 1];
-    sscanf(text.c_str(), "%d%c%d%c%d%c%d", &parts[0], &separators[0], &parts[1], &separators[1], &parts[2],
-           &separators[2], &parts[3]);
+    int read = sscanf(text.c_str(), "%d%c%d%c%d%c%d", &parts[0], &separators[0], &parts[1], &separators[1],
+                      &parts[2], &separators[2], &parts[3]);
     for (int i = 0; i < ADDRESS_SIZE; ++i) {
         dst[i] = static_cast<unsigned char>(parts[i]);
     }
+    return read == 2 * ADDRESS_SIZE - 1;
 }
 
 std::string addressText(const unsigned char* src) {

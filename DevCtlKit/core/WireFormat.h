@@ -31,8 +31,8 @@ std::string canonicalAddress(const std::string& text);
 bool putAddress(unsigned char* dst, const std::string& text);
 // REQUIRES: dst has 4 writable bytes. The lenient form of the table writers: up to four decimal
 // numbers with any one separator character between them, each byte the low 8 bits of its
-// number; a part that is missing or not a number is 0.
-void putAddressParts(unsigned char* dst, const std::string& text);
+// number; a part that is missing or not a number is 0. True when all four were read.
+bool putAddressParts(unsigned char* dst, const std::string& text);
 // REQUIRES: src has 4 readable bytes.
 std::string addressText(const unsigned char* src);
 // REQUIRES: src has 6 readable bytes.

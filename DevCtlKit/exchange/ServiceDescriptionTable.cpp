@@ -8,6 +8,7 @@ namespace {
 const size_t SERVICE_HEADER = 5;
 const size_t DESCRIPTOR_HEADER = 2;
 const unsigned char FREE_CA_MODE = 0x10;
+const size_t SERVICE_TYPE_BYTE = 2;
 const size_t PROVIDER_LENGTH_BYTE = 3;
 
 // Copies up to `count` bytes from `from` (within end) into the name buffer `to`, keeping those
@@ -38,7 +39,8 @@ bool ParseServiceDescriptor(char* strA, char* strB, const unsigned char* ptrDesc
     const unsigned char* end = ptrDesc + size;
     size_t providerLength = ptrDesc[PROVIDER_LENGTH_BYTE];
     const unsigned char* provider = ptrDesc + PROVIDER_LENGTH_BYTE + 1;
-    copyName(strA, provider, providerLength, end, [](unsigned char) { return true; });
+    // Both names reach a terminal: neither keeps control characters.
+    copyName(strA, provider, providerLength, end, [](unsigned char c) { return isprint(c) != 0; });
     if (providerLength >= static_cast<size_t>(end - provider)) {
         return true;
     }
@@ -65,6 +67,7 @@ std::vector<DescribedService> describedServices(const unsigned char* loop, size_
             size_t descriptorSize = DESCRIPTOR_HEADER + loop[at + 1];
             if (loop[at] == SERVICE_DESCRIPTOR_TAG) {
                 ParseServiceDescriptor(provider, name, loop + at, descriptorSize);
+                found.serviceType = descriptorSize > SERVICE_TYPE_BYTE ? loop[at + SERVICE_TYPE_BYTE] : 0;
             }
             at += descriptorSize;
             descriptorsLeft -= static_cast<long>(descriptorSize);

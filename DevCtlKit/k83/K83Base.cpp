@@ -169,6 +169,19 @@ bool K83Base::sendConfig(int socket_index, unsigned char* packet, int packet_siz
                     sizeof scratch, TRY_WAIT_MICROS) >= 0;
 }
 
+template <class Request>
+long K83Base::readAnyLength(Request& request, unsigned char* reply, size_t capacity) {
+    int fd = configSocket(0);
+    if (fd < 0) {
+        return -1;
+    }
+    BusyGuard busy(reply_pending);
+    sign(request);
+    return exchange(fd, bytesOf(request), sizeof request, &K83Base::readReply, 0, reply, capacity, TRY_WAIT_MICROS);
+}
+
+template long K83Base::readAnyLength(K83M39GetProgramInfoMSG&, unsigned char*, size_t);
+
 bool K83Base::writeExchange(int portIndex, unsigned char* message, size_t size) {
     return sendConfig(portIndex, message, static_cast<int>(size));
 }
@@ -280,14 +293,12 @@ bool K83Base::apply(ReceiverParameter ParameterName) {
     if (ParameterName != ALL_PARAMETERS) {
         return false;
     }
-    // The video-program and IP-remapping writers are not built yet: refuse rather than report
-    // a change as sent.
-    if (groupDirty(k83VProgramParams) || groupDirty(k83IPRemapParams)) {
-        return false;
-    }
     // The network step goes last: its acknowledgement may move the receiver.
     static const ExchangeStep<K83Base> APPLY_ORDER[] = {
+        {ALL_PARAMETERS, &K83Base::applyVProgramConfig},
         {ALL_PARAMETERS, &K83Base::applyRFConfig},
+        {REMAP_GATEWAY, &K83Base::applyMIPRemapRules},
+        {ALL_PARAMETERS, &K83Base::applyIPRemapRules, REMAP_GATEWAY},
         {ALL_PARAMETERS, &K83Base::applyNetworkConfig},
     };
     return applySteps(APPLY_ORDER);
@@ -297,6 +308,9 @@ bool K83Base::readCurrentSettings() {
     static const ExchangeStep<K83Base> READ_ORDER[] = {
         {ALL_PARAMETERS, &K83Base::readNetworkConfig},
         {ALL_PARAMETERS, &K83Base::readRFConfig},
+        {REMAP_GATEWAY, &K83Base::readMIPRemapRules},
+        {ALL_PARAMETERS, &K83Base::readIPRemapRules, REMAP_GATEWAY},
+        {ALL_PARAMETERS, &K83Base::readVProgramList},
     };
     return readSteps(READ_ORDER);
 }
@@ -305,36 +319,4 @@ std::string K83Base::dynamicParamFromStatus(ReceiverParameter p, unsigned char* 
     static const K83StatusDecoder decoder;
     float lband = static_cast<float>(getParameter(LBAND_FREQUENCY, CURRENT).asFloat());
     return decoder.decode(p, buffer, statusLengthOf(buffer), lband);
-}
-
-bool K83Base::getCAMProductInfo() {
-    return false;
-}
-
-bool K83Base::getMMIMenu() {
-    return false;
-}
-
-bool K83Base::closeMMI() {
-    return false;
-}
-
-bool K83Base::getMMIMessage() {
-    return false;
-}
-
-bool K83Base::sendMMIMenuOption(int) {
-    return false;
-}
-
-bool K83Base::sendMMIListOption(int) {
-    return false;
-}
-
-bool K83Base::sendMMICancel() {
-    return false;
-}
-
-bool K83Base::sendMMIAnswer(std::string) {
-    return false;
 }

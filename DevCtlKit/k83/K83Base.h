@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ExchangeReceiver.h"
 #include "K83Messages.h"
 #include "ParameterGroup.h"
+#include "ServiceDescriptionTable.h"
 #include "Password.h"
 
 // Base of the thirteen K83Base models: the opcode command protocol on the one command port
@@ -46,7 +48,13 @@ public:
     // Signed under the new password, then enciphered under key; the family's record takes the
     // new password only once the receiver has acknowledged it.
     bool changePassword(char* password, unsigned char* key) override;
-    // No model of the family has MMI_FLAG: each answers false and sends nothing.
+    // The program information of every video or data program of the list, then the names.
+    bool readStreamInfo() override;
+    // The SDT's sections in order: the programs' names and the sorted guide; false when a
+    // section went unanswered or the table is empty (the guide is then reset).
+    bool readProgramNames() override;
+    // The CAM: its product names, and the menu dialogue. The fetch and the product names need
+    // MMI_FLAG, which no model of the family has; the close goes out regardless.
     bool getCAMProductInfo() override;
     bool getMMIMenu() override;
     bool closeMMI() override;
@@ -54,7 +62,11 @@ public:
     bool sendMMIMenuOption(int choice) override;
     bool sendMMIListOption(int choice) override;
     bool sendMMICancel() override;
+    // Refused, sending nothing, beyond 126 characters: the length byte could not count them.
     bool sendMMIAnswer(std::string answer) override;
+
+    // Test seam: the pause before a section asked again after a reply for another one.
+    static void setSectionRetryPause(int milliseconds);
 
 protected:
     // Up to four signed polls, each waiting timeout ms for a reply that echoes the opcode; an
@@ -86,6 +98,30 @@ protected:
     // code is this model's.
     std::string paramFromDiscovery(ReceiverParameter p, unsigned char* reply);
     bool readDiscoveryInfo(unsigned char* reply);
+
+    // The forwarding list: sent only when every entry it carries is known; a numbered entry
+    // without a type becomes a video program (a data program without a port), a typed one
+    // without a number a free entry.
+    bool applyVProgramConfig();
+    // Read into both copies, then the programs' information.
+    bool readVProgramList();
+    bool buildVProgramMessage(K83M39VProgramListMSG& msg);
+    void storeVProgramList(const K83M39VProgramListReplyMSG& reply);
+    // The remapping rules in the 16-byte layout (applyIPRemapRules, readIPRemapRules) or in
+    // the 26-byte layout of the models with a gateway per rule.
+    bool applyIPRemapRules();
+    bool applyMIPRemapRules();
+    bool readIPRemapRules();
+    bool readMIPRemapRules();
+    template <class Rule>
+    void buildRemapMessage(K83IPRemapMSG<Rule>& msg);
+    void storeRemapEnable(uint16_t enable);
+    void storeRemapRule(const K83M39IPRemapRule& rule, int i);
+    void storeRemapRule(const K83M36IPRemapRule& rule, int i);
+
+    // Only the fields a reply of `received` bytes wholly holds are stored, for program i.
+    void storeProgramInfo(const unsigned char* reply, size_t received, int i);
+    void nameServices(const std::vector<DescribedService>& services);
 
     bool applyRFConfig();
     bool readRFConfig();
@@ -123,6 +159,19 @@ private:
     Verdict identifyReply(const unsigned char* datagram, size_t length, const unsigned char* request, size_t);
 
     bool pollWith(pstruct& creds, unsigned char* packet, int timeout);
+    // A signed request answered with any length that echoes its opcode: the length, or -1.
+    template <class Request>
+    long readAnyLength(Request& request, unsigned char* reply, size_t capacity);
+    bool sendMMI(const unsigned char* apdu, size_t size);
+    bool readMMI(uint16_t opcode, tagMMIReply& reply);
+    // The pending copy itself of a list entry, or nullParameter outside the list.
+    const ParameterValue& pendingListEntry(ReceiverParameter p, int index);
+    void typeProgramEntries();
+    void buildProgramEntry(K83M39VProgramEntry& entry, int i);
+    void buildRemapRule(K83M39IPRemapRule& rule, int i);
+    void buildRemapRule(K83M36IPRemapRule& rule, int i);
+    template <class Rule>
+    bool readRemapRules();
     // A K83M39RequestMSG of the opcode, signed and acknowledged.
     bool sendRequest(uint16_t opcode);
     bool deviceCodeMatches(const unsigned char* reply);

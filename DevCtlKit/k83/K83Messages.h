@@ -168,6 +168,186 @@ struct K83M39NetworkSettingsReply {
 };
 static_assert(sizeof(K83M39NetworkSettingsReply) == 18, "K83M39NetworkSettingsReply is 18 bytes");
 
+// One entry of the forwarding list. In the PID form only type (0 free, 128 MPE) and
+// programNumber (the PID) count. options: bit 0 all audio, 1 teletext, 2 remove CA
+// descriptors, 3 PMT, 4 SDT, 5 CAT, 6 NIT, 7 TDT.
+struct K83M39VProgramEntry {
+    unsigned char type[2];
+    unsigned char options[2];
+    unsigned char programNumber[2];
+    unsigned char destinationIP[4];
+    unsigned char destinationUDP[2];
+    unsigned char destinationTTL[2];
+    unsigned char pids[8][2];
+};
+static_assert(sizeof(K83M39VProgramEntry) == 30, "K83M39VProgramEntry is 30 bytes");
+
+const int K83_LIST_ENTRIES = 16;
+
+// mode: 1 the listed entries, 2 the whole stream with null packets, 3 without them; the
+// destination counts in modes 2 and 3.
+struct K83M39VProgramListMSG {
+    unsigned char OpCode[2];
+    unsigned char mode[2];
+    unsigned char destinationIP[4];
+    unsigned char destinationUDP[2];
+    K83M39VProgramEntry ProgramList[K83_LIST_ENTRIES];
+    unsigned char Random[2];
+    unsigned char Signature[20];
+};
+static_assert(sizeof(K83M39VProgramListMSG) == 512, "K83M39VProgramListMSG is 512 bytes");
+static_assert(offsetof(K83M39VProgramListMSG, Random) == 490, "signed over bytes 0-491");
+
+struct K83M39VProgramListReplyMSG {
+    unsigned char OpCode[2];
+    unsigned char mode[2];
+    unsigned char destinationIP[4];
+    unsigned char destinationUDP[2];
+    K83M39VProgramEntry ProgramList[K83_LIST_ENTRIES];
+};
+static_assert(sizeof(K83M39VProgramListReplyMSG) == 490, "K83M39VProgramListReplyMSG is 490 bytes");
+
+const uint16_t K83_FORWARD_LISTED = 1;
+const uint16_t K83_FORWARD_ALL_WITH_NULLS = 2;
+const uint16_t K83_FORWARD_ALL_WITHOUT_NULLS = 3;
+
+// action: 0 no rule, 1 normal, 2 forward, 3 discard.
+struct K83M39IPRemapRule {
+    unsigned char action[2];
+    unsigned char ttl[2];
+    unsigned char originalIP[4];
+    unsigned char newIP[4];
+    unsigned char mask[4];
+};
+static_assert(sizeof(K83M39IPRemapRule) == 16, "K83M39IPRemapRule is 16 bytes");
+
+struct K83M36IPRemapRule {
+    K83M39IPRemapRule rule;
+    unsigned char gateway[4];
+    unsigned char original_port[2];
+    unsigned char new_port[2];
+    unsigned char remap_source[2];
+};
+static_assert(sizeof(K83M36IPRemapRule) == 26, "K83M36IPRemapRule is 26 bytes");
+
+// enable: 0 off, 1 on, 2 on with multicast source remapping.
+template <class Rule>
+struct K83IPRemapMSG {
+    unsigned char Opcode[2];
+    unsigned char enable[2];
+    Rule remapping_rule[K83_LIST_ENTRIES];
+    unsigned char Random[2];
+    unsigned char Signature[20];
+};
+template <class Rule>
+struct K83IPRemapReplyMSG {
+    unsigned char Opcode[2];
+    unsigned char enable[2];
+    Rule remapping_rule[K83_LIST_ENTRIES];
+};
+using K83M39IPRemapMSG = K83IPRemapMSG<K83M39IPRemapRule>;
+using K83M36IPRemapMSG = K83IPRemapMSG<K83M36IPRemapRule>;
+using K83M39IPRemapReplyMSG = K83IPRemapReplyMSG<K83M39IPRemapRule>;
+using K83M36IPRemapReplyMSG = K83IPRemapReplyMSG<K83M36IPRemapRule>;
+static_assert(sizeof(K83M39IPRemapMSG) == 282, "K83M39IPRemapMSG is 282 bytes");
+static_assert(offsetof(K83M39IPRemapMSG, Random) == 260, "signed over bytes 0-261");
+static_assert(sizeof(K83M36IPRemapMSG) == 442, "K83M36IPRemapMSG is 442 bytes");
+static_assert(offsetof(K83M36IPRemapMSG, Random) == 420, "signed over bytes 0-421");
+static_assert(sizeof(K83M39IPRemapReplyMSG) == 260, "K83M39IPRemapReplyMSG is 260 bytes");
+static_assert(sizeof(K83M36IPRemapReplyMSG) == 420, "K83M36IPRemapReplyMSG is 420 bytes");
+
+const uint16_t K83_REMAP_OFF = 0;
+const uint16_t K83_REMAP_ON = 1;
+const uint16_t K83_REMAP_ON_WITH_SOURCE = 2;
+
+struct K83M39GetProgramInfoMSG {
+    unsigned char OpCode[2];
+    unsigned char streamType[2];  // the program's type, 130 or 131
+    unsigned char programNumber[2];
+    unsigned char Random[2];
+    unsigned char Signature[20];
+};
+static_assert(sizeof(K83M39GetProgramInfoMSG) == 28, "K83M39GetProgramInfoMSG is 28 bytes");
+
+struct K83M39LanguageDescriptor {
+    unsigned char languageCode[3];  // ISO 639
+    unsigned char audioType;
+};
+static_assert(sizeof(K83M39LanguageDescriptor) == 4, "K83M39LanguageDescriptor is 4 bytes");
+
+const int K83_AUDIO_PIDS = 32;
+
+struct K83M39ProgramInfo {
+    unsigned char type[2];
+    unsigned char programNumber[2];
+    unsigned char programScramblingState[2];
+    unsigned char CaSystemId[2];
+    unsigned char PMTPID[2];
+    unsigned char PMTversion[2];
+    unsigned char streamType[2];
+    unsigned char videoPID[2];
+    unsigned char PCRPID[2];
+    unsigned char audioPID[K83_AUDIO_PIDS][2];
+    K83M39LanguageDescriptor langList[K83_AUDIO_PIDS];
+    unsigned char teletextPID[2];
+    unsigned char teletextLang[4];  // three characters, then a byte not used
+};
+
+// A receiver may answer shorter: only the fields that arrived count.
+struct K83M39ProgramInfoReplyMSG {
+    unsigned char OpCode[2];
+    K83M39ProgramInfo Info;
+};
+static_assert(sizeof(K83M39ProgramInfoReplyMSG) == 218, "K83M39ProgramInfoReplyMSG is 218 bytes");
+static_assert(offsetof(K83M39ProgramInfoReplyMSG, Info.langList) == 84, "languages at byte 84");
+
+const uint16_t K83_SDT_ACTUAL = 0x42;
+
+struct K83M39GetPSIMSG {
+    unsigned char OpCode[2];
+    unsigned char TableID[2];
+    unsigned char SectionNumber[2];
+    unsigned char Random[2];
+    unsigned char Signature[20];
+};
+static_assert(sizeof(K83M39GetPSIMSG) == 28, "K83M39GetPSIMSG is 28 bytes");
+
+// length 0: no table. The SDT body's service loop starts at byte 3 of SiTable.
+struct K83M39SITable {
+    unsigned char OpCode[2];
+    unsigned char tableID[2];
+    unsigned char version[2];
+    unsigned char current[2];
+    unsigned char context[2];  // program number or network id
+    unsigned char length[2];
+    unsigned char sectionNumber[2];
+    unsigned char lastSectionNumber[2];
+    unsigned char sectionHeader[8];
+    unsigned char SiTable[1024];
+};
+static_assert(sizeof(K83M39SITable) == 1048, "K83M39SITable is 1048 bytes");
+
+// The CAM menu dialogue: an EN 50221 APDU of Length bytes in Msg, zero behind it (none for the
+// fetch and the product info).
+struct MMIMsg {
+    unsigned char OpCode[2];
+    unsigned char Length[2];
+    unsigned char Msg[1024];
+    unsigned char Random[2];
+    unsigned char Signature[20];
+};
+static_assert(sizeof(MMIMsg) == 1050, "MMIMsg is 1050 bytes");
+static_assert(offsetof(MMIMsg, Random) == 1028, "signed over bytes 0-1029");
+
+// value: byte 0 unused; from byte 1 the MMI object, or the CAM's manufacturer and product
+// name as two zero-terminated texts.
+struct tagMMIReply {
+    unsigned char tag[2];
+    unsigned char length[2];
+    unsigned char value[1024];
+};
+static_assert(sizeof(tagMMIReply) == 1028, "tagMMIReply is 1028 bytes");
+
 const uint8_t K83_DEMOD_AUTO_SYMBOL_RATE = 0x01;
 const uint8_t K83_DEMOD_SIGNAL_TYPE_MASK = 0x06;
 const uint8_t K83_DEMOD_DVBS = 0x02;

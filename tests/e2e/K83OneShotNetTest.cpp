@@ -35,18 +35,23 @@ struct ModelCase {
     const char* name;
     bool dvbs2;
     bool cam;
+    bool pidList = false;  // no programs, so no names to read
 };
 
 const ModelCase MODELS[] = {
-    {"K83", false, false},   {"K83M32", true, false}, {"K83M39", false, false}, {"K83M41", true, false},
-    {"K83M31", false, true}, {"K83M38", true, true},  {"K83M40", false, true},  {"K83M42", true, true},
-    {"K83M33", true, false}, {"K83M34", true, false}, {"K83M35", true, false},  {"K83M36", true, false},
+    {"K83", false, false},         {"K83M32", true, false},       {"K83M39", false, false},
+    {"K83M41", true, false},       {"K83M31", false, true},       {"K83M38", true, true},
+    {"K83M40", false, true},       {"K83M42", true, true},        {"K83M33", true, false, true},
+    {"K83M34", true, false, true}, {"K83M35", true, false, true}, {"K83M36", true, false},
     {"K83M37", true, true},
 };
 
 const uint16_t STATUS = 0x8002;
 const uint16_t GET_NETWORK = 0x800E;
 const uint16_t GET_RF = 0x800D;
+const uint16_t GET_IP_REMAP = 0x800A;
+const uint16_t GET_VPROGRAM_LIST = 0x8007;
+const uint16_t GET_PSI = 0x8008;
 const uint16_t IDENTIFY = 0x800C;
 const uint16_t RF_CONFIG = 0x8000;
 const uint16_t NET_CONFIG = 0x8001;
@@ -80,6 +85,16 @@ protected:
         arguments.insert(arguments.end(), switches.begin(), switches.end());
         sim->clearDatagrams();
         return runTavi(arguments);
+    }
+
+    // The login's polls, the read-back and the link check of the first command.
+    std::vector<uint16_t> loginOpcodes() const {
+        std::vector<uint16_t> login = {STATUS, STATUS, GET_NETWORK, GET_RF, GET_IP_REMAP, GET_VPROGRAM_LIST};
+        if (!GetParam().pidList) {
+            login.push_back(GET_PSI);
+        }
+        login.push_back(IDENTIFY);
+        return login;
     }
 
     std::vector<uint16_t> commandOpcodes() const {
@@ -136,7 +151,7 @@ TEST_P(K83OneShotNet, LoginDatagramsAndTheDeviceDisplay) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(sim->received(SimulatedReceiver::DISCOVERY_PORT).size(), 1u);
-    EXPECT_EQ(commandOpcodes(), (std::vector<uint16_t>{STATUS, STATUS, GET_NETWORK, GET_RF, IDENTIFY}));
+    EXPECT_EQ(commandOpcodes(), loginOpcodes());
     for (const SimDatagram& d : sim->received(sim->commandPort())) {
         EXPECT_EQ(d.verdict, SimVerdict::ACCEPTED);
     }
@@ -146,11 +161,13 @@ TEST_P(K83OneShotNet, ReceiverModeWhereTheModelHasIt) {
     TaviResult result = run({"-recm", "dvbs2"});
     if (!GetParam().dvbs2) {
         EXPECT_EQ(result.out, NOT_AVAILABLE + END_OF_RUN);
-        EXPECT_EQ(commandOpcodes(), (std::vector<uint16_t>{STATUS, STATUS, GET_NETWORK, GET_RF, IDENTIFY}));
+        EXPECT_EQ(commandOpcodes(), loginOpcodes());
         return;
     }
     EXPECT_EQ(result.out, "Receiver mode changed successfully.\n" + END_OF_RUN);
-    EXPECT_EQ(commandOpcodes(), (std::vector<uint16_t>{STATUS, STATUS, GET_NETWORK, GET_RF, IDENTIFY, RF_CONFIG}));
+    std::vector<uint16_t> withChange = loginOpcodes();
+    withChange.push_back(RF_CONFIG);
+    EXPECT_EQ(commandOpcodes(), withChange);
     K83SimState s = sim->snapshot();
     EXPECT_EQ(s.rf.demodConfig, 0x04);
     EXPECT_EQ(s.rf.symbolRate, 27500);
@@ -352,6 +369,30 @@ TEST_P(K83OneShotNet, OneShellSession) {
     int status = shell.waitForExit();
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << shell.output();
     EXPECT_EQ(sim->snapshot().rf.symbolRate, 12500);
+}
+
+// Forward all on a video-program model: one 512-byte list message with the mode, the stream
+// destination and the entries as read; the PID-list models lack it.
+TEST_P(K83OneShotNet, ForwardAllSendsTheWholeList) {
+    sim->update([](K83SimState& s) { s.forwarding.entries[2] = {130, 0x0021, 40, {239, 0, 0, 1}, 1234, 8, {}}; });
+    TaviResult result = run({"-fwdall", "on", "127.0.0.9", "5000", "fwdnulls"});
+    const bool video = !GetParam().pidList && std::string(GetParam().name) != "K83" &&
+                       std::string(GetParam().name) != "K83M32" && std::string(GetParam().name) != "K83M31" &&
+                       std::string(GetParam().name) != "K83M38";
+    if (!video) {
+        EXPECT_EQ(result.out, NOT_AVAILABLE + END_OF_RUN);
+        EXPECT_EQ(settingsMessages(0x8006, 512), 0u);
+        return;
+    }
+    EXPECT_EQ(result.out, "\nForward All Command Successful.\n" + END_OF_RUN);
+    EXPECT_EQ(settingsMessages(0x8006, 512), 1u);
+    K83SimState s = sim->snapshot();
+    EXPECT_EQ(s.forwarding.mode, 2) << "with null packets";
+    EXPECT_EQ(s.forwarding.ip, (SimAddress{127, 0, 0, 9}));
+    EXPECT_EQ(s.forwarding.port, 5000);
+    EXPECT_EQ(s.forwarding.entries[2].number, 40);
+    EXPECT_EQ(s.forwarding.entries[2].options, 0x0021);
+    EXPECT_EQ(s.forwarding.entries[2].ttl, 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModel, K83OneShotNet, ::testing::ValuesIn(MODELS),

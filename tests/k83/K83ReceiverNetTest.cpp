@@ -135,7 +135,7 @@ TEST_F(K83ReceiverNet, RequestsAreSignedAsTheWitnessSays) {
     setMessageRandomSequence({0x0102, 0x0102});
     EXPECT_TRUE(r().readCurrentSettings());
     std::vector<SimDatagram> got = sim->received(port());
-    ASSERT_EQ(got.size(), 2u);
+    ASSERT_EQ(got.size(), 5u) << "network, RF, rules, list, SDT";
     EXPECT_EQ(got[0].bytes, k83witness::READ_NETWORK);
     EXPECT_EQ(got[1].bytes, k83witness::READ_RF);
 }
@@ -230,8 +230,8 @@ TEST_F(K83ReceiverNet, UnacknowledgedChangeStaysPending) {
     EXPECT_EQ(r().getParameter(SYMBOL_RATE, CURRENT).asString(), "27500");
 }
 
-// Until their writers come, a change to the video-program or remapping lists is refused
-// before anything is sent, so nothing reports it as done.
+// Before the list was read back, a change to it is refused before anything is sent, so the
+// receiver's entries are not overwritten with empty ones.
 TEST_F(K83ReceiverNet, ApplyRefusesListChangesItCannotSend) {
     loggedIn();
     ASSERT_TRUE(r().setParameter(FORWARD_ALL_FLAG, "1"));
@@ -327,7 +327,7 @@ TEST_F(K83ReceiverNet, DatagramsAheadOfAReplyAreDiscarded) {
         EXPECT_TRUE(r().connected(LINK_TIMEOUT_MS));
         std::vector<uint16_t> once = {0x800B, 0x8002, 0x800C};
         if (!empty) {
-            once.insert(once.begin(), {0x800E, 0x800D});
+            once.insert(once.begin(), {0x800E, 0x800D, 0x800A, 0x8007, 0x8008});
         }
         EXPECT_EQ(opcodesReceived(), once);
         sim->clearFaults();
@@ -342,7 +342,7 @@ TEST_F(K83ReceiverNet, AnEmptyDatagramEndsAReadsTry) {
     ahead.leading = {Bytes{}};
     sim->addFaultWindow({port(), 1, 1, ahead});
     EXPECT_TRUE(r().readCurrentSettings());
-    EXPECT_EQ(opcodesReceived(), (std::vector<uint16_t>{0x800E, 0x800E, 0x800D}));
+    EXPECT_EQ(opcodesReceived(), (std::vector<uint16_t>{0x800E, 0x800E, 0x800D, 0x800A, 0x8007, 0x8008}));
     EXPECT_EQ(r().getParameter(COMMAND_PORT, CURRENT).asString(), "40000");
     EXPECT_EQ(r().getParameter(SYMBOL_RATE, CURRENT).asString(), "27500");
 }

@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "SimIdentity.h"
 
@@ -17,6 +19,8 @@ struct K83SimModel {
     uint16_t deviceCode = 0;
     bool dvbs2 = false;
     bool dhcp = false;
+    bool remapGateway = false;  // the 26-byte remapping rules
+    bool pidList = false;       // the forwarding list holds PIDs
 
     // One of the thirteen names; throws std::invalid_argument for any other.
     static K83SimModel byName(const std::string& name);
@@ -68,6 +72,67 @@ struct K83SimStatus {
     std::array<uint64_t, 6> counters{};  // DVB accepted, uncorrectable, MPE, Ethernet out, in, bad
 };
 
+// One entry of the forwarding list as it travels.
+struct K83SimProgramEntry {
+    uint16_t type = 0;
+    uint16_t options = 0;
+    uint16_t number = 0;  // the PID in the PID form
+    SimAddress ip{};
+    uint16_t port = 0;
+    uint16_t ttl = 0;
+    std::array<uint16_t, 8> pids{};
+};
+
+struct K83SimForwarding {
+    uint16_t mode = 1;
+    SimAddress ip{};
+    uint16_t port = 0;
+    std::array<K83SimProgramEntry, 16> entries{};
+    int written = 0;  // acknowledged list messages
+};
+
+struct K83SimRemapRule {
+    uint16_t action = 0;
+    uint16_t ttl = 0;
+    SimAddress original{};
+    SimAddress replacement{};
+    SimAddress mask{};
+    SimAddress gateway{};  // this and the rest only in the 26-byte layout
+    uint16_t originalPort = 0;
+    uint16_t newPort = 0;
+    uint16_t remapSource = 0;
+};
+
+struct K83SimRemap {
+    uint16_t enable = 0;
+    std::array<K83SimRemapRule, 16> rules{};
+    int written = 0;
+};
+
+// What the receiver answers about one program, at the reply's offsets; length cuts the reply.
+struct K83SimProgramInfo {
+    uint16_t scrambling = 0;
+    uint16_t caSystem = 0;
+    uint16_t pmtPid = 0;
+    uint16_t pmtVersion = 0;
+    uint16_t streamType = 0;
+    uint16_t videoPid = 0;
+    uint16_t pcrPid = 0;
+    std::array<uint16_t, 32> audioPids{};
+    std::array<std::array<uint8_t, 4>, 32> languages{};  // three letters and the audio type
+    uint16_t teletextPid = 0;
+    std::array<uint8_t, 4> teletextLanguage{};
+    size_t length = 218;
+};
+
+// The CAM as the receiver reports it and the menu dialogue it was sent.
+struct K83SimCam {
+    std::string manufacturer;
+    std::string product;
+    std::vector<uint8_t> object;  // the pending MMI object (menu, list or enquiry)
+    std::vector<std::vector<uint8_t>> sent;  // each acknowledged APDU, as long as its Length says
+};
+
 struct K83SimState : SimIdentity {
     K83SimModel model;
     uint16_t dspVersion = 2;
@@ -82,6 +147,12 @@ struct K83SimState : SimIdentity {
     K83SimRF rf;
     K83SimNetwork network;
     K83SimStatus status;
+    K83SimForwarding forwarding;
+    K83SimRemap remap;
+    std::map<uint16_t, K83SimProgramInfo> programInfo;  // by program number
+    std::vector<std::vector<uint8_t>> sdt;             // the reply to each section asked for
+    int sdtRequests = 0;
+    K83SimCam cam;
     int resets = 0;
     int defaultConfigs = 0;
 };

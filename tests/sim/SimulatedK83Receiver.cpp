@@ -20,15 +20,19 @@ struct ModelRow {
     uint16_t deviceCode;
     bool dvbs2;
     bool dhcp;
+    bool remapGateway;
+    bool pidList;
 };
 
 // The thirteen models as their firmware knows itself.
 const ModelRow MODELS[] = {
-    {"K83", 0x0001, false, true},     {"K83M32", 0x0002, true, true},   {"K83M39", 0x0011, false, true},
-    {"K83M41", 0x0012, true, true},   {"K83M31", 0x0101, false, true},  {"K83M38", 0x0102, true, true},
-    {"K83M40", 0x0111, false, true},  {"K83M42", 0x0112, true, true},   {"K83M33", 0x0202, true, false},
-    {"K83M34", 0x0402, true, false},  {"K83M35", 0x0602, true, false},  {"K83M36", 0x0812, true, false},
-    {"K83M37", 0x0912, true, false},
+    {"K83", 0x0001, false, true, false, false},     {"K83M32", 0x0002, true, true, false, false},
+    {"K83M39", 0x0011, false, true, false, false},  {"K83M41", 0x0012, true, true, false, false},
+    {"K83M31", 0x0101, false, true, false, false},  {"K83M38", 0x0102, true, true, false, false},
+    {"K83M40", 0x0111, false, true, false, false},  {"K83M42", 0x0112, true, true, false, false},
+    {"K83M33", 0x0202, true, false, false, true},   {"K83M34", 0x0402, true, false, false, true},
+    {"K83M35", 0x0602, true, false, false, true},   {"K83M36", 0x0812, true, false, true, false},
+    {"K83M37", 0x0912, true, false, true, false},
 };
 
 }  // namespace
@@ -39,7 +43,7 @@ const char* const K83SimModel::NAMES[13] = {"K83",    "K83M32", "K83M39", "K83M4
 K83SimModel K83SimModel::byName(const std::string& name) {
     for (const ModelRow& row : MODELS) {
         if (name == row.name) {
-            return {row.name, row.deviceCode, row.dvbs2, row.dhcp};
+            return {row.name, row.deviceCode, row.dvbs2, row.dhcp, row.remapGateway, row.pidList};
         }
     }
     throw std::invalid_argument("no K83Base model " + name);
@@ -130,7 +134,7 @@ SimVerdict SimulatedK83Receiver::handleCommand(const std::vector<uint8_t>& reque
         size_t size;
         Member handler;
     };
-    static const Route routes[] = {
+    const Route routes[] = {
         {k83op::IDENTIFY, k83size::REQUEST, &SimulatedK83Receiver::handleIdentify},
         {k83op::STATUS, k83size::REQUEST, &SimulatedK83Receiver::handleStatus},
         {k83op::GET_RF, k83size::REQUEST, &SimulatedK83Receiver::handleGetRF},
@@ -140,6 +144,15 @@ SimVerdict SimulatedK83Receiver::handleCommand(const std::vector<uint8_t>& reque
         {k83op::SET_PASSWORD, k83size::SET_PASSWORD, &SimulatedK83Receiver::handleSetPassword},
         {k83op::RESET, k83size::REQUEST, &SimulatedK83Receiver::handleReset},
         {k83op::DEFAULT_CONFIG, k83size::REQUEST, &SimulatedK83Receiver::handleDefaultConfig},
+        {k83op::VPROGRAM_LIST, k83size::VPROGRAM_LIST, &SimulatedK83Receiver::handleVProgramList},
+        {k83op::GET_VPROGRAM_LIST, k83size::REQUEST, &SimulatedK83Receiver::handleGetVProgramList},
+        {k83op::IP_REMAP, remapMessageSize(), &SimulatedK83Receiver::handleIPRemap},
+        {k83op::GET_IP_REMAP, k83size::REQUEST, &SimulatedK83Receiver::handleGetIPRemap},
+        {k83op::PROGRAM_INFO, k83size::PROGRAM_INFO, &SimulatedK83Receiver::handleProgramInfo},
+        {k83op::GET_PSI, k83size::GET_PSI, &SimulatedK83Receiver::handleGetPSI},
+        {k83op::MMI_SEND, k83size::MMI, &SimulatedK83Receiver::handleMMISend},
+        {k83op::MMI_GET, k83size::MMI, &SimulatedK83Receiver::handleMMIGet},
+        {k83op::CAM_INFO, k83size::MMI, &SimulatedK83Receiver::handleMMIGet},
     };
     if (request.size() < 2) {
         return SimVerdict::BAD_LENGTH;

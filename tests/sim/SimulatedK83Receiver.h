@@ -32,6 +32,15 @@ const uint16_t RESET = 0x800B;
 const uint16_t IDENTIFY = 0x800C;
 const uint16_t GET_RF = 0x800D;
 const uint16_t GET_NETWORK = 0x800E;
+const uint16_t VPROGRAM_LIST = 0x8006;
+const uint16_t GET_VPROGRAM_LIST = 0x8007;
+const uint16_t IP_REMAP = 0x8009;
+const uint16_t GET_IP_REMAP = 0x800A;
+const uint16_t PROGRAM_INFO = 0x8005;
+const uint16_t GET_PSI = 0x8008;
+const uint16_t MMI_GET = 0x0005;
+const uint16_t MMI_SEND = 0x0006;
+const uint16_t CAM_INFO = 0x0007;
 }  // namespace k83op
 
 namespace k83size {
@@ -44,6 +53,13 @@ const size_t NET_CONFIG = 40;
 const size_t NETWORK_SETTINGS = 18;
 const size_t SET_PASSWORD = 40;
 const size_t ACK = 4;
+const size_t VPROGRAM_LIST = 512;
+const size_t VPROGRAM_LIST_REPLY = 490;
+const size_t PROGRAM_INFO = 28;
+const size_t PROGRAM_INFO_REPLY = 218;
+const size_t GET_PSI = 28;
+const size_t MMI = 1050;
+const size_t MMI_REPLY = 1028;
 }  // namespace k83size
 
 struct K83SimConfig : SimReceiverConfig {
@@ -82,6 +98,17 @@ private:
     SimVerdict handleSetPassword(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
     SimVerdict handleReset(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
     SimVerdict handleDefaultConfig(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
+    // The forwarding list and the remapping rules (SimulatedK83Lists.cpp).
+    SimVerdict handleVProgramList(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
+    SimVerdict handleGetVProgramList(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
+    SimVerdict handleIPRemap(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
+    SimVerdict handleGetIPRemap(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
+    SimVerdict handleProgramInfo(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
+    SimVerdict handleGetPSI(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
+    SimVerdict handleMMISend(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
+    SimVerdict handleMMIGet(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
+    size_t remapRuleSize() const;
+    size_t remapMessageSize() const;
 };
 
 #endif
