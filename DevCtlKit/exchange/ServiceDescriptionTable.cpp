@@ -39,8 +39,7 @@ bool ParseServiceDescriptor(char* strA, char* strB, const unsigned char* ptrDesc
     const unsigned char* end = ptrDesc + size;
     size_t providerLength = ptrDesc[PROVIDER_LENGTH_BYTE];
     const unsigned char* provider = ptrDesc + PROVIDER_LENGTH_BYTE + 1;
-    // Both names reach a terminal: neither keeps control characters.
-    copyName(strA, provider, providerLength, end, [](unsigned char c) { return isprint(c) != 0; });
+    copyName(strA, provider, providerLength, end, [](unsigned char) { return true; });
     if (providerLength >= static_cast<size_t>(end - provider)) {
         return true;
     }

@@ -28,8 +28,8 @@ std::vector<DescribedService> describedServices(const unsigned char* loop, size_
 
 // The names of the service descriptor of `size` bytes at ptrDesc (from its tag byte): the
 // provider name into strA and the service name into strB, each zero-terminated and at most 127
-// characters (both SERVICE_NAME_BUFFER bytes). Bytes from 0x80 up are dropped, and every byte
-// that is not printable; a zero byte ends a name; the names stop where
+// characters (both SERVICE_NAME_BUFFER bytes). Bytes from 0x80 up are dropped, and from the
+// service name every byte that is not printable; a zero byte ends a name; the names stop where
 // the descriptor's bytes do. Always true.
 bool ParseServiceDescriptor(char* strA, char* strB, const unsigned char* ptrDesc, size_t size);
 

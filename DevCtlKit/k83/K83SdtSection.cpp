@@ -1,6 +1,7 @@
 #include "K83SdtSection.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 
 #include "K83Messages.h"
@@ -31,6 +32,13 @@ K83SdtSection K83SdtSection::read(const unsigned char* reply, size_t received) {
     size_t loopEnd = std::min({SERVICE_LOOP_START + (length - SECTION_OVERHEAD), received, sizeof(K83M39SITable)});
     if (loopEnd > SERVICE_LOOP_START) {
         section.services = describedServices(reply + SERVICE_LOOP_START, loopEnd - SERVICE_LOOP_START);
+    }
+    // The provider names keep control characters that the service names drop; a name goes to
+    // a terminal, so neither keeps them here.
+    for (DescribedService& service : section.services) {
+        service.name.erase(std::remove_if(service.name.begin(), service.name.end(),
+                                          [](char c) { return isprint(static_cast<unsigned char>(c)) == 0; }),
+                           service.name.end());
     }
     return section;
 }

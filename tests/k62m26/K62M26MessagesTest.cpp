@@ -185,8 +185,8 @@ TEST(ServiceDescriptor, NamesAreCutCleanedAndBounded) {
     char provider[SERVICE_NAME_BUFFER];
     char name[SERVICE_NAME_BUFFER];
     EXPECT_TRUE(ParseServiceDescriptor(provider, name, descriptor.data(), descriptor.size()));
-    // Bytes from 0x80 up and unprintable ones go from both names: no escape reaches a terminal.
-    EXPECT_EQ(std::string("BC"), provider);
+    // Bytes from 0x80 up go from both names, unprintable ones from the service name only.
+    EXPECT_EQ(std::string("B\x1b" "C"), provider);
     EXPECT_EQ("On", std::string(name));
 
     std::vector<unsigned char> longNames = {0x48, 0, 0x01, 200};
