@@ -12,6 +12,7 @@
 #include "k83/K83Models.h"
 #include "k41m09/K41M09Models.h"
 #include "k62m26/K62M26Models.h"
+#include "krow/KRowModels.h"
 #include "ktab/K41TabModels.h"
 #include "ktab/K62Models.h"
 
@@ -83,6 +84,7 @@ const std::vector<FactoryRow>& factoryRows() {
         addFamily<K62Models>(all);
         addFamily<K41TabModels>(all);
         addFamily<K83Models>(all);
+        addFamily<KRowModels>(all);
         addFamily<K41M09Models>(all);
         addFamily<K62M26Models>(all);
         addFamily<EarlyModels>(all);

@@ -1,6 +1,7 @@
 #include "SignalQuality.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "ValueEnums.h"
 
@@ -37,6 +38,13 @@ std::string signalPercentageText(bool locked, int level) {
     }
     double percentage = level <= -75 ? 0.0 : level > -25 ? 101.0 : (level + 75) * 2.0;
     return fixedPointText(percentage);
+}
+
+std::string carrierFrequencyText(long tenthsOfMegahertz, int offsetKilohertz) {
+    char text[48];
+    snprintf(text, sizeof text, offsetKilohertz > 0 ? "%ld MHz (+%d kHz)" : "%ld MHz (%d kHz)",
+             tenthsOfMegahertz / 10, offsetKilohertz);
+    return text;
 }
 
 int dvbsCodeRate(int index) {

@@ -25,6 +25,10 @@ std::string signalDbmText(bool locked, int level);
 // and "0.0" without lock.
 std::string signalPercentageText(bool locked, int level);
 
+// The carrier as whole MHz of a frequency in tenths (cut toward zero), with its offset in kHz:
+// "1234 MHz (+25 kHz)", "1234 MHz (-25 kHz)", "1234 MHz (0 kHz)".
+std::string carrierFrequencyText(long tenthsOfMegahertz, int offsetKilohertz);
+
 // A demodulator's code-rate index 0, 1, 2, 4, 6 as HALF, TWO_THIRDS, THREE_QUARTERS,
 // FIVE_SIXTHS, SEVEN_EIGTHS; every other index gives VITERBI_ERROR.
 int dvbsCodeRate(int index);

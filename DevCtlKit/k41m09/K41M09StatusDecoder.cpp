@@ -35,6 +35,7 @@ const StatusField FIELDS[] = {
     statusField(TOTAL_UNCORRECTABLE_TS_PACKETS, StatusFieldKind::COUNTER_OF_WORDS_HIGH_FIRST,
                 offsetof(Msg, TotalUncorrectableTSPackets)),
     wordField(ETHERNET_TRANSMIT_ERROR, offsetof(Msg, EthernetTXErr)),
+    byteBit(IGMP_ENABLE, offsetof(Msg, Filter), 2),
 };
 
 // Raw AGC readings, descending, and the percentage at each.

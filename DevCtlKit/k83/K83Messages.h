@@ -348,12 +348,6 @@ struct tagMMIReply {
 };
 static_assert(sizeof(tagMMIReply) == 1028, "tagMMIReply is 1028 bytes");
 
-const uint8_t K83_DEMOD_AUTO_SYMBOL_RATE = 0x01;
-const uint8_t K83_DEMOD_SIGNAL_TYPE_MASK = 0x06;
-const uint8_t K83_DEMOD_DVBS = 0x02;
-const uint8_t K83_DEMOD_DVBS2 = 0x04;
-const uint8_t K83_DEMOD_AUTO_TYPE = 0x06;
-const uint8_t K83_DEMOD_ISI = 0x08;
 const uint16_t K83_NET_IGMP = 0x0004;
 const uint16_t K83_NET_DHCP = 0x0002;
 

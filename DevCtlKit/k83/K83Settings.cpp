@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "DvbS2Tuning.h"
 #include "K83ParameterGroups.h"
 #include "Tenths.h"
 #include "ValueEnums.h"
@@ -11,39 +12,10 @@
 
 namespace {
 
-// LNBConfig, from bit 0 up.
-const ReceiverParameter LNB_BITS[] = {
-    LNB_POWER,
-    POLARITY,
-    BAND,
-    HI_VOLTAGE_SWITCH,
-    LONG_LINE_COMPENSATION_SWITCH,
-    POLARITY_SWITCHING_VOLTAGE,
-    BAND_SWITCHING_TONE_FREQUENCY,
-};
-const int LNB_BIT_COUNT = sizeof LNB_BITS / sizeof LNB_BITS[0];
-const uint32_t GOLD_CODE_HIGH_BITS = 0x30000;
 const unsigned LOW_BYTE = 0xFF;
 
 std::string flagText(bool flag) {
     return flag ? "1" : "0";
-}
-
-uint8_t signalTypeBits(int control) {
-    switch (control) {
-    case DVBS: return K83_DEMOD_DVBS;
-    case DVBS2: return K83_DEMOD_DVBS2;
-    case AUTO: return K83_DEMOD_AUTO_TYPE;
-    default: return 0;
-    }
-}
-
-int signalTypeControl(unsigned demodConfig) {
-    switch (demodConfig & K83_DEMOD_SIGNAL_TYPE_MASK) {
-    case K83_DEMOD_DVBS: return DVBS;
-    case K83_DEMOD_DVBS2: return DVBS2;
-    default: return AUTO;
-    }
 }
 
 std::string megahertzText(unsigned tenths) {
@@ -55,35 +27,9 @@ std::string megahertzText(unsigned tenths) {
 }  // namespace
 
 void K83Base::buildRFMessage(K83M39RFConfigMSG& msg) {
-    auto pending = [this](ReceiverParameter p) -> const ParameterValue& { return getParameter(p, PENDING); };
-    auto number = [&](ReceiverParameter p) { return pending(p).asShort(); };
-    // Members a model lacks go out as 0.
-    auto ownNumber = [&](ReceiverParameter p) { return hasParameter(p) ? number(p) : 0; };
-
     msg = K83M39RFConfigMSG{};
     put16(msg.OpCode, K83_OP_RF_CONFIG);
-    put16(msg.SymbolRate, static_cast<uint16_t>(number(SYMBOL_RATE)));
-    put16(msg.Frequency, static_cast<uint16_t>(nearestTenths(pending(LBAND_FREQUENCY))));
-    unsigned lnb = 0;
-    for (int bit = LNB_BIT_COUNT - 1; bit >= 0; --bit) {
-        lnb = ((lnb << 1) + static_cast<unsigned>(number(LNB_BITS[bit]))) & LOW_BYTE;
-    }
-    msg.LNBConfig = static_cast<unsigned char>(lnb);
-    uint8_t demod = hasParameter(DVB_SIGNAL_TYPE_CONTROL) ? signalTypeBits(number(DVB_SIGNAL_TYPE_CONTROL))
-                                                          : K83_DEMOD_DVBS;
-    demod |= static_cast<uint8_t>(number(AUTO_SYMBOL_RATE) & LOW_BYTE);
-    if (hasParameter(ISI_ENABLE) && pending(ISI_ENABLE).asFlag()) {
-        demod |= K83_DEMOD_ISI;
-    }
-    msg.DemodConfig = demod;
-    int16_t lo = number(LO_FREQUENCY);
-    put16(msg.LocalOscFrequency, static_cast<uint16_t>(pending(CARRIER_OVER_LO).asFlag() ? lo : -lo));
-    uint32_t gold = hasParameter(GOLD_CODE) ? static_cast<uint32_t>(pending(GOLD_CODE).asLong()) : 0;
-    put16(msg.GoldCode[0], static_cast<uint16_t>((gold & GOLD_CODE_HIGH_BITS) >> 16));
-    put16(msg.GoldCode[1], static_cast<uint16_t>(gold & 0xFFFF));
-    put16(msg.InputStreamIdentifier, static_cast<uint16_t>(ownNumber(INPUT_STREAM_IDENTIFIER)));
-    put16(msg.InputStreamIdentifierMask, static_cast<uint16_t>(ownNumber(INPUT_STREAM_IDENTIFIER_MASK)));
-    put16(msg.TargetMODCOD, static_cast<uint16_t>(ownNumber(TARGET_MODCOD)));
+    putDvbS2Tuning(store(), msg);
 }
 
 bool K83Base::applyRFConfig() {
@@ -101,15 +47,15 @@ void K83Base::storeRFSettings(const K83M39RFSettingsReply& reply) {
     auto store = [this](ReceiverParameter p, const std::string& text) { setCurrentParameter(p, text, 0); };
     store(SYMBOL_RATE, std::to_string(get16(reply.SymbolRate)));
     store(LBAND_FREQUENCY, megahertzText(get16(reply.Frequency)));
-    for (int bit = 0; bit < LNB_BIT_COUNT; ++bit) {
-        store(LNB_BITS[bit], flagText((reply.LNBConfig >> bit) & 1));
+    for (int bit = 0; bit < LNB_SWITCH_COUNT; ++bit) {
+        store(LNB_SWITCH_BITS[bit], flagText((reply.LNBConfig >> bit) & 1));
     }
-    store(AUTO_SYMBOL_RATE, flagText(reply.DemodConfig & K83_DEMOD_AUTO_SYMBOL_RATE));
+    store(AUTO_SYMBOL_RATE, flagText(reply.DemodConfig & DEMOD_AUTO_SYMBOL_RATE));
     if (hasParameter(DVB_SIGNAL_TYPE_CONTROL)) {
-        store(DVB_SIGNAL_TYPE_CONTROL, std::to_string(signalTypeControl(reply.DemodConfig)));
+        store(DVB_SIGNAL_TYPE_CONTROL, std::to_string(signalTypeControlOf(reply.DemodConfig)));
     }
     if (hasParameter(ISI_ENABLE)) {
-        store(ISI_ENABLE, flagText(reply.DemodConfig & K83_DEMOD_ISI));
+        store(ISI_ENABLE, flagText(reply.DemodConfig & DEMOD_ISI));
     }
     int lo = static_cast<int16_t>(get16(reply.LocalOscFrequency));
     store(CARRIER_OVER_LO, flagText(lo >= 0));

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "IdentityFields.h"
 #include "K62StatusMSG.h"
 #include "KTabStatusFields.h"
 #include "SignalQuality.h"
@@ -84,23 +85,15 @@ std::string flagText(bool flag) {
     return flag ? "1" : "0";
 }
 
-std::string carrierFrequencyText(const StatusPacketView& view, bool signedFrequency) {
+std::string carrierText(const StatusPacketView& view, bool signedFrequency) {
     long tenths = signedFrequency ? view.signedWord(offsetof(Msg, Frequency)) : view.word(offsetof(Msg, Frequency));
-    long megahertz = tenths / 10;
-    int offsetKilohertz = view.signedWord(offsetof(Msg, FrequencyOffset));
-    char text[48];
-    snprintf(text, sizeof text, offsetKilohertz > 0 ? "%ld MHz (+%d kHz)" : "%ld MHz (%d kHz)", megahertz,
-             offsetKilohertz);
-    return text;
+    return carrierFrequencyText(tenths, view.signedWord(offsetof(Msg, FrequencyOffset)));
 }
 
-std::string highNibble(unsigned char byte) {
-    return std::to_string(byte >> 4);
-}
-
-std::string lowNibble(unsigned char byte) {
-    return std::to_string(byte & 0x0F);
-}
+const IdentityOffsets K62_IDENTITY = {
+    offsetof(Msg, DSPFirmWare), offsetof(Msg, CAMVersion),   offsetof(Msg, CAMRevision),
+    offsetof(Msg, FPGAVersion), offsetof(Msg, FPGARevision), offsetof(Msg, ReceiverMAC),
+};
 
 }  // namespace
 
@@ -116,27 +109,7 @@ K62StatusDecoder::K62StatusDecoder(Layout layout, std::function<std::string()> c
     : m_layout(layout), m_clock(std::move(clock)) {}
 
 std::string K62StatusDecoder::identityText(ReceiverParameter p, const unsigned char* packet) {
-    if (packet == nullptr) {
-        return "";
-    }
-    switch (p) {
-    case DSP_VERSION:
-        return highNibble(packet[offsetof(Msg, DSPFirmWare)]);
-    case DSP_REVISION:
-        return lowNibble(packet[offsetof(Msg, DSPFirmWare)]);
-    case CAM_VERSION:
-        return std::to_string(packet[offsetof(Msg, CAMVersion)]);
-    case CAM_REVISION:
-        return highNibble(packet[offsetof(Msg, CAMRevision)]);
-    case FPGA_VERSION:
-        return std::to_string(packet[offsetof(Msg, FPGAVersion)]);
-    case FPGA_REVISION:
-        return std::to_string(packet[offsetof(Msg, FPGARevision)]);
-    case RECEIVER_MAC:
-        return macText(packet + offsetof(Msg, ReceiverMAC));
-    default:
-        return "";
-    }
+    return identityFieldText(p, packet, K62_IDENTITY);
 }
 
 std::string K62StatusDecoder::decode(ReceiverParameter p, const unsigned char* packet, size_t received,
@@ -154,7 +127,7 @@ std::string K62StatusDecoder::decode(ReceiverParameter p, const unsigned char* p
     case STATUS_TIMESTAMP:
         return m_clock ? m_clock() : "";
     case CARRIER_FREQUENCY:
-        return carrierFrequencyText(view, m_layout.signedCarrierFrequency);
+        return carrierText(view, m_layout.signedCarrierFrequency);
     case VITERBI_RATE:
         return std::to_string(viterbiRate(code));
     case MODCOD:

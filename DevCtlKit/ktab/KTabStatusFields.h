@@ -5,8 +5,8 @@
 
 #include "StatusField.h"
 
-// The tuner, LNB, counter and network fields that the K62, K41Tab and K41M09 status packets
-// carry under the same names and read the same way; a family's decoder adds its own.
+// The tuner, LNB, counter and network fields that the K62, K41Tab, K41M09 and KRow83 status
+// packets carry under the same names and read the same way; a family's decoder adds its own.
 template <class Msg>
 constexpr StatusField TUNER_STATUS_FIELDS[] = {
     byteBits(DSP_VERSION, offsetof(Msg, DSPFirmWare), 4, 0xF),
@@ -22,7 +22,6 @@ constexpr StatusField TUNER_STATUS_FIELDS[] = {
     statusField(UNICAST_STATUS_IP, StatusFieldKind::ADDRESS, offsetof(Msg, UnicastStatusIP)),
     wordField(UNICAST_STATUS_PORT, offsetof(Msg, UnicastStatusPort)),
     wordField(BROADCAST_STATUS_PORT, offsetof(Msg, BroadcastStatusPort)),
-    byteBit(IGMP_ENABLE, offsetof(Msg, Filter), 2),
     statusField(LBAND_FREQUENCY, StatusFieldKind::WORD_TENTHS, offsetof(Msg, Frequency)),
     statusField(LO_FREQUENCY, StatusFieldKind::MAGNITUDE, offsetof(Msg, LocalOscFrequency)),
     statusField(CARRIER_OVER_LO, StatusFieldKind::NOT_NEGATIVE, offsetof(Msg, LocalOscFrequency)),
@@ -38,6 +37,7 @@ constexpr StatusField TUNER_STATUS_FIELDS[] = {
 // the two LNB switches of the larger models.
 template <class Msg>
 constexpr StatusField KTAB_STATUS_FIELDS[] = {
+    byteBit(IGMP_ENABLE, offsetof(Msg, Filter), 2),
     byteField(CAM_STATUS, offsetof(Msg, CardStatus)),
     wordField(DVB_SCRAMBLED, offsetof(Msg, DVBScrambled)),
     wordField(DVB_CLEAR, offsetof(Msg, DVBDescrambled)),

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "DvbS2Tuning.h"
 #include "Keycrypt.h"
 #include "MessageSigning.h"
 #include "ReceiverSecrets.h"
@@ -237,6 +238,10 @@ bool buildIPRemapMessage(ReceiverStore store, KTabIPRemapMSG& msg) {
 
 void storeIPRemapRules(ReceiverStore store, const KTabIPRemapMSG& reply) {
     store.setCurrent(IP_REMAP_ENABLE, decimal(reply.enable));
+    storeIPRemapEntries(store, reply);
+}
+
+void storeIPRemapEntries(ReceiverStore store, const KTabIPRemapMSG& reply) {
     for (int i = 0; i < KTAB_IP_REMAP_RULES; ++i) {
         const KTabIPRemapRule& rule = reply.remapping_rule[i];
         store.storeEntry(ORIGINAL_IP, i, addressText(rule.originalIP));
@@ -248,24 +253,10 @@ void storeIPRemapRules(ReceiverStore store, const KTabIPRemapMSG& reply) {
 }
 
 void buildRFMessage(ReceiverStore store, K62RFConfigMSG& msg, uint8_t viterbiRate) {
-    // Shifted in from the top bit down: tone frequency first, LNB power last.
-    static const ReceiverParameter LNB_SWITCHES[] = {
-        BAND_SWITCHING_TONE_FREQUENCY,
-        POLARITY_SWITCHING_VOLTAGE,
-        LONG_LINE_COMPENSATION_SWITCH,
-        HI_VOLTAGE_SWITCH,
-        BAND,
-        POLARITY,
-        LNB_POWER,
-    };
     msg = K62RFConfigMSG{};
     put16(msg.SymbolRate, low16(store.pending(SYMBOL_RATE).asLong()));
     put16(msg.Frequency, low16(nearestTenths(store.pending(LBAND_FREQUENCY))));
-    uint8_t lnb = store.pending(DVB_SIGNAL_TYPE_CONTROL).asShort() == DVBS2 ? 1 : 0;
-    for (ReceiverParameter p : LNB_SWITCHES) {
-        lnb = static_cast<uint8_t>(lnb * 2 + store.pending(p).asShort());
-    }
-    msg.LNBConfig = lnb;
+    msg.LNBConfig = lnbConfigBits(store, store.pending(DVB_SIGNAL_TYPE_CONTROL).asShort() == DVBS2 ? 1 : 0);
     msg.ViterbiRate = viterbiRate;
     long lo = store.pending(LO_FREQUENCY).asLong();
     put16(msg.LocalOscFrequency, low16(store.pending(CARRIER_OVER_LO).asFlag() ? lo : -lo));

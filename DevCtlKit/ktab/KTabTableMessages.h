@@ -30,6 +30,8 @@ bool buildFixedKeyMessage(ReceiverStore store, KTabFKMSG& msg);
 void storeFixedKeys(ReceiverStore store, const KTabFKMSG& reply);
 bool buildIPRemapMessage(ReceiverStore store, KTabIPRemapMSG& msg);
 void storeIPRemapRules(ReceiverStore store, const KTabIPRemapMSG& reply);
+// The 16 rules alone, for a family whose enable word means more.
+void storeIPRemapEntries(ReceiverStore store, const KTabIPRemapMSG& reply);
 
 // The settings the K62 network and RF messages carry, in commit order.
 inline constexpr ReceiverParameter K62_NETWORK_GROUP[] = {
