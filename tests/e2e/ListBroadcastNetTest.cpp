@@ -10,6 +10,7 @@
 #include "PrivateNetwork.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62Receiver.h"
+#include "SimulatedK83M29Receiver.h"
 #include "TaviRun.h"
 
 namespace {
@@ -47,8 +48,8 @@ protected:
     // A receiver answering broadcast discovery and broadcasting its status to port.
     SimulatedKTabReceiver* add(const std::string& model, uint16_t port, const SimMac* mac = nullptr,
                                int deviceCode = 0) {
-        KTabSimConfig config;
-        config.model = KTabSimModel::byName(model);
+        K83M29SimConfig config;
+        config.model = model == K83M29_SIM_MODEL.name ? K83M29_SIM_MODEL : KTabSimModel::byName(model);
         if (deviceCode != 0) {
             config.model.deviceCode = static_cast<uint8_t>(deviceCode);
         }
@@ -57,7 +58,9 @@ protected:
             config.mac = *mac;
         }
         std::unique_ptr<SimulatedKTabReceiver> sim;
-        if (config.model.family == KTabFamily::K62) {
+        if (config.model.family == KTabFamily::KROW) {
+            sim.reset(new SimulatedK83M29Receiver(config));
+        } else if (config.model.family == KTabFamily::K62) {
             sim.reset(new SimulatedK62Receiver(config));
         } else {
             sim.reset(new SimulatedK41TabReceiver(config));
@@ -82,14 +85,14 @@ TEST_F(ListBroadcastNet, WithNobodyAnsweringSaysSo) {
     EXPECT_EQ(0, run.status);
 }
 
-// Receivers of several models on several status ports are listed once each, in the order
+// Receivers of several models and both table protocols on several status ports are listed once each, in the order
 // they were heard (compared here as a set of lines); another maker's device is not listed; one
 // MAC behind two addresses is two receivers.
 TEST_F(ListBroadcastNet, ListsEveryMakersReceiverOnce) {
     const SimMac shared = {0x02, 0x47, 0x19, 0x00, 0x10, 0x01};
     const SimMac foreign = {0x00, 0x1b, 0x21, 0x12, 0x34, 0x56};
     const std::vector<std::pair<std::string, uint16_t>> models = {
-        {"K62", 6516}, {"K62M20", 8821}, {"K41M07", 18037}, {"K62M21", 9333}};
+        {"K62", 6516}, {"K62M20", 8821}, {"K41M07", 18037}, {"K62M21", 9333}, {"K83M29", 17525}};
     std::vector<std::string> expected;
     for (const auto& entry : models) {
         SimulatedKTabReceiver* sim = add(entry.first, entry.second, &shared);

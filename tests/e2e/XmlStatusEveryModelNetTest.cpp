@@ -8,10 +8,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "E2ESupport.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62Receiver.h"
+#include "SimulatedK83M29Receiver.h"
 #include "TaviRun.h"
 
 namespace {
@@ -19,10 +21,13 @@ namespace {
 const char* const PASSWORD = "secret";
 
 std::unique_ptr<SimulatedKTabReceiver> simulated(const KTabSimModel& model, const SimMac& mac) {
-    KTabSimConfig config;
+    K83M29SimConfig config;
     config.model = model;
     config.password = PASSWORD;
     config.mac = mac;
+    if (model.family == KTabFamily::KROW) {
+        return std::make_unique<SimulatedK83M29Receiver>(config);
+    }
     if (model.family == KTabFamily::K62) {
         return std::make_unique<SimulatedK62Receiver>(config);
     }
@@ -81,7 +86,14 @@ TEST_P(XmlStatusEveryModelNet, ReportIsWellFormedAndCarriesWhatTheReceiverReport
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, XmlStatusEveryModelNet, ::testing::ValuesIn(KTabSimModel::all()),
+// Every model of both table protocols.
+std::vector<KTabSimModel> tableProtocolModels() {
+    std::vector<KTabSimModel> models = KTabSimModel::all();
+    models.push_back(K83M29_SIM_MODEL);
+    return models;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, XmlStatusEveryModelNet, ::testing::ValuesIn(tableProtocolModels()),
                          [](const ::testing::TestParamInfo<KTabSimModel>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,10 +1,11 @@
 // The KRow83 status decoder over any received bytes, and a K83M29 built by the factory from
-// them as a status packet.
+// them as a status packet, which then takes them as its status.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "FuzzInput.h"
+#include "Receiver.h"
 #include "discovery/ReceiverFactory.h"
 #include "krow/KRow83StatusDecoder.h"
 
@@ -17,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         decoder.decode(static_cast<ReceiverParameter>(p), bytes, size);
     }
     std::unique_ptr<Receiver> receiver(ReceiverFactory::Create(bytes, size, "127.0.0.1", 6516, true));
-    if (receiver) {
-        receiver->acceptStatus("127.0.0.1", packet.data(), size);
+    if (receiver && receiver->acceptStatus("127.0.0.1", packet.data(), size)) {
+        receiver->updateStatus();
     }
     return 0;
 }

@@ -18,6 +18,7 @@ public:
     using K83M29::fixedParamFromStatus;
     using K83M29::store;
     using Receiver::setCurrentParameter;
+    using Receiver::setRemote;
 
     uint16_t attributeWord(ReceiverParameter p) const { return parameterMask[p]; }
     bool isDirty(ReceiverParameter p) const { return dirtyFlags[p]; }

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-enum class KTabFamily { K62, K41TAB };
+// KROW: the KTab protocol with the KRow PID and RF messages (SimulatedK83M29Receiver).
+enum class KTabFamily { K62, K41TAB, KROW };
 
 // Feature blocks of the models.
 enum KTabFeature : unsigned {

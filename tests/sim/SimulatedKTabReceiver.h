@@ -115,6 +115,17 @@ protected:
     std::vector<uint8_t> discoveryReply() const override;
     void addressBound(const SimAddress& address) override;
 
+    // For a protocol variant's own handlers:
+    // Length and signature of a message without opcode.
+    SimVerdict checkSignedMessage(const std::vector<uint8_t>& request, size_t size) const;
+    // A signed table request whose opcode is a read or a write.
+    SimVerdict checkTableRequest(const std::vector<uint8_t>& request, size_t size, uint16_t& opcode) const;
+    // A table message: checked, a write stored (store answers false for content it cannot
+    // take), then answered with the table as kept (fill writes it into the zeroed reply).
+    SimVerdict exchangeTable(const std::vector<uint8_t>& request, size_t size,
+                             const std::function<bool(const std::vector<uint8_t>&)>& store,
+                             const std::function<void(std::vector<uint8_t>&)>& fill, std::vector<uint8_t>& reply);
+
 private:
     using Member = SimVerdict (SimulatedKTabReceiver::*)(const std::vector<uint8_t>&, std::vector<uint8_t>&);
 
@@ -130,15 +141,6 @@ private:
     bool transportSecrets(std::array<uint8_t, 16>& key, uint32_t& step) const;
     bool resetWord(std::array<uint8_t, 4>& word) const;
 
-    // Length and signature of a message without opcode.
-    SimVerdict checkSignedMessage(const std::vector<uint8_t>& request, size_t size) const;
-    // A signed table request whose opcode is a read or a write.
-    SimVerdict checkTableRequest(const std::vector<uint8_t>& request, size_t size, uint16_t& opcode) const;
-    // A table message: checked, a write stored (store answers false for content it cannot
-    // take), then answered with the table as kept (fill writes it into the zeroed reply).
-    SimVerdict exchangeTable(const std::vector<uint8_t>& request, size_t size,
-                             const std::function<bool(const std::vector<uint8_t>&)>& store,
-                             const std::function<void(std::vector<uint8_t>&)>& fill, std::vector<uint8_t>& reply);
 
     SimVerdict handleStatusRequest(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
     SimVerdict handlePID(const std::vector<uint8_t>& request, std::vector<uint8_t>& reply);
