@@ -14,6 +14,7 @@
 #include "PrivateNetwork.h"
 #include "ShellPty.h"
 #include "SimulatedK62Receiver.h"
+#include "SimulatedK83M29Receiver.h"
 #include "TaviRun.h"
 
 namespace {
@@ -63,7 +64,7 @@ protected:
         return made;
     }
 
-    TaviResult run(const SimulatedK62Receiver& receiver, const std::vector<std::string>& switches,
+    TaviResult run(const SimulatedKTabReceiver& receiver, const std::vector<std::string>& switches,
                    const TaviRunOptions& options = TaviRunOptions()) {
         std::vector<std::string> arguments = {"-ip", receiver.address(), "-pw", PASSWORD};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
@@ -71,15 +72,16 @@ protected:
     }
 
     // What -shdev prints for the receiver, without the run's own empty line after it.
-    std::string deviceDisplay(const SimulatedK62Receiver& receiver) {
+    std::string deviceDisplay(const SimulatedKTabReceiver& receiver) {
         TaviResult shown = run(receiver, {"-shdev"});
         EXPECT_EQ(shown.status, 0) << shown.out << shown.err;
         EXPECT_EQ(shown.out.back(), '\n');
         return shown.out.substr(0, shown.out.size() - 1);
     }
 
-    void expectWholeFileTaken() {
-        SimDownloadRecord record = sim->downloadRecord();
+    void expectWholeFileTaken() { expectWholeFileTaken(*sim); }
+    void expectWholeFileTaken(const SimulatedKTabReceiver& receiver) {
+        SimDownloadRecord record = receiver.downloadRecord();
         EXPECT_EQ(record.problem, "");
         EXPECT_EQ(record.sectionSizes, (std::vector<size_t>{1206, 1206, 106}));
         EXPECT_EQ(record.code, code);
@@ -127,6 +129,19 @@ TEST_F(FirmwareDownloadNet, ASilentHandshakeEndsWithinSixTries) {
     EXPECT_EQ(sim->received(dlport::REQUEST).size(), 1u);
     EXPECT_EQ(sim->received(dlport::HANDSHAKE).size(), 6u);
     EXPECT_TRUE(sim->received(dlport::SECTION).empty());
+}
+
+TEST_F(FirmwareDownloadNet, AK83M29PassesTheModelCheckAndTakesTheCode) {
+    K83M29SimConfig config;
+    config.password = PASSWORD;
+    SimulatedK83M29Receiver k83m29(config);
+    ASSERT_TRUE(k83m29.start()) << k83m29.error();
+    k83m29.scriptDownload([this](SimCodeDownload& d) { d.expectCode(code); });
+    const std::string display = deviceDisplay(k83m29);
+    TaviResult result = run(k83m29, {"-updatefirmware", file});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, RUN_LINE + std::string(LOADING) + file + "\n" + COMPLETE + STARTING + display);
+    expectWholeFileTaken(k83m29);
 }
 
 TEST_F(FirmwareDownloadNet, AReceiverWithoutTheDownloadIsRefused) {

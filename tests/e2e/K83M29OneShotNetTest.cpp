@@ -281,6 +281,36 @@ TEST_F(K83M29OneShotNet, ForwardAllOnThenOffKeepsTheDestination) {
     EXPECT_EQ(s.streamDestination.port, 6000);
 }
 
+// A receiver that takes no RF message costs four tries a second apart, then the failure text.
+TEST_F(K83M29OneShotNet, SilentRFPortFailsTheSettingAfterFourTries) {
+    sim->setFaults(ktabport::RF, SimFaults{true});
+    TaviResult result = run({"-modcod", "3/4", "qpsk"});
+    EXPECT_EQ(result.out, "\n\nError changing receiver MODCOD.\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(sim->received(ktabport::RF).size(), 4u);
+}
+
+// The PID list has 16 entries, every one MPE, sent in one message that keeps the streaming
+// mode and the destination the receiver reported; per-PID routing is not this model's.
+TEST_F(K83M29OneShotNet, PIDCommandsEditTheSixteenEntryList) {
+    sim->update([](K83M29State& s) { s.streamingMode = 3; });
+    TaviResult add = run({"-add", "256", "4096"});
+    EXPECT_EQ(add.status, 0) << add.out;
+    std::vector<SimDatagram> pid = sim->received(ktabport::PID);
+    ASSERT_FALSE(pid.empty());
+    const Bytes& write = pid.back().bytes;
+    ASSERT_EQ(write.size(), 64u);
+    EXPECT_EQ(slice(write, 0, 10), (Bytes{0x00, 0x02, 0x00, 0x03, 239, 1, 1, 1, 0x13, 0x88}));
+    K83M29State s = sim->snapshot();
+    EXPECT_EQ(s.pids[0], 256);
+    EXPECT_EQ(s.pids[1], 4096);
+    EXPECT_EQ(s.pids[2], 0x1FFF);
+    EXPECT_EQ(s.streamingMode, 3);
+
+    TaviResult map = run({"-mpid", "256", "239.1.1.1", "5000"});
+    EXPECT_EQ(map.out, "\nCommand not available for this receiver model.\n" + END_OF_RUN);
+}
+
 TEST_F(K83M29OneShotNet, SetipMovesTheReceiver) {
     LoopbackAddressClaim spare;
     ASSERT_TRUE(spare.claim(LoopbackAddressClaim::spareAddress()));

@@ -3,6 +3,7 @@
 // order, the password change and the reset. The simulated receiver checks every signature and
 // stays silent on a bad one.
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -27,6 +28,17 @@ const int LINK_TIMEOUT_MS = 4000;
 const int WAIT_MS = 5000;
 const uint16_t ABSENT_TABLE_PORTS[] = {ktabport::CA_PROGRAM, ktabport::CAM_WATCHDOG, ktabport::FIXED_KEYS,
                                        ktabport::CIPHER_SABER, ktabport::KEY_SERVER};
+
+int openDescriptors() {
+    int count = 0;
+    if (DIR* fds = opendir("/proc/self/fd")) {
+        while (readdir(fds) != nullptr) {
+            ++count;
+        }
+        closedir(fds);
+    }
+    return count;
+}
 
 class K83M29ReceiverNet : public ::testing::Test {
 protected:
@@ -243,6 +255,18 @@ TEST_F(K83M29ReceiverNet, NetworkChangeFollowsTheReceiverAndResetIsSigned) {
     EXPECT_EQ(sim->address(), target);
     EXPECT_TRUE(model->reset());
     EXPECT_EQ(sim->snapshot().resets, 1);
+}
+
+TEST_F(K83M29ReceiverNet, DescriptorsStayFlatAcrossReconnects) {
+    startLoggedIn();
+    const int before = openDescriptors();
+    for (int i = 0; i < 20; ++i) {
+        model->disconnect();
+        QUELO_ERRORS error = Q_ERROR_FAILED;
+        ASSERT_TRUE(model->connect(LINK_TIMEOUT_MS, error, false));
+        ASSERT_TRUE(model->login(PASSWORD));
+    }
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 }  // namespace
