@@ -93,4 +93,37 @@ TEST(K83M29ModelTest, CAMMenuAndWatchdogAnswerWithoutSending) {
     EXPECT_FALSE(model->apply(SYMBOL_RATE));
 }
 
+// A broadcast status is taken only as a whole 130-byte packet from the receiver, with its MAC
+// and device code; nothing else changes a current value.
+TEST(K83M29ModelTest, BroadcastStatusIsTakenOnlyWhole) {
+    std::unique_ptr<K83M29TestModel> model = make();
+    model->setCurrentParameter(RECEIVER_IP, "127.0.0.9", 0);
+    std::vector<unsigned char> packet = k83m29StatusPacket();
+    packet[36] = 0x6B;  // symbol rate 27500
+    packet[37] = 0x6C;
+    std::vector<unsigned char> foreign = packet;
+    foreign[9] = 0x99;
+    std::vector<unsigned char> otherCode = packet;
+    otherCode[32] = 112;
+    struct Case {
+        const char* name;
+        const std::vector<unsigned char>* bytes;
+        size_t length;
+        const char* from;
+    } refused[] = {
+        {"424 bytes", &packet, 424, "127.0.0.9"},  {"129 bytes", &packet, 129, "127.0.0.9"},
+        {"131 bytes", &packet, 131, "127.0.0.9"},  {"foreign MAC", &foreign, 130, "127.0.0.9"},
+        {"other code", &otherCode, 130, "127.0.0.9"}, {"other sender", &packet, 130, "127.0.0.8"},
+    };
+    for (const Case& c : refused) {
+        std::vector<unsigned char> copy = *c.bytes;
+        EXPECT_FALSE(model->acceptStatus(c.from, copy.data(), c.length)) << c.name;
+        model->updateStatus();
+        EXPECT_FALSE(model->getParameter(SYMBOL_RATE, CURRENT).isSet()) << c.name;
+    }
+    EXPECT_TRUE(model->acceptStatus("127.0.0.9", packet.data(), 130));
+    model->updateStatus();
+    EXPECT_EQ(model->getParameter(SYMBOL_RATE, CURRENT).asString(), "27500");
+}
+
 }  // namespace
