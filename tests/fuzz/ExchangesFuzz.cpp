@@ -19,6 +19,7 @@
 #include "k41m09/K41M09Models.h"
 #include "k62m26/K62M26Models.h"
 #include "k83/K83Models.h"
+#include "krow/KRowModels.h"
 #include "ktab/K41TabModels.h"
 #include "ktab/K62Models.h"
 
@@ -50,6 +51,7 @@ const std::vector<Pick>& picks() {
         addPicks<K41M09Models>(made, true);
         addPicks<K62M26Models>(made, true);
         addPicks<K83Models>(made, false);
+        addPicks<KRowModels>(made, true);
         return made;
     }();
     return all;
