@@ -41,6 +41,28 @@ void ScriptedNetwork::deliver(int fd, const std::vector<uint8_t>& bytes, const s
     socket->queue.push_back(datagram);
 }
 
+void ScriptedNetwork::deliverLater(int fd, const std::vector<uint8_t>& bytes, const std::string& fromAddress,
+                                   uint16_t fromPort, long long afterMicros) {
+    Queued datagram{bytes, {}};
+    datagram.from.sin_family = AF_INET;
+    datagram.from.sin_port = htons(fromPort);
+    inet_pton(AF_INET, fromAddress.c_str(), &datagram.from.sin_addr);
+    m_later.push_back({fd, datagram, m_now + afterMicros});
+}
+
+void ScriptedNetwork::arriveUntil(long long micros) {
+    for (auto later = m_later.begin(); later != m_later.end();) {
+        if (later->dueMicros > micros) {
+            ++later;
+            continue;
+        }
+        if (Socket* socket = find(later->fd)) {
+            socket->queue.push_back(later->datagram);
+        }
+        later = m_later.erase(later);
+    }
+}
+
 void ScriptedNetwork::flood(int fd, const std::vector<uint8_t>& bytes, const std::string& fromAddress,
                             uint16_t fromPort, long long everyMicros) {
     deliver(fd, bytes, fromAddress, fromPort);
@@ -139,6 +161,7 @@ ssize_t ScriptedNetwork::recvfrom(int fd, void* into, size_t capacity, int flags
     if (socket == nullptr) {
         return failWith(EBADF);
     }
+    arriveUntil(m_now);
     if (socket->queue.empty()) {
         return failWith(EAGAIN);
     }
@@ -161,6 +184,26 @@ ssize_t ScriptedNetwork::recvfrom(int fd, void* into, size_t capacity, int flags
 }
 
 int ScriptedNetwork::poll(pollfd* entries, nfds_t count, int timeoutMillis) {
+    const long long waitEnd = m_now + (timeoutMillis < 0 ? ENDLESS_POLL_MICROS : timeoutMillis * MICROS_PER_MILLI);
+    // The wait lasts until the first delivery due within it for a polled socket, if any.
+    long long wakeAt = waitEnd;
+    for (const Later& later : m_later) {
+        for (nfds_t i = 0; i < count; ++i) {
+            if (later.fd == entries[i].fd && later.dueMicros < wakeAt) {
+                wakeAt = std::max(later.dueMicros, m_now);
+            }
+        }
+    }
+    arriveUntil(m_now);
+    bool queued = false;
+    for (nfds_t i = 0; i < count; ++i) {
+        Socket* socket = find(entries[i].fd);
+        queued = queued || (socket != nullptr && !socket->queue.empty());
+    }
+    if (!queued && wakeAt < waitEnd) {
+        m_now = wakeAt;
+        arriveUntil(m_now);
+    }
     int ready = 0;
     for (nfds_t i = 0; i < count; ++i) {
         Socket* socket = find(entries[i].fd);
@@ -173,7 +216,7 @@ int ScriptedNetwork::poll(pollfd* entries, nfds_t count, int timeoutMillis) {
         ready += entries[i].revents != 0 ? 1 : 0;
     }
     if (ready == 0) {
-        m_now += timeoutMillis < 0 ? ENDLESS_POLL_MICROS : timeoutMillis * MICROS_PER_MILLI;
+        m_now = waitEnd;
     }
     return ready;
 }

@@ -37,6 +37,10 @@ public:
     void respond(Responder responder);
     // Queues a datagram on fd as if from address:port; ignored for a socket that is not open.
     void deliver(int fd, const std::vector<uint8_t>& bytes, const std::string& fromAddress, uint16_t fromPort);
+    // As deliver, arriving afterMicros from now on the virtual clock: a poll that waits long
+    // enough sees it, a shorter one does not.
+    void deliverLater(int fd, const std::vector<uint8_t>& bytes, const std::string& fromAddress, uint16_t fromPort,
+                      long long afterMicros);
     // From now on fd is never empty: after each datagram taken from it, the same one arrives
     // again everyMicros later.
     void flood(int fd, const std::vector<uint8_t>& bytes, const std::string& fromAddress, uint16_t fromPort,
@@ -73,10 +77,19 @@ private:
         long long floodEveryMicros = 0;
     };
 
+    struct Later {
+        int fd;
+        Queued datagram;
+        long long dueMicros;
+    };
+
     Socket* find(int fd);
+    // Queues the deliveries due by the time given on the sockets they are for.
+    void arriveUntil(long long micros);
 
     std::map<int, Socket> m_sockets;
     std::vector<Sent> m_sent;
+    std::vector<Later> m_later;
     Responder m_responder;
     int m_nextFd;
     long long m_now;
