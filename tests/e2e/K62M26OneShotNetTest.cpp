@@ -247,10 +247,8 @@ TEST_P(K62M26OneShotNet, PasswordChangeAndReboot) {
 
 TEST_P(K62M26OneShotNet, SetipMovesTheReceiverAndRunsNothingElse) {
     // Taken from the top of the range, where no receiver starts, and held until the move.
-    LoopbackAddressClaim spare;
-    ASSERT_TRUE(spare.claim(LoopbackAddressClaim::spareAddress()));
-    std::string next = spare.address();
-    spare.release();
+    std::string next = LoopbackAddressClaim::reserveSpare();
+    ASSERT_FALSE(next.empty());
     TaviResult result = run({"-shdev", "-setip", next, "255.255.0.0"});
     EXPECT_EQ(result.out, "\nIP address configuration OK \n");
     EXPECT_EQ(result.status, 0);

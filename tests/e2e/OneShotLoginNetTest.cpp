@@ -113,10 +113,8 @@ TEST_F(OneShotLoginNet, SetpasswordChangesWhatTheNextLoginNeeds) {
 
 TEST_F(OneShotLoginNet, SetipMovesTheReceiverAndRunsNothingElse) {
     // Taken from the top of the range, where no receiver starts, and held until the move.
-    LoopbackAddressClaim spare;
-    ASSERT_TRUE(spare.claim(LoopbackAddressClaim::spareAddress()));
-    std::string next = spare.address();
-    spare.release();
+    std::string next = LoopbackAddressClaim::reserveSpare();
+    ASSERT_FALSE(next.empty());
     TaviResult run = login({"-shdev", "-setip", next, "255.0.0.0"});
     EXPECT_EQ("\nIP address configuration OK \n", run.out);
     EXPECT_EQ(0, run.status);

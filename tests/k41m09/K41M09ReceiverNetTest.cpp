@@ -243,12 +243,10 @@ TEST_F(K41M09ReceiverNet, TheNetworkMessagePutsThePortBeforeTheAddress) {
 
 TEST_F(K41M09ReceiverNet, ANetworkChangeFollowsTheReceiverToItsNewAddress) {
     startLoggedIn();
-    LoopbackAddressClaim free;
-    ASSERT_TRUE(free.claim(LoopbackAddressClaim::spareAddress()));
-    std::string moved = free.address();
+    std::string moved = LoopbackAddressClaim::reserveSpare();
+    ASSERT_FALSE(moved.empty());
     ASSERT_TRUE(model->setParameter(RECEIVER_IP, moved));
     ASSERT_TRUE(model->setParameter(IGMP_ENABLE, "0"));
-    free.release();
     ASSERT_TRUE(model->apply(ALL_PARAMETERS));
     EXPECT_EQ(sim->address(), moved);
     EXPECT_FALSE(sim->snapshot().network.igmp);

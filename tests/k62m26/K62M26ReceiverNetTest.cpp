@@ -203,11 +203,9 @@ TEST_F(K62M26ReceiverNet, AnUnansweredRFMessageStopsTheApplyAndStaysPending) {
 
 TEST_F(K62M26ReceiverNet, NetworkChangeFollowsTheReceiverToItsNewAddress) {
     startLoggedIn();
-    LoopbackAddressClaim free;
-    ASSERT_TRUE(free.claim(LoopbackAddressClaim::spareAddress()));
-    std::string moved = free.address();
+    std::string moved = LoopbackAddressClaim::reserveSpare();
+    ASSERT_FALSE(moved.empty());
     model->setParameter(RECEIVER_IP, moved);
-    free.release();
     ASSERT_TRUE(model->apply(ALL_PARAMETERS));
     EXPECT_EQ(moved, sim->address());
     EXPECT_EQ(moved, current(RECEIVER_IP));

@@ -272,16 +272,10 @@ TEST_F(K83ReceiverNet, NetworkChangeWithoutANewPortKeepsTheLink) {
 TEST_F(K83ReceiverNet, NetworkChangeToANewAddressFollowsTheReceiver) {
     loggedIn();
     ASSERT_TRUE(r().readCurrentSettings());
-    // Not the spare address at the top of the range, which the one-shot -setip test moves to:
-    // a region of its own, held until the move so that no other test picks it too.
-    LoopbackAddressClaim free;
-    for (int n = 200; n < 230 && free.address().empty(); ++n) {
-        free.claim("127.0.0." + std::to_string(n));
-    }
-    ASSERT_FALSE(free.address().empty());
-    const std::string target = free.address();
+    // Held until the receiver moves there, so that no other test's receiver can take it.
+    const std::string target = LoopbackAddressClaim::reserveSpare();
+    ASSERT_FALSE(target.empty());
     ASSERT_TRUE(r().setParameter(RECEIVER_IP, target));
-    free.release();
     // Whether the old address stays silent or refuses at once depends on when the receiver's
     // ports close, so only the outcome is certain: the link follows the receiver.
     ASSERT_TRUE(r().apply(ALL_PARAMETERS));

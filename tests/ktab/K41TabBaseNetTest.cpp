@@ -126,16 +126,14 @@ TEST_F(K41TabNet, IPRemapTableTravelsOnThePSIPort) {
 TEST_F(K41TabNet, NetworkChangeFollowsTheReceiverToItsNewAddress) {
     startLoggedIn("K41M07");
     // Taken from the top of the range, where no receiver starts, and held until the move.
-    LoopbackAddressClaim free;
-    ASSERT_TRUE(free.claim(LoopbackAddressClaim::spareAddress()));
-    std::string moved = free.address();
+    std::string moved = LoopbackAddressClaim::reserveSpare();
+    ASSERT_FALSE(moved.empty());
 
     ASSERT_TRUE(receiver().setParameter(RECEIVER_IP, moved));
     ASSERT_TRUE(receiver().setParameter(SUBNET_MASK, "255.0.0.0"));
     ASSERT_TRUE(receiver().setParameter(DEFAULT_GATEWAY_IP, "127.0.0.1"));
     ASSERT_TRUE(receiver().setParameter(UNICAST_STATUS_IP, "0.0.0.0"));
     ASSERT_TRUE(receiver().setParameter(IGMP_ENABLE, "1"));
-    free.release();
     ASSERT_TRUE(receiver().apply(ALL_PARAMETERS));
     EXPECT_EQ(sim->address(), moved);
     EXPECT_EQ(current(RECEIVER_IP), moved);

@@ -469,9 +469,8 @@ TEST_F(KTabReceiverNet, ResetIsSentWithTheCommandWord) {
 TEST_F(KTabReceiverNet, NetworkChangeFollowsTheReceiverToItsNewAddress) {
     startLoggedIn(K62M20_MODEL);
     // Taken from the top of the range, where no receiver starts, and held until the move.
-    LoopbackAddressClaim free;
-    ASSERT_TRUE(free.claim(LoopbackAddressClaim::spareAddress()));
-    std::string moved = free.address();
+    std::string moved = LoopbackAddressClaim::reserveSpare();
+    ASSERT_FALSE(moved.empty());
 
     const std::pair<ReceiverParameter, std::string> network[] = {
         {RECEIVER_IP, moved},
@@ -485,7 +484,6 @@ TEST_F(KTabReceiverNet, NetworkChangeFollowsTheReceiverToItsNewAddress) {
     for (const auto& setting : network) {
         model->setParameter(setting.first, setting.second);
     }
-    free.release();
     ASSERT_TRUE(model->apply(ALL_PARAMETERS));
     EXPECT_EQ(sim->address(), moved);
     EXPECT_TRUE(sim->tables().network.igmp);

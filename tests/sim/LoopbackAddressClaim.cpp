@@ -5,6 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 LoopbackAddressClaim::~LoopbackAddressClaim() { release(); }
 
 bool LoopbackAddressClaim::claim(const std::string& address) {
@@ -55,6 +59,38 @@ std::string LoopbackAddressClaim::spareAddress() {
         }
     }
     return "";
+}
+
+namespace {
+
+std::mutex reservedMutex;
+std::vector<std::unique_ptr<LoopbackAddressClaim>> reserved;
+
+}  // namespace
+
+std::string LoopbackAddressClaim::reserveSpare() {
+    auto held = std::make_unique<LoopbackAddressClaim>();
+    for (int n = LAST_HOST; n >= FIRST_HOST && held->address().empty(); --n) {
+        held->claim("127.0.0." + std::to_string(n));
+    }
+    std::string address = held->address();
+    if (!address.empty()) {
+        std::lock_guard<std::mutex> lock(reservedMutex);
+        reserved.push_back(std::move(held));
+    }
+    return address;
+}
+
+std::unique_ptr<LoopbackAddressClaim> LoopbackAddressClaim::takeReserved(const std::string& address) {
+    std::lock_guard<std::mutex> lock(reservedMutex);
+    auto found = std::find_if(reserved.begin(), reserved.end(),
+                              [&](const std::unique_ptr<LoopbackAddressClaim>& c) { return c->address() == address; });
+    if (found == reserved.end()) {
+        return nullptr;
+    }
+    std::unique_ptr<LoopbackAddressClaim> taken = std::move(*found);
+    reserved.erase(found);
+    return taken;
 }
 
 void LoopbackAddressClaim::release() {

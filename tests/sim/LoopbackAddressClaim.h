@@ -6,6 +6,7 @@
 // second claim of the same address fails while the first is held. Receivers bind their own
 // ports with SO_REUSEADDR and would otherwise share an address unnoticed.
 
+#include <memory>
 #include <string>
 
 class LoopbackAddressClaim {
@@ -26,6 +27,12 @@ public:
     // A loopback address no receiver holds now, for a receiver to move to: taken from the top
     // of the range (claims start at the bottom), "" when none is free. Not held.
     static std::string spareAddress();
+    // A spare address held for a receiver of this process to move to, "" when none is free: its
+    // claim passes to the receiver that moves there (takeReserved), so that no receiver of another
+    // test can take it in between.
+    static std::string reserveSpare();
+    // The claim reserveSpare() holds for address, handed over; nullptr when there is none.
+    static std::unique_ptr<LoopbackAddressClaim> takeReserved(const std::string& address);
     const std::string& address() const { return held; }
 
 private:

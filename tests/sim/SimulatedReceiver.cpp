@@ -428,7 +428,7 @@ struct SimulatedReceiver::Impl {
             if (returning) {
                 next = std::move(*left);
                 leftClaims.erase(left);
-            } else {
+            } else if (!(next = LoopbackAddressClaim::takeReserved(to.address))) {
                 next = std::make_unique<LoopbackAddressClaim>();
                 if (!next->claim(to.address)) {
                     return;

@@ -325,7 +325,7 @@ TEST_F(SimK62ReceiverNet, ResetNeedsTheResetWord) {
 
 TEST_F(SimK62ReceiverNet, NetworkChangeIsAcknowledgedThenTheReceiverMoves) {
     const std::string before = sim->address();
-    const std::string target = LoopbackAddressClaim::spareAddress();
+    const std::string target = LoopbackAddressClaim::reserveSpare();
     ASSERT_FALSE(target.empty());
     std::vector<uint8_t> body(24);
     unsigned a, b, c, d;
