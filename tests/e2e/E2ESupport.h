@@ -1,6 +1,10 @@
 #ifndef TESTS_E2E_E2ESUPPORT_H
 #define TESTS_E2E_E2ESUPPORT_H
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -37,6 +41,30 @@ inline std::vector<std::string> fieldsOf(const std::string& line) {
         fields.push_back(field);
     }
     return fields;
+}
+
+inline std::string macOf(const SimMac& m) {
+    char text[32];
+    snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", m[0], m[1], m[2], m[3], m[4], m[5]);
+    return text;
+}
+
+inline bool xmllintInstalled() {
+    return access("/usr/bin/xmllint", X_OK) == 0;
+}
+
+// Whether xmllint finds the text a well-formed document.
+inline bool xmllintAccepts(const std::string& xml) {
+    char path[] = "/tmp/tavi-e2e-xml-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0) {
+        return false;
+    }
+    bool written = write(fd, xml.data(), xml.size()) == static_cast<ssize_t>(xml.size());
+    close(fd);
+    bool accepted = written && system((std::string("/usr/bin/xmllint --noout ") + path + " 2>/dev/null").c_str()) == 0;
+    unlink(path);
+    return accepted;
 }
 
 #endif

@@ -8,6 +8,8 @@
 
 #include "E2ESupport.h"
 #include "PrivateNetwork.h"
+#include "SimulatedEarlyReceiver.h"
+#include "SimulatedK41M09Receiver.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62Receiver.h"
 #include "SimulatedK83M29Receiver.h"
@@ -27,12 +29,6 @@ std::vector<std::string> sortedLines(const std::string& text) {
     }
     std::sort(lines.begin(), lines.end());
     return lines;
-}
-
-std::string macOf(const SimMac& mac) {
-    char text[18];
-    snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
-    return text;
 }
 
 class ListBroadcastNet : public ::testing::Test {
@@ -132,6 +128,48 @@ TEST_F(ListBroadcastNet, AReceiverOfTheSecondK41M13CodeIsListedOnce) {
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(line(sim, mac) + "\n", run.out);
     EXPECT_EQ(0, run.status);
+}
+
+// The K41M09 and the five early models answer no discovery request: they are heard on the
+// status ports, among receivers that answer the broadcast.
+TEST_F(ListBroadcastNet, ListsTheK41M09AndTheEarlyModelsAmongKTabReceivers) {
+    std::vector<std::string> expected;
+    std::vector<std::unique_ptr<SimulatedReceiver>> quiet;
+    auto heard = [&](std::unique_ptr<SimulatedReceiver> sim, const std::string& name, const SimMac& mac,
+                     uint16_t port) {
+        ASSERT_TRUE(sim->start()) << sim->error();
+        sim->startPeriodicStatus("255.255.255.255", port, STATUS_INTERVAL_MS);
+        expected.push_back(name + "\tIP address: " + sim->address() + "\tMAC: " + macOf(mac));
+        quiet.push_back(std::move(sim));
+    };
+    K41M09SimConfig k41m09;
+    k41m09.mac = SimMac{0x02, 0x47, 0x19, 0x00, 0x55, 0x09};
+    k41m09.listenBroadcastDiscovery = true;
+    heard(std::make_unique<SimulatedK41M09Receiver>(k41m09), "K41M09", *k41m09.mac, 6516);
+    const std::pair<const char*, uint8_t> early[] = {
+        {"K41M06", 52}, {"K41M03", 50}, {"K41M04", 51}, {"W41", 67}, {"W41M08", 68}};
+    const uint16_t ports[] = {8309, 8565, 8821, 9077, 17525};
+    for (size_t i = 0; i < 5; ++i) {
+        EarlySimConfig config;
+        config.deviceCode = early[i].second;
+        config.listenBroadcastDiscovery = true;
+        config.mac = SimMac{0x02, 0x47, 0x19, 0x00, 0xE0, static_cast<uint8_t>(i)};
+        heard(std::make_unique<SimulatedEarlyReceiver>(config), early[i].first, *config.mac, ports[i]);
+    }
+    const SimMac k62mac = {0x02, 0x47, 0x19, 0x00, 0x62, 0x01};
+    expected.push_back(line(add("K62", 9333, &k62mac), k62mac));
+    const SimMac k41mac = {0x02, 0x47, 0x19, 0x00, 0x41, 0x07};
+    expected.push_back(line(add("K41M07", 18037, &k41mac), k41mac));
+
+    TaviResult run = runTavi({"-list"}, TaviRunOptions{"", LIST_TIMEOUT_MS, false});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, sortedLines(run.out));
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ(0, run.status);
+    for (const auto& sim : quiet) {
+        EXPECT_EQ(1u, sim->received(SimulatedReceiver::BROADCAST_DISCOVERY_PORT).size()) << sim->address();
+        EXPECT_TRUE(sim->sent(SimulatedReceiver::BROADCAST_DISCOVERY_PORT).empty()) << sim->address();
+    }
 }
 
 }  // namespace

@@ -188,16 +188,10 @@ TEST_F(StatusOneShotNet, XmlStatusIsWellFormedAndNamesTheReceiver) {
     EXPECT_EQ(values["TOTAL_DVB_PACKETS_ACCEPTED"], "18446744073709551615");
     EXPECT_EQ(values.count("CA_PROGRAM_STATUS_LIST"), 1u);
 
-    if (access("/usr/bin/xmllint", X_OK) != 0) {
+    if (!xmllintInstalled()) {
         GTEST_SKIP() << "xmllint is not installed";
     }
-    char path[] = "/tmp/tavi-e2e-xml-XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, xml.data(), xml.size()), static_cast<ssize_t>(xml.size()));
-    close(fd);
-    EXPECT_EQ(system((std::string("/usr/bin/xmllint --noout ") + path + " 2>/dev/null").c_str()), 0) << xml;
-    unlink(path);
+    EXPECT_TRUE(xmllintAccepts(xml)) << xml;
 }
 
 class CsvOneShotNet : public StatusOneShotNet {

@@ -34,25 +34,6 @@ std::unique_ptr<SimulatedKTabReceiver> simulated(const KTabSimModel& model, cons
     return std::make_unique<SimulatedK41TabReceiver>(config);
 }
 
-std::string macOf(const SimMac& m) {
-    char text[32];
-    snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", m[0], m[1], m[2], m[3], m[4], m[5]);
-    return text;
-}
-
-bool xmllintAccepts(const std::string& xml) {
-    char path[] = "/tmp/tavi-e2e-xml-XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0) {
-        return false;
-    }
-    bool written = write(fd, xml.data(), xml.size()) == static_cast<ssize_t>(xml.size());
-    close(fd);
-    bool accepted = written && system((std::string("/usr/bin/xmllint --noout ") + path + " 2>/dev/null").c_str()) == 0;
-    unlink(path);
-    return accepted;
-}
-
 class XmlStatusEveryModelNet : public ::testing::TestWithParam<KTabSimModel> {};
 
 TEST_P(XmlStatusEveryModelNet, ReportIsWellFormedAndCarriesWhatTheReceiverReported) {
@@ -81,7 +62,7 @@ TEST_P(XmlStatusEveryModelNet, ReportIsWellFormedAndCarriesWhatTheReceiverReport
     EXPECT_EQ(sim->address(), values["RECEIVER_IP"]);
     EXPECT_EQ(model.has(FEATURE_CAM), values.count("CA_PROGRAM_STATUS_LIST") == 1) << model.name;
 
-    if (access("/usr/bin/xmllint", X_OK) == 0) {
+    if (xmllintInstalled()) {
         EXPECT_TRUE(xmllintAccepts(xml)) << xml;
     }
 }
