@@ -6,7 +6,6 @@
 // as long as its reply, so a long or noisy answer to those is not a fault. The link keeps its
 // descriptors flat over many reconnects.
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,27 +19,17 @@
 #include "Password.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62Receiver.h"
+#include "core/FaultMatrix.h"
 #include "core/SecretsEnvironment.h"
 
 namespace {
+
+using namespace faultmatrix;
 
 using Bytes = std::vector<uint8_t>;
 
 const char* const LOGIN_PASSWORD = "secret";
 const int LINK_TIMEOUT_MS = 4000;
-// Four tries of a second each, with room for a loaded machine; a re-contact adds its own.
-const double EXCHANGE_BOUND_MS = 12000;
-
-int openDescriptors() {
-    int count = 0;
-    if (DIR* fds = opendir("/proc/self/fd")) {
-        while (readdir(fds) != nullptr) {
-            ++count;
-        }
-        closedir(fds);
-    }
-    return count;
-}
 
 struct Exchange {
     const char* name;
@@ -61,25 +50,6 @@ const Exchange EXCHANGES[] = {
      [](KTabBase& r) { return r.setParameter(UNICAST_STATUS_PORT, "40000") && r.apply(ALL_PARAMETERS); }, false},
 };
 
-struct Fault {
-    const char* name;
-    SimFaults faults;
-    bool onlyExact;  // refused only where the exact reply is asked for
-};
-
-Fault fault(const char* name, void (*set)(SimFaults&), bool onlyExact = false) {
-    Fault f{name, SimFaults(), onlyExact};
-    set(f.faults);
-    return f;
-}
-
-const Fault FAULTS[] = {
-    fault("Silent", [](SimFaults& f) { f.silent = true; }),
-    fault("Short", [](SimFaults& f) { f.truncateBy = 1; }),
-    fault("Long", [](SimFaults& f) { f.extendBy = 1; }, true),
-    fault("Garbage", [](SimFaults& f) { f.garbage = true; }, true),
-};
-
 struct Case {
     const char* model;
     const Exchange* exchange;
@@ -90,7 +60,7 @@ std::vector<Case> allCases() {
     std::vector<Case> cases;
     for (const char* model : {"K62M20", "K41M12"}) {
         for (const Exchange& exchange : EXCHANGES) {
-            for (const Fault& f : FAULTS) {
+            for (const Fault& f : faults()) {
                 if (f.onlyExact && !exchange.exactReply) {
                     continue;
                 }
@@ -99,22 +69,6 @@ std::vector<Case> allCases() {
         }
     }
     return cases;
-}
-
-// Every current value but the clock's, as text.
-std::vector<std::string> currentValues(KTabBase& receiver) {
-    std::vector<std::string> values;
-    for (int p = ALL_PARAMETERS + 1; p < MAX_RECEIVER_PARAM; ++p) {
-        const ReceiverParameter parameter = static_cast<ReceiverParameter>(p);
-        if (parameter == STATUS_TIMESTAMP) {
-            continue;
-        }
-        values.push_back(receiver.getParameter(parameter, CURRENT).getM_value());
-        for (int i = 0; i < 64; ++i) {
-            values.push_back(receiver.getIndexedParameter(parameter, i, CURRENT).getM_value());
-        }
-    }
-    return values;
 }
 
 class KTabLinkNet {
