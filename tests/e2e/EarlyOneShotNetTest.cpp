@@ -126,6 +126,22 @@ TEST_P(EarlyOneShotNet, NothingCanBeConfigured) {
     }
 }
 
+// Its apply always fails, so a load is refused.
+TEST_P(EarlyOneShotNet, ALoadFails) {
+    char pattern[] = "/tmp/tavi-e2e-early-config-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string file = std::string(pattern) + "/early.xml";
+    std::ofstream(file) << "<" << GetParam().name << "_CONFIG>\n"
+                        << "    <NETWORK ReceiverIP=\"" << sim->address()
+                        << "\" SubnetMask=\"255.0.0.0\" DefaultGateway=\"127.0.0.1\" />\n"
+                        << "</" << GetParam().name << "_CONFIG>\n";
+    TaviResult loaded = run({"-load", file});
+    unlink(file.c_str());
+    rmdir(pattern);
+    EXPECT_EQ(loaded.status, 1);
+    EXPECT_EQ(loaded.out, "\nError loading configuration from file.\n" + END_OF_RUN);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryModel, EarlyOneShotNet, ::testing::ValuesIn(MODELS),
                          [](const ::testing::TestParamInfo<EarlyCase>& info) { return std::string(info.param.name); });
 

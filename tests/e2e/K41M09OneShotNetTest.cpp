@@ -337,4 +337,46 @@ TEST_F(K41M09OneShotNet, CsvRecordsFieldByField) {
     EXPECT_EQ(records[1].substr(records[1].find(',') + 1), basic);
 }
 
+// The file holds the table as selected PIDs, each an MPE entry, and the LNB's high-voltage mode;
+// loading it into the receiver after a change puts back what was saved, table and tuner alike.
+TEST_F(K41M09OneShotNet, ASavedFileLoadsBackWhatWasSaved) {
+    char pattern[] = "/tmp/tavi-e2e-k41m09-config-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string file = std::string(pattern) + "/k41m09.xml";
+    TaviResult saved = run({"-save", file});
+    EXPECT_EQ(saved.out, "\nConfiguration saved to " + file + ".\n" + END_OF_RUN);
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string xml = text.str();
+    for (const char* expected : {"<K41M09_CONFIG>", "PIDS=\"Selected\"", "HiVoltageMode=\"OFF\"",
+                                 "<PID Number=\"100\" Processing=\"MPE\" />",
+                                 "<PID Number=\"256\" Processing=\"MPE\" />"}) {
+        EXPECT_NE(xml.find(expected), std::string::npos) << expected << "\n" << xml;
+    }
+    EXPECT_EQ(xml.find("8191"), std::string::npos) << "free entries are not selected PIDs\n" << xml;
+    const K41M09SimState before = sim->snapshot();
+
+    sim->update([](K41M09SimState& s) {
+        s.pidWords = K41M09SimState::filledPids();
+        s.rf.symbolRate = 1000;
+        s.rf.lnbConfig = 0;
+        s.network.igmp = true;
+    });
+    TaviResult loaded = run({"-load", file});
+    unlink(file.c_str());
+    rmdir(pattern);
+    EXPECT_EQ(loaded.out, "\nConfiguration loaded.\n" + END_OF_RUN);
+    EXPECT_EQ(loaded.status, 0);
+    K41M09SimState after = sim->snapshot();
+    EXPECT_EQ(after.pidWords, before.pidWords);
+    EXPECT_EQ(after.rf.symbolRate, before.rf.symbolRate);
+    EXPECT_EQ(after.rf.frequency, before.rf.frequency);
+    EXPECT_EQ(after.rf.lnbConfig, before.rf.lnbConfig);
+    EXPECT_EQ(after.rf.localOscillator, before.rf.localOscillator);
+    EXPECT_EQ(after.network.ip, before.network.ip);
+    EXPECT_FALSE(after.network.igmp);
+    EXPECT_EQ(messagePortsAfterLogin(), (std::vector<uint16_t>{ktabport::PID, ktabport::RF, ktabport::NETWORK}));
+}
+
 }  // namespace
