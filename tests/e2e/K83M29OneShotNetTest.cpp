@@ -312,10 +312,8 @@ TEST_F(K83M29OneShotNet, PIDCommandsEditTheSixteenEntryList) {
 }
 
 TEST_F(K83M29OneShotNet, SetipMovesTheReceiver) {
-    LoopbackAddressClaim spare;
-    ASSERT_TRUE(spare.claim(LoopbackAddressClaim::spareAddress()));
-    std::string next = spare.address();
-    spare.release();
+    std::string next = LoopbackAddressClaim::reserveSpare();
+    ASSERT_FALSE(next.empty());
     TaviResult result = run({"-setip", next, "255.255.0.0"});
     EXPECT_EQ(result.out, "\nIP address configuration OK \n");
     EXPECT_EQ(result.status, 0);

@@ -248,10 +248,8 @@ TEST_F(K83M29ReceiverNet, UnacknowledgedPasswordChangeKeepsTheOldOne) {
 TEST_F(K83M29ReceiverNet, NetworkChangeFollowsTheReceiverAndResetIsSigned) {
     startLoggedIn();
     // Held until the move, so no receiver of a test running beside this one takes it.
-    LoopbackAddressClaim spare;
-    ASSERT_TRUE(spare.claim(LoopbackAddressClaim::spareAddress()));
-    std::string target = spare.address();
-    spare.release();
+    std::string target = LoopbackAddressClaim::reserveSpare();
+    ASSERT_FALSE(target.empty());
     model->setParameter(RECEIVER_IP, target);
     ASSERT_TRUE(model->apply(ALL_PARAMETERS));
     EXPECT_EQ(current(RECEIVER_IP), target);
