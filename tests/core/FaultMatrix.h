@@ -6,12 +6,20 @@
 // value, and the process's descriptors).
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Receiver.h"
+#include "ReceiverSecrets.h"
 #include "SimulatedReceiver.h"
+#include "core/SecretsEnvironment.h"
+#include "discovery/ReceiverFactory.h"
 
 namespace faultmatrix {
 
@@ -67,6 +75,110 @@ inline std::vector<std::string> currentValues(Receiver& receiver) {
         }
     }
     return values;
+}
+
+// An acknowledged network change whose receiver is not found again: the write's tries, then
+// three rounds of four 2-second status polls (the check at the old address, the reopened
+// link's first status, the check at the new one).
+const double RECONTACT_BOUND_MS = EXCHANGE_BOUND_MS + 3 * 4 * 2000;
+
+// One case of a matrix: an exchange of the family's table (with a name and an exactReply
+// flag) against one fault.
+template <class Exchange>
+struct ExchangeCase {
+    const Exchange* exchange;
+    const Fault* fault;
+};
+
+// Every exchange against every fault, but a long or noisy reply only where the exact reply
+// is asked for.
+template <class Exchange, size_t N>
+std::vector<ExchangeCase<Exchange>> casesOf(const Exchange (&exchanges)[N]) {
+    std::vector<ExchangeCase<Exchange>> cases;
+    for (const Exchange& exchange : exchanges) {
+        for (const Fault& f : faults()) {
+            if (!f.onlyExact || exchange.exactReply) {
+                cases.push_back({&exchange, &f});
+            }
+        }
+    }
+    return cases;
+}
+
+template <class Exchange>
+std::string exchangeCaseName(const ::testing::TestParamInfo<ExchangeCase<Exchange>>& info) {
+    return std::string(info.param.exchange->name) + "_" + info.param.fault->name;
+}
+
+// What an exchange answered and how long it took.
+struct Outcome {
+    bool succeeded;
+    double tookMs;
+};
+
+inline Outcome timed(const std::function<bool()>& exchange) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool succeeded = exchange();
+    return {succeeded, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()};
+}
+
+// The object the factory builds from the receiver's first status packet, linked, logged in
+// and with its status and settings read, as a login command leaves it; null when a step failed.
+inline std::unique_ptr<Receiver> loggedInReceiver(SimulatedReceiver& sim, const char* password) {
+    std::vector<uint8_t> packet = sim.statusPacketNow();
+    std::unique_ptr<Receiver> model(ReceiverFactory::Create(packet.data(), packet.size(), sim.address(), 0, true));
+    if (!model) {
+        return nullptr;
+    }
+    QUELO_ERRORS error = Q_ERROR_FAILED;
+    bool ready = model->connect(4000, error, false) && model->login(password) && model->getStatus() &&
+                 model->updateStatus() && model->readCurrentSettings();
+    if (!ready) {
+        model->disconnect();
+        return nullptr;
+    }
+    return model;
+}
+
+// A family's matrix: the receiver settings of the test's own environment and the object under
+// test, unlinked at the end (its end wipes the credentials it filled).
+template <class Exchange>
+class ExchangeMatrixNet : public ::testing::TestWithParam<ExchangeCase<Exchange>> {
+protected:
+    void TearDown() override {
+        if (model) {
+            model->disconnect();
+        }
+    }
+
+    SecretsEnvironment secrets;
+    std::unique_ptr<Receiver> model;
+};
+
+// The password command's change, under the transport key of the receiver settings.
+inline bool changeToNewPassword(Receiver& receiver) {
+    unsigned char key[16];
+    char password[] = "newpass1";
+    return ReceiverSecrets::transportKey(key) && receiver.changePassword(password, key);
+}
+
+// The linked receiver unlinked and linked again `times` times: the process holds as many
+// descriptors at the end as at the start.
+inline ::testing::AssertionResult reconnectsKeepDescriptors(Receiver& receiver, int times) {
+    receiver.disconnect();
+    const int descriptors = openDescriptors();
+    for (int i = 0; i < times; ++i) {
+        QUELO_ERRORS error = Q_ERROR_FAILED;
+        if (!receiver.connect(4000, error, false)) {
+            return ::testing::AssertionFailure() << "reconnect " << i << " failed";
+        }
+        receiver.disconnect();
+    }
+    const int after = openDescriptors();
+    if (after != descriptors) {
+        return ::testing::AssertionFailure() << descriptors << " descriptors before, " << after << " after";
+    }
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace faultmatrix

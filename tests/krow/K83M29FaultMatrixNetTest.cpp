@@ -1,0 +1,126 @@
+// Every K83M29 exchange against a receiver that answers it badly: silent or short by a byte,
+// and where only the exact reply counts (the status poll, the link check and the network
+// re-contact, which are status polls) also long by a byte or noise of its length. What the
+// exchange's reply carries has changed on the receiver since the read-back, so a bad reply
+// taken for a good one would show in the current values. Each case must end within the
+// exchange's tries, fail, leave every current value as it was and leave no descriptor open.
+// The link keeps its descriptors flat over many reconnects.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SimulatedK83M29Receiver.h"
+#include "core/FaultMatrix.h"
+
+namespace {
+
+using namespace faultmatrix;
+
+const char* const LOGIN_PASSWORD = "secret";
+const int LINK_CHECK_TIMEOUT_MS = 2000;
+
+bool applyUnicastStatusPort(Receiver& r) {
+    return r.setParameter(UNICAST_STATUS_PORT, "40000") && r.apply(ALL_PARAMETERS);
+}
+
+struct Exchange {
+    const char* name;
+    uint16_t port;
+    std::function<bool(Receiver&)> run;
+    bool exactReply;  // only a reply of the exact size and form counts
+    double boundMs;
+    // What has changed on the receiver that only this exchange's reply would carry.
+    void (*receiverChange)(K83M29State&);
+};
+
+void changeTuner(K83M29State& s) {
+    s.krowRf.goldCode = 1234;
+    s.status.temperature = 55;
+}
+
+void changePIDTable(K83M29State& s) {
+    s.pids[0] = 0x0123;
+    s.streamingMode = 3;
+    s.streamDestination = {{239, 9, 9, 9}, 7000};
+}
+
+void changeRemapRules(K83M29State& s) {
+    s.ipRemapEnable = 1;
+    s.remapRules[0].ttl = 9;
+}
+
+void changeNothing(K83M29State&) {}
+
+const Exchange EXCHANGES[] = {
+    {"StatusPoll", ktabport::STATUS_POLL, [](Receiver& r) { return r.getStatus() && r.updateStatus(); }, true,
+     EXCHANGE_BOUND_MS, changeTuner},
+    {"LinkCheck", ktabport::STATUS_POLL, [](Receiver& r) { return r.connected(LINK_CHECK_TIMEOUT_MS); }, true,
+     EXCHANGE_BOUND_MS, changeTuner},
+    {"Login", ktabport::PID, [](Receiver& r) { return r.login(LOGIN_PASSWORD); }, false, EXCHANGE_BOUND_MS,
+     changePIDTable},
+    {"PIDTableRead", ktabport::PID, [](Receiver& r) { return r.readCurrentSettings(); }, false, EXCHANGE_BOUND_MS,
+     changePIDTable},
+    {"IPRemapRead", ktabport::IP_REMAP, [](Receiver& r) { return r.readCurrentSettings(); }, false, EXCHANGE_BOUND_MS,
+     changeRemapRules},
+    {"PIDTableWrite", ktabport::PID,
+     [](Receiver& r) { return r.setIndexedParameter(PID, 0, "300") && r.apply(ALL_PARAMETERS); }, false,
+     EXCHANGE_BOUND_MS, changeNothing},
+    {"RFWrite", ktabport::RF,
+     [](Receiver& r) { return r.setParameter(SYMBOL_RATE, "30000") && r.apply(ALL_PARAMETERS); }, false,
+     EXCHANGE_BOUND_MS, changeNothing},
+    {"IPRemapWrite", ktabport::IP_REMAP,
+     [](Receiver& r) { return r.setParameter(IP_REMAP_ENABLE, "1") && r.apply(ALL_PARAMETERS); }, false,
+     EXCHANGE_BOUND_MS, changeNothing},
+    {"NetworkWrite", ktabport::NETWORK, applyUnicastStatusPort, false, EXCHANGE_BOUND_MS, changeNothing},
+    // The network message is acknowledged; the receiver is then not found again.
+    {"NetworkRecontact", ktabport::STATUS_POLL, applyUnicastStatusPort, true, RECONTACT_BOUND_MS, changeTuner},
+    {"PasswordChange", ktabport::SET_PASSWORD, changeToNewPassword, false, EXCHANGE_BOUND_MS, changeNothing},
+    {"Reset", ktabport::RESET, [](Receiver& r) { return r.reset(); }, false, EXCHANGE_BOUND_MS, changeNothing},
+};
+
+class K83M29FaultMatrixNet : public ExchangeMatrixNet<Exchange> {
+protected:
+    std::unique_ptr<SimulatedK83M29Receiver> sim;
+};
+
+}  // namespace
+
+TEST_P(K83M29FaultMatrixNet, FailsInTimeChangesNothingAndClosesWhatItOpened) {
+    const ExchangeCase<Exchange>& c = GetParam();
+    K83M29SimConfig config;
+    config.password = LOGIN_PASSWORD;
+    config.followAddressChange = false;
+    sim = std::make_unique<SimulatedK83M29Receiver>(config);
+    ASSERT_TRUE(sim->start()) << sim->error();
+    model = loggedInReceiver(*sim, LOGIN_PASSWORD);
+    ASSERT_NE(model, nullptr);
+    const std::vector<std::string> before = currentValues(*model);
+    const int descriptors = openDescriptors();
+    sim->update(c.exchange->receiverChange);
+
+    sim->setFaults(c.exchange->port, c.fault->faults);
+    const Outcome outcome = timed([&] { return c.exchange->run(*model); });
+
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_LT(outcome.tookMs, c.exchange->boundMs);
+    EXPECT_EQ(before, currentValues(*model));
+    EXPECT_EQ(descriptors, openDescriptors());
+}
+
+INSTANTIATE_TEST_SUITE_P(K83M29, K83M29FaultMatrixNet, ::testing::ValuesIn(casesOf(EXCHANGES)),
+                         exchangeCaseName<Exchange>);
+
+TEST(K83M29ReconnectNet, DescriptorsStayFlatOverAThousandReconnects) {
+    SecretsEnvironment secrets;
+    K83M29SimConfig config;
+    config.password = LOGIN_PASSWORD;
+    SimulatedK83M29Receiver sim(config);
+    ASSERT_TRUE(sim.start()) << sim.error();
+    std::unique_ptr<Receiver> model = loggedInReceiver(sim, LOGIN_PASSWORD);
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(reconnectsKeepDescriptors(*model, 1000));
+}
