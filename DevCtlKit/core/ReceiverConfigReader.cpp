@@ -238,6 +238,15 @@ public:
         }
         r.setParameter(FORWARD_ALL_FLAG, "0");
         r.setParameter(FORWARD_NULLS_FLAG, "0");
+        // Only the whole-stream modes write the stream destination, yet a KRow receiver sends
+        // its selected PIDs there too: the one the receiver has stays rather than going out
+        // cleared.
+        for (ReceiverParameter p : {STREAM_DESTINATION_IP, STREAM_DESTINATION_PORT}) {
+            const ParameterValue& current = r.getParameter(p, CURRENT);
+            if (current.isSet()) {
+                r.setParameter(p, current.getM_value());
+            }
+        }
     }
 
     void pids(const TiXmlElement* stream) {

@@ -7,12 +7,11 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ConfigFileSupport.h"
 #include "E2ESupport.h"
 #include "ShellPty.h"
 #include "SimulatedK41TabReceiver.h"
@@ -23,19 +22,10 @@
 
 namespace {
 
-const char PASSWORD[] = "secret";
-const std::string LOADED = "\nConfiguration loaded.\n";
-const std::string LOAD_FAILED = "\nError loading configuration from file.\n";
-const std::string SAVE_FAILED = "\nError saving configuration.\n";
-// The one-shot runner's line after the switches that come before -reboot.
-const std::string END_OF_RUN = "\n";
+using namespace configfile;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+const char PASSWORD[] = "secret";
+const std::string SAVE_FAILED = "\nError saving configuration.\n";
 
 const uint8_t TABLE_WRITE = 2;
 
@@ -66,10 +56,6 @@ std::vector<uint16_t> writePorts(const SimulatedReceiver& sim) {
     return ports;
 }
 
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 // A receiver with something in every table it has.
 void fillTables(KTabState& s) {
     s.network.unicastStatusIp = {127, 0, 0, 1};
@@ -98,15 +84,8 @@ void fillTables(KTabState& s) {
     s.fixedKeys[0].key = {1, 2, 3, 4, 5, 6, 7, 8};
 }
 
-class ConfigFileNet : public ::testing::Test {
+class ConfigFileNet : public FolderTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tavi-e2e-config-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { system(("rm -rf " + folder).c_str()); }
-
     std::unique_ptr<SimulatedKTabReceiver> start(const std::string& model, const std::string& address = "") {
         KTabSimConfig config;
         config.model = KTabSimModel::byName(model);
@@ -128,10 +107,6 @@ protected:
         arguments.insert(arguments.end(), switches.begin(), switches.end());
         return runTavi(arguments);
     }
-
-    std::string path(const std::string& name) const { return folder + "/" + name; }
-
-    std::string folder;
 };
 
 // What the load must have put back: a fresh receiver's state with every setting the model's

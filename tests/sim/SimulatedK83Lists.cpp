@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "K83SimLayout.h"
 #include "K83SimSdt.h"
 #include "SimBytes.h"
 #include "SimulatedK83Receiver.h"
@@ -11,11 +12,12 @@ using namespace simbytes;
 namespace {
 
 const size_t LIST_HEAD = 10;
-const size_t ENTRY_SIZE = 30;
 const size_t RULES_AT = 4;
 const size_t SIGNATURE_TAIL = 22;
 
-void putEntry(std::vector<uint8_t>& b, size_t at, const K83SimProgramEntry& e) {
+}  // namespace
+
+void K83SimLayout::putEntry(std::vector<uint8_t>& b, size_t at, const K83SimProgramEntry& e) {
     put16(b, at, e.type);
     put16(b, at + 2, e.options);
     put16(b, at + 4, e.number);
@@ -27,7 +29,7 @@ void putEntry(std::vector<uint8_t>& b, size_t at, const K83SimProgramEntry& e) {
     }
 }
 
-K83SimProgramEntry getEntry(const std::vector<uint8_t>& b, size_t at) {
+K83SimProgramEntry K83SimLayout::getEntry(const std::vector<uint8_t>& b, size_t at) {
     K83SimProgramEntry e;
     e.type = get16(b, at);
     e.options = get16(b, at + 2);
@@ -41,9 +43,39 @@ K83SimProgramEntry getEntry(const std::vector<uint8_t>& b, size_t at) {
     return e;
 }
 
-}  // namespace
+void K83SimLayout::putRule(std::vector<uint8_t>& b, size_t at, const K83SimRemapRule& rule, bool wide) {
+    put16(b, at, rule.action);
+    put16(b, at + 2, rule.ttl);
+    putBytes(b, at + 4, rule.original);
+    putBytes(b, at + 8, rule.replacement);
+    putBytes(b, at + 12, rule.mask);
+    if (wide) {
+        putBytes(b, at + 16, rule.gateway);
+        put16(b, at + 20, rule.originalPort);
+        put16(b, at + 22, rule.newPort);
+        put16(b, at + 24, rule.remapSource);
+    }
+}
 
-size_t SimulatedK83Receiver::remapRuleSize() const { return state.model.remapGateway ? 26 : 16; }
+K83SimRemapRule K83SimLayout::getRule(const std::vector<uint8_t>& b, size_t at, bool wide) {
+    K83SimRemapRule rule;
+    rule.action = get16(b, at);
+    rule.ttl = get16(b, at + 2);
+    rule.original = getBytes<4>(b, at + 4);
+    rule.replacement = getBytes<4>(b, at + 8);
+    rule.mask = getBytes<4>(b, at + 12);
+    if (wide) {
+        rule.gateway = getBytes<4>(b, at + 16);
+        rule.originalPort = get16(b, at + 20);
+        rule.newPort = get16(b, at + 22);
+        rule.remapSource = get16(b, at + 24);
+    }
+    return rule;
+}
+
+size_t SimulatedK83Receiver::remapRuleSize() const {
+    return state.model.remapGateway ? K83SimLayout::WIDE_RULE_SIZE : K83SimLayout::RULE_SIZE;
+}
 
 size_t SimulatedK83Receiver::remapMessageSize() const {
     return RULES_AT + 16 * remapRuleSize() + SIGNATURE_TAIL;
@@ -56,7 +88,7 @@ SimVerdict SimulatedK83Receiver::handleVProgramList(const std::vector<uint8_t>& 
     f.ip = getBytes<4>(request, 4);
     f.port = get16(request, 8);
     for (size_t i = 0; i < f.entries.size(); ++i) {
-        f.entries[i] = getEntry(request, LIST_HEAD + ENTRY_SIZE * i);
+        f.entries[i] = K83SimLayout::getEntry(request, LIST_HEAD + K83SimLayout::ENTRY_SIZE * i);
     }
     ++f.written;
     reply = acknowledge(request);
@@ -71,7 +103,7 @@ SimVerdict SimulatedK83Receiver::handleGetVProgramList(const std::vector<uint8_t
     putBytes(reply, 4, f.ip);
     put16(reply, 8, f.port);
     for (size_t i = 0; i < f.entries.size(); ++i) {
-        putEntry(reply, LIST_HEAD + ENTRY_SIZE * i, f.entries[i]);
+        K83SimLayout::putEntry(reply, LIST_HEAD + K83SimLayout::ENTRY_SIZE * i, f.entries[i]);
     }
     return SimVerdict::ACCEPTED;
 }
@@ -81,20 +113,7 @@ SimVerdict SimulatedK83Receiver::handleIPRemap(const std::vector<uint8_t>& reque
     r.enable = get16(request, 2);
     const bool wide = state.model.remapGateway;
     for (size_t i = 0; i < r.rules.size(); ++i) {
-        const size_t at = RULES_AT + remapRuleSize() * i;
-        K83SimRemapRule rule;
-        rule.action = get16(request, at);
-        rule.ttl = get16(request, at + 2);
-        rule.original = getBytes<4>(request, at + 4);
-        rule.replacement = getBytes<4>(request, at + 8);
-        rule.mask = getBytes<4>(request, at + 12);
-        if (wide) {
-            rule.gateway = getBytes<4>(request, at + 16);
-            rule.originalPort = get16(request, at + 20);
-            rule.newPort = get16(request, at + 22);
-            rule.remapSource = get16(request, at + 24);
-        }
-        r.rules[i] = rule;
+        r.rules[i] = K83SimLayout::getRule(request, RULES_AT + remapRuleSize() * i, wide);
     }
     ++r.written;
     reply = acknowledge(request);
@@ -108,19 +127,7 @@ SimVerdict SimulatedK83Receiver::handleGetIPRemap(const std::vector<uint8_t>&, s
     put16(reply, 0, k83op::GET_IP_REMAP);
     put16(reply, 2, r.enable);
     for (size_t i = 0; i < r.rules.size(); ++i) {
-        const size_t at = RULES_AT + remapRuleSize() * i;
-        const K83SimRemapRule& rule = r.rules[i];
-        put16(reply, at, rule.action);
-        put16(reply, at + 2, rule.ttl);
-        putBytes(reply, at + 4, rule.original);
-        putBytes(reply, at + 8, rule.replacement);
-        putBytes(reply, at + 12, rule.mask);
-        if (wide) {
-            putBytes(reply, at + 16, rule.gateway);
-            put16(reply, at + 20, rule.originalPort);
-            put16(reply, at + 22, rule.newPort);
-            put16(reply, at + 24, rule.remapSource);
-        }
+        K83SimLayout::putRule(reply, RULES_AT + remapRuleSize() * i, r.rules[i], wide);
     }
     return SimVerdict::ACCEPTED;
 }
