@@ -53,6 +53,9 @@ private:
     bool hungUp_ = false;
 };
 
+// A text as the terminal shows it: its output processing turns each newline into "\r\n".
+std::string onTerminal(const std::string& text);
+
 // Whether two terminal settings agree in every mode flag and control character.
 bool sameTerminalSettings(const struct termios& a, const struct termios& b);
 

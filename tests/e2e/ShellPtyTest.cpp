@@ -23,15 +23,6 @@ const char SHELL_PROMPT[] = "TAVI> ";
 const int LIST_WAIT_MS = 40000;
 const int STATUS_INTERVAL_MS = 400;
 
-// A text as the terminal shows it: its output processing turns each newline into "\r\n".
-std::string onTerminal(const std::string& text) {
-    std::string shown;
-    for (char c : text) {
-        shown += c == '\n' ? "\r\n" : std::string(1, c);
-    }
-    return shown;
-}
-
 bool exitedWith(int status, int code) {
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code;
 }

@@ -89,6 +89,7 @@ struct K83SimForwarding {
     uint16_t port = 0;
     std::array<K83SimProgramEntry, 16> entries{};
     int written = 0;  // acknowledged list messages
+    bool refused = false;  // list messages are authentic but not taken (never acknowledged)
 };
 
 struct K83SimRemapRule {

@@ -84,6 +84,9 @@ size_t SimulatedK83Receiver::remapMessageSize() const {
 SimVerdict SimulatedK83Receiver::handleVProgramList(const std::vector<uint8_t>& request,
                                                     std::vector<uint8_t>& reply) {
     K83SimForwarding& f = state.forwarding;
+    if (f.refused) {
+        return SimVerdict::BAD_CONTENT;
+    }
     f.mode = get16(request, 2);
     f.ip = getBytes<4>(request, 4);
     f.port = get16(request, 8);
