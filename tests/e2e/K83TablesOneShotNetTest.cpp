@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "E2ESupport.h"
+#include "K83SimLayout.h"
 #include "K83SimSdt.h"
 #include "ShellPty.h"
 #include "SimBytes.h"
@@ -48,23 +49,14 @@ const int PROGRAM_MODEL_LOGIN_REPLIES = 7;
 const std::string PROGRAMS_HEAD = "\n\tDestination\t\tProgram\t\tCA Status\n\n";
 const std::string GUIDE_HEAD = "\n\t\tProgram Guide Contents\n\n";
 
-// The list message bytes before the signature tail, laid out here apart from the simulator.
+// The list message bytes before the signature tail: the listed entries only, no stream
+// destination.
 Bytes signedListBytes(const Entries& entries) {
     Bytes bytes(SIGNED_BYTES);
     simbytes::put16(bytes, 0, k83op::VPROGRAM_LIST);
-    simbytes::put16(bytes, 2, 1);  // the listed entries only
+    simbytes::put16(bytes, 2, 1);
     for (size_t i = 0; i < entries.size(); ++i) {
-        const size_t at = 10 + 30 * i;
-        const K83SimProgramEntry& e = entries[i];
-        simbytes::put16(bytes, at, e.type);
-        simbytes::put16(bytes, at + 2, e.options);
-        simbytes::put16(bytes, at + 4, e.number);
-        simbytes::putBytes(bytes, at + 6, e.ip);
-        simbytes::put16(bytes, at + 10, e.port);
-        simbytes::put16(bytes, at + 12, e.ttl);
-        for (size_t j = 0; j < e.pids.size(); ++j) {
-            simbytes::put16(bytes, at + 14 + 2 * j, e.pids[j]);
-        }
+        K83SimLayout::putEntry(bytes, 10 + K83SimLayout::ENTRY_SIZE * i, entries[i]);
     }
     return bytes;
 }
