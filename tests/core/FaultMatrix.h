@@ -8,11 +8,16 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Receiver.h"
@@ -61,12 +66,13 @@ inline int openDescriptors() {
     return count;
 }
 
-// Every current value but the clock's, as text, list entries included.
-inline std::vector<std::string> currentValues(Receiver& receiver) {
+// Every current value but the clock's and those of skipped, as text, list entries included.
+inline std::vector<std::string> currentValues(Receiver& receiver,
+                                              std::initializer_list<ReceiverParameter> skipped = {}) {
     std::vector<std::string> values;
     for (int p = ALL_PARAMETERS + 1; p < MAX_RECEIVER_PARAM; ++p) {
         const ReceiverParameter parameter = static_cast<ReceiverParameter>(p);
-        if (parameter == STATUS_TIMESTAMP) {
+        if (parameter == STATUS_TIMESTAMP || std::find(skipped.begin(), skipped.end(), parameter) != skipped.end()) {
             continue;
         }
         values.push_back(receiver.getParameter(parameter, CURRENT).getM_value());
@@ -92,8 +98,8 @@ struct ExchangeCase {
 
 // Every exchange against every fault, but a long or noisy reply only where the exact reply
 // is asked for.
-template <class Exchange, size_t N>
-std::vector<ExchangeCase<Exchange>> casesOf(const Exchange (&exchanges)[N]) {
+template <class Exchanges, class Exchange = std::decay_t<decltype(*std::begin(std::declval<Exchanges&>()))>>
+std::vector<ExchangeCase<Exchange>> casesOf(const Exchanges& exchanges) {
     std::vector<ExchangeCase<Exchange>> cases;
     for (const Exchange& exchange : exchanges) {
         for (const Fault& f : faults()) {
@@ -179,6 +185,40 @@ inline ::testing::AssertionResult reconnectsKeepDescriptors(Receiver& receiver, 
         return ::testing::AssertionFailure() << descriptors << " descriptors before, " << after << " after";
     }
     return ::testing::AssertionSuccess();
+}
+
+// One exchange of a family's matrix: the receiver's port it goes to, the call that runs it,
+// whether only the exact reply counts, how long it may take, and what has changed on the
+// receiver (of state type State) that only its reply would carry.
+template <class State>
+struct FamilyExchange {
+    const char* name;
+    uint16_t port;
+    std::function<bool(Receiver&)> run;
+    bool exactReply;
+    double boundMs;
+    void (*receiverChange)(State&);
+};
+
+template <class State>
+void changeNothing(State&) {}
+
+// The exchanges every family has, as the commands run them.
+inline bool pollStatusAndDecode(Receiver& receiver) {
+    return receiver.getStatus() && receiver.updateStatus();
+}
+// The network re-contact's check.
+inline bool checkLink(Receiver& receiver) {
+    return receiver.connected(2000);
+}
+inline bool applyTunerChange(Receiver& receiver) {
+    return receiver.setParameter(SYMBOL_RATE, "30000") && receiver.apply(ALL_PARAMETERS);
+}
+inline bool applyNetworkChange(Receiver& receiver) {
+    return receiver.setParameter(UNICAST_STATUS_PORT, "40000") && receiver.apply(ALL_PARAMETERS);
+}
+inline bool resetReceiver(Receiver& receiver) {
+    return receiver.reset();
 }
 
 }  // namespace faultmatrix

@@ -21,21 +21,9 @@ namespace {
 using namespace faultmatrix;
 
 const char* const LOGIN_PASSWORD = "secret";
-const int LINK_CHECK_TIMEOUT_MS = 2000;
 
-bool applyUnicastStatusPort(Receiver& r) {
-    return r.setParameter(UNICAST_STATUS_PORT, "40000") && r.apply(ALL_PARAMETERS);
-}
-
-struct Exchange {
-    const char* name;
-    uint16_t port;
-    std::function<bool(Receiver&)> run;
-    bool exactReply;  // only a reply of the exact size and form counts
-    double boundMs;
-    // What has changed on the receiver that only this exchange's reply would carry.
-    void (*receiverChange)(K83M29State&);
-};
+using Exchange = FamilyExchange<K83M29State>;
+constexpr auto unchanged = &changeNothing<K83M29State>;
 
 void changeTuner(K83M29State& s) {
     s.krowRf.goldCode = 1234;
@@ -53,13 +41,9 @@ void changeRemapRules(K83M29State& s) {
     s.remapRules[0].ttl = 9;
 }
 
-void changeNothing(K83M29State&) {}
-
 const Exchange EXCHANGES[] = {
-    {"StatusPoll", ktabport::STATUS_POLL, [](Receiver& r) { return r.getStatus() && r.updateStatus(); }, true,
-     EXCHANGE_BOUND_MS, changeTuner},
-    {"LinkCheck", ktabport::STATUS_POLL, [](Receiver& r) { return r.connected(LINK_CHECK_TIMEOUT_MS); }, true,
-     EXCHANGE_BOUND_MS, changeTuner},
+    {"StatusPoll", ktabport::STATUS_POLL, pollStatusAndDecode, true, EXCHANGE_BOUND_MS, changeTuner},
+    {"LinkCheck", ktabport::STATUS_POLL, checkLink, true, EXCHANGE_BOUND_MS, changeTuner},
     {"Login", ktabport::PID, [](Receiver& r) { return r.login(LOGIN_PASSWORD); }, false, EXCHANGE_BOUND_MS,
      changePIDTable},
     {"PIDTableRead", ktabport::PID, [](Receiver& r) { return r.readCurrentSettings(); }, false, EXCHANGE_BOUND_MS,
@@ -68,18 +52,16 @@ const Exchange EXCHANGES[] = {
      changeRemapRules},
     {"PIDTableWrite", ktabport::PID,
      [](Receiver& r) { return r.setIndexedParameter(PID, 0, "300") && r.apply(ALL_PARAMETERS); }, false,
-     EXCHANGE_BOUND_MS, changeNothing},
-    {"RFWrite", ktabport::RF,
-     [](Receiver& r) { return r.setParameter(SYMBOL_RATE, "30000") && r.apply(ALL_PARAMETERS); }, false,
-     EXCHANGE_BOUND_MS, changeNothing},
+     EXCHANGE_BOUND_MS, unchanged},
+    {"RFWrite", ktabport::RF, applyTunerChange, false, EXCHANGE_BOUND_MS, unchanged},
     {"IPRemapWrite", ktabport::IP_REMAP,
      [](Receiver& r) { return r.setParameter(IP_REMAP_ENABLE, "1") && r.apply(ALL_PARAMETERS); }, false,
-     EXCHANGE_BOUND_MS, changeNothing},
-    {"NetworkWrite", ktabport::NETWORK, applyUnicastStatusPort, false, EXCHANGE_BOUND_MS, changeNothing},
+     EXCHANGE_BOUND_MS, unchanged},
+    {"NetworkWrite", ktabport::NETWORK, applyNetworkChange, false, EXCHANGE_BOUND_MS, unchanged},
     // The network message is acknowledged; the receiver is then not found again.
-    {"NetworkRecontact", ktabport::STATUS_POLL, applyUnicastStatusPort, true, RECONTACT_BOUND_MS, changeTuner},
-    {"PasswordChange", ktabport::SET_PASSWORD, changeToNewPassword, false, EXCHANGE_BOUND_MS, changeNothing},
-    {"Reset", ktabport::RESET, [](Receiver& r) { return r.reset(); }, false, EXCHANGE_BOUND_MS, changeNothing},
+    {"NetworkRecontact", ktabport::STATUS_POLL, applyNetworkChange, true, RECONTACT_BOUND_MS, changeTuner},
+    {"PasswordChange", ktabport::SET_PASSWORD, changeToNewPassword, false, EXCHANGE_BOUND_MS, unchanged},
+    {"Reset", ktabport::RESET, resetReceiver, false, EXCHANGE_BOUND_MS, unchanged},
 };
 
 class K83M29FaultMatrixNet : public ExchangeMatrixNet<Exchange> {

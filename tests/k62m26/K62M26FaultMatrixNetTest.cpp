@@ -1,0 +1,202 @@
+// Every K62M26 exchange against a receiver that answers it badly: silent or short by a byte,
+// and where only the exact reply counts (the status poll, the link check and the network
+// re-contact, which are status polls) also long by a byte or noise of its length; the K62M27
+// where it differs (its device code and its credentials record). What the exchange's reply
+// carries has changed on the receiver since the read-back, so a bad reply taken for a good one
+// would show in the current values. Each case must end within the exchange's tries, fail,
+// leave every current value as it was and leave no descriptor open. The guide's walk over the
+// sections is the exception: any datagram answers a section request, and a silent one ends the
+// walk, which then holds only what was answered. The link keeps its descriptors flat over
+// many reconnects.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SimulatedK62M26Receiver.h"
+#include "core/FaultMatrix.h"
+#include "k62m26/SdtSectionBytes.h"
+
+namespace {
+
+using namespace faultmatrix;
+
+const char* const LOGIN_PASSWORD = "secret";
+const int GUIDE_ENTRIES_CHECKED = 8;
+// The guide is checked on its own: a walk rebuilds it from what was answered.
+const std::initializer_list<ReceiverParameter> GUIDE = {PROGRAM_GUIDE_PROGRAM_NUMBER, PROGRAM_GUIDE_PROGRAM_NAME};
+
+using Exchange = FamilyExchange<K62M26SimState>;
+constexpr auto unchanged = &changeNothing<K62M26SimState>;
+
+void changeStatus(K62M26SimState& s) {
+    s.status.temperature = 55;
+    s.status.signalLevel = -30;
+    s.status.cnRatio = 99;
+}
+
+void changeProgramList(K62M26SimState& s) {
+    s.forwardMode = 2;
+    s.streamIp = {239, 9, 9, 9};
+    s.streamPort = 7000;
+    s.programs[0] = {2000, {10, 9, 9, 9}, 6000};
+}
+
+void changeProgramInfo(K62M26SimState& s) {
+    s.programInfo[0].number = 1000;
+    s.programInfo[0].pmtPid = 0x200;
+    s.programInfo[0].audio[0] = {0x201, {'f', 'r', 'a'}, 1};
+}
+
+const Exchange EXCHANGES[] = {
+    {"StatusPoll", ktabport::STATUS_POLL, pollStatusAndDecode, true, EXCHANGE_BOUND_MS, changeStatus},
+    {"LinkCheck", ktabport::STATUS_POLL, checkLink, true, EXCHANGE_BOUND_MS, changeStatus},
+    {"Login", ktabport::VIDEO_PROGRAM, [](Receiver& r) { return r.login(LOGIN_PASSWORD); }, false, EXCHANGE_BOUND_MS,
+     changeProgramList},
+    {"ProgramListRead", ktabport::VIDEO_PROGRAM, [](Receiver& r) { return r.readCurrentSettings(); }, false,
+     EXCHANGE_BOUND_MS, changeProgramList},
+    {"ProgramInfoRead", ktabport::PROGRAM_INFO, [](Receiver& r) { return r.readStreamInfo(); }, false,
+     EXCHANGE_BOUND_MS, changeProgramInfo},
+    {"GuideRead", ktabport::PSI_TABLE, [](Receiver& r) { return r.readProgramNames(); }, false, EXCHANGE_BOUND_MS,
+     unchanged},
+    {"ProgramListWrite", ktabport::VIDEO_PROGRAM,
+     [](Receiver& r) { return r.setIndexedParameter(VPROGRAM_NUMBER, 0, "2000") && r.apply(ALL_PARAMETERS); }, false,
+     EXCHANGE_BOUND_MS, unchanged},
+    {"RFWrite", ktabport::RF, applyTunerChange, false, EXCHANGE_BOUND_MS, unchanged},
+    {"NetworkWrite", ktabport::NETWORK, applyNetworkChange, false, EXCHANGE_BOUND_MS, unchanged},
+    // The network message is acknowledged; the receiver is then not found again.
+    {"NetworkRecontact", ktabport::STATUS_POLL, applyNetworkChange, true, RECONTACT_BOUND_MS, changeStatus},
+    {"PasswordChange", ktabport::SET_PASSWORD, changeToNewPassword, false, EXCHANGE_BOUND_MS, unchanged},
+    {"Reset", ktabport::RESET, resetReceiver, false, EXCHANGE_BOUND_MS, unchanged},
+    {"FactoryReset", ktabport::DEFAULT_CONFIG, [](Receiver& r) { return r.factoryReset(); }, false, EXCHANGE_BOUND_MS,
+     unchanged},
+};
+
+// An exchange of one of the two models.
+struct ModelExchange {
+    std::string name;
+    uint8_t deviceCode;
+    const Exchange* exchange;
+    bool exactReply;
+};
+
+// Where the K62M27 differs: its device code and its credentials record.
+const char* const K62M27_EXCHANGES[] = {"StatusPoll", "LinkCheck", "Login", "PasswordChange"};
+
+bool k62m27Differs(const Exchange& exchange) {
+    for (const char* name : K62M27_EXCHANGES) {
+        if (std::string(name) == exchange.name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const std::vector<ModelExchange>& modelExchanges() {
+    static const std::vector<ModelExchange> all = [] {
+        std::vector<ModelExchange> exchanges;
+        for (const Exchange& e : EXCHANGES) {
+            exchanges.push_back({std::string("K62M26_") + e.name, K62M26SimConfig::K62M26, &e, e.exactReply});
+        }
+        for (const Exchange& e : EXCHANGES) {
+            if (k62m27Differs(e)) {
+                exchanges.push_back({std::string("K62M27_") + e.name, K62M26SimConfig::K62M27, &e, e.exactReply});
+            }
+        }
+        return exchanges;
+    }();
+    return all;
+}
+
+bool walksTheGuide(const Exchange& exchange) { return exchange.port == ktabport::PSI_TABLE; }
+
+// The head of the program guide, number and name of each entry.
+std::vector<std::string> guideHead(Receiver& receiver) {
+    std::vector<std::string> guide;
+    for (int i = 0; i < GUIDE_ENTRIES_CHECKED; ++i) {
+        guide.push_back(receiver.getIndexedParameter(PROGRAM_GUIDE_PROGRAM_NUMBER, i, CURRENT).asString());
+        guide.push_back(receiver.getIndexedParameter(PROGRAM_GUIDE_PROGRAM_NAME, i, CURRENT).asString());
+    }
+    return guide;
+}
+
+std::vector<std::string> emptyGuideHead() {
+    std::vector<std::string> guide;
+    for (int i = 0; i < GUIDE_ENTRIES_CHECKED; ++i) {
+        guide.insert(guide.end(), {"0", ""});
+    }
+    return guide;
+}
+
+// A receiver whose list holds program 1000 + i to 10.0.0.i:5000 + i, and whose table of
+// services names two of them.
+std::unique_ptr<SimulatedK62M26Receiver> videoReceiver(uint8_t deviceCode) {
+    K62M26SimConfig config;
+    config.deviceCode = deviceCode;
+    config.password = LOGIN_PASSWORD;
+    config.followAddressChange = false;
+    auto sim = std::make_unique<SimulatedK62M26Receiver>(config);
+    SdtSectionBytes section;
+    section.service(1003, false, "BBC", "One").service(1005, true, "Sky", "Movies");
+    sim->update([&](K62M26SimState& s) {
+        for (int i = 0; i < SIM_VIDEO_PROGRAMS; ++i) {
+            s.programs[i] = {
+                static_cast<uint16_t>(1000 + i), {10, 0, 0, static_cast<uint8_t>(i)}, static_cast<uint16_t>(5000 + i)};
+        }
+        s.sdtSections = {section.reply(0, 0)};
+    });
+    return sim;
+}
+
+class K62M26FaultMatrixNet : public ExchangeMatrixNet<ModelExchange> {
+protected:
+    std::unique_ptr<SimulatedK62M26Receiver> sim;
+};
+
+}  // namespace
+
+TEST_P(K62M26FaultMatrixNet, FailsInTimeChangesNothingAndClosesWhatItOpened) {
+    const ExchangeCase<ModelExchange>& c = GetParam();
+    const Exchange& exchange = *c.exchange->exchange;
+    sim = videoReceiver(c.exchange->deviceCode);
+    ASSERT_TRUE(sim->start()) << sim->error();
+    model = loggedInReceiver(*sim, LOGIN_PASSWORD);
+    ASSERT_NE(model, nullptr);
+    const std::vector<std::string> guide = guideHead(*model);
+    ASSERT_EQ(guide[0], "1003");
+    const std::vector<std::string> before = currentValues(*model, GUIDE);
+    const int descriptors = openDescriptors();
+    sim->update(exchange.receiverChange);
+
+    sim->setFaults(exchange.port, c.fault->faults);
+    const Outcome outcome = timed([&] { return exchange.run(*model); });
+
+    EXPECT_LT(outcome.tookMs, exchange.boundMs);
+    EXPECT_EQ(before, currentValues(*model, GUIDE));
+    if (walksTheGuide(exchange)) {
+        EXPECT_TRUE(outcome.succeeded);
+        EXPECT_EQ(c.fault->faults.silent ? emptyGuideHead() : guide, guideHead(*model));
+    } else {
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_EQ(guide, guideHead(*model));
+    }
+    EXPECT_EQ(descriptors, openDescriptors());
+}
+
+INSTANTIATE_TEST_SUITE_P(K62M26, K62M26FaultMatrixNet, ::testing::ValuesIn(casesOf(modelExchanges())),
+                         exchangeCaseName<ModelExchange>);
+
+TEST(K62M26ReconnectNet, DescriptorsStayFlatOverAThousandReconnects) {
+    SecretsEnvironment secrets;
+    for (uint8_t deviceCode : {K62M26SimConfig::K62M26, K62M26SimConfig::K62M27}) {
+        std::unique_ptr<SimulatedK62M26Receiver> sim = videoReceiver(deviceCode);
+        ASSERT_TRUE(sim->start()) << sim->error();
+        std::unique_ptr<Receiver> model = loggedInReceiver(*sim, LOGIN_PASSWORD);
+        ASSERT_NE(model, nullptr) << int(deviceCode);
+        EXPECT_TRUE(reconnectsKeepDescriptors(*model, 1000)) << int(deviceCode);
+    }
+}
