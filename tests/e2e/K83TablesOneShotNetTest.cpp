@@ -303,21 +303,25 @@ TEST_F(K83ProgramsOneShotNet, ProgramsAreAddedShownAndRemovedOneListMessageEach)
 }
 
 // The guide comes from every section of the SDT, sorted by number; what the broadcast puts in
-// a name never reaches the terminal as a control sequence, and a long name is cut.
+// a name never reaches the terminal as a control sequence, a long name is cut, and a section
+// whose descriptors claim more than its loop adds nothing.
 TEST_F(K83ProgramsOneShotNet, TheGuideIsReadFromEverySectionSortedWithNamesShownSafely) {
-    tables->sim->update([](K83SimState& s) {
-        s.sdt = {K83SimSdt::section(0, 1, {{40000, 1, "Sky\x1b[2J", "Movies", true}, {7, 1, "BBC", "One", false}}),
-                 K83SimSdt::section(1, 1, {{3, 2, "P\x90rov", "Th\x07ree\x9b", false},
+    Bytes pastLoop = K83SimSdt::section(2, 2, {{6, 1, "B", "b", false}, {9, 1, "C", "c", false}});
+    pastLoop[K83SimSdt::LOOP_AT + 4] = 0xFF;  // the first service's descriptors claim 255 bytes
+    tables->sim->update([&](K83SimState& s) {
+        s.sdt = {K83SimSdt::section(0, 2, {{40000, 1, "Sky\x1b[2J", "Movies", true}, {7, 1, "BBC", "One", false}}),
+                 K83SimSdt::section(1, 2, {{3, 2, "P\x90rov", "Th\x07ree\x9b", false},
                                            {5, 1, "A", std::string(200, 'n'), false},
-                                           {4, 1, "", "", false, false}})};
+                                           {4, 1, "", "", false, false}}),
+                 pastLoop};
     });
     TaviResult result = tables->run({"-shguide"});
-    EXPECT_EQ(result.out, END_OF_RUN + GUIDE_HEAD + guideLine("3", "Prov - Three") +
-                              guideLine("4", " - ") + guideLine("5", "A - " + std::string(127, 'n')) +
-                              guideLine("7", "BBC - One") + guideLine("40000", "Sky[2J - Movies (CA)") + "\n");
+    EXPECT_EQ(result.out, END_OF_RUN + GUIDE_HEAD + guideLine("3", "Prov - Three") + guideLine("4", " - ") +
+                              guideLine("5", "A - " + std::string(127, 'n')) + guideLine("7", "BBC - One") +
+                              guideLine("40000", "Sky[2J - Movies (CA)") + "\n");
     EXPECT_EQ(result.status, 0);
     // The login's read, then the guide command's own.
-    EXPECT_EQ(tables->sectionsAsked(), (std::vector<uint16_t>{0, 1, 0, 1}));
+    EXPECT_EQ(tables->sectionsAsked(), (std::vector<uint16_t>{0, 1, 2, 0, 1, 2}));
     EXPECT_TRUE(tables->listWrites().empty());
 }
 
