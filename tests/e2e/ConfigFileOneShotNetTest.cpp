@@ -16,8 +16,6 @@
 #include "ShellPty.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62Receiver.h"
-#include "SimBytes.h"
-#include "SimulatedK83Receiver.h"
 #include "TaviRun.h"
 
 namespace {
@@ -388,33 +386,6 @@ TEST_F(ConfigFileNet, TheShellSavesAndLoadsAndARefusedLoadLeavesNothingForTheNex
     EXPECT_EQ(writePorts(*sim).back(), ktabport::NETWORK);
     EXPECT_EQ(sim->tables().pat[2].programNumber, 0);  // packed from index 0
     EXPECT_EQ(sim->tables().pat[0].programNumber, 10);
-}
-
-// A K83Base receiver saves its lists as read, and a loaded file's lists go out without
-// moving it: its address, port and DHCP stay.
-TEST_F(ConfigFileNet, AK83BaseReceiverSavesAndLoadsWhereItIs) {
-    K83SimConfig config;
-    config.model = "K83M39";
-    config.password = PASSWORD;
-    SimulatedK83Receiver sim(config);
-    sim.update([](K83SimState& s) {
-        s.forwarding.entries[0] = {130, 0, 40, {239, 0, 0, 1}, 1234, 0, {}};
-        s.network.flags = 0x0002;
-    });
-    ASSERT_TRUE(sim.start()) << sim.error();
-    TaviResult saved = run(sim, {"-save", path("saved.xml")});
-    EXPECT_EQ(saved.status, 0);
-    std::string file = readFile(path("saved.xml"));
-    EXPECT_NE(file.find("239.0.0.1"), std::string::npos) << file;
-    sim.update([](K83SimState& s) { s.forwarding.entries[0] = K83SimProgramEntry{}; });
-    TaviResult loaded = run(sim, {"-load", path("saved.xml")});
-    EXPECT_EQ(loaded.out, "\nConfiguration loaded.\n" + END_OF_RUN) << loaded.err;
-    K83SimState s = sim.snapshot();
-    EXPECT_EQ(s.forwarding.entries[0].number, 40);
-    EXPECT_EQ(s.forwarding.entries[0].ip, (SimAddress{239, 0, 0, 1}));
-    EXPECT_EQ(s.network.commandPort, 40000);
-    EXPECT_EQ(s.network.flags & 0x0002, 0x0002);
-    EXPECT_EQ(sim.address(), simbytes::dotted(s.network.ip));
 }
 
 }  // namespace

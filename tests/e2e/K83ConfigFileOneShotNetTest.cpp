@@ -382,6 +382,29 @@ TEST_P(K83MovingFileNet, ALoadedFileNeverMovesTheReceiver) {
 
 INSTANTIATE_TEST_SUITE_P(Models, K83MovingFileNet, ::testing::Values("K83M41", "K83M36"));
 
+// A receiver on DHCP saves its lists as read, and a loaded file's lists go out without moving
+// it: its address, port and DHCP stay.
+TEST_F(K83ConfigFileNet, AReceiverOnDhcpSavesAndLoadsWhereItIs) {
+    std::unique_ptr<SimulatedK83Receiver> sim = start("K83M39");
+    sim->update([](K83SimState& s) {
+        s.forwarding.entries[0] = {130, 0, 40, {239, 0, 0, 1}, 1234, 0, {}};
+        s.network.flags = 0x0002;
+    });
+    TaviResult saved = run(*sim, {"-save", path("saved.xml")});
+    EXPECT_EQ(saved.status, 0);
+    std::string file = readFile(path("saved.xml"));
+    EXPECT_NE(file.find("239.0.0.1"), std::string::npos) << file;
+    sim->update([](K83SimState& s) { s.forwarding.entries[0] = K83SimProgramEntry{}; });
+    TaviResult loaded = run(*sim, {"-load", path("saved.xml")});
+    EXPECT_EQ(loaded.out, LOADED + END_OF_RUN) << loaded.err;
+    K83SimState s = sim->snapshot();
+    EXPECT_EQ(s.forwarding.entries[0].number, 40);
+    EXPECT_EQ(s.forwarding.entries[0].ip, (SimAddress{239, 0, 0, 1}));
+    EXPECT_EQ(s.network.commandPort, 40000);
+    EXPECT_EQ(s.network.flags & 0x0002, 0x0002);
+    EXPECT_EQ(sim->address(), simbytes::dotted(s.network.ip));
+}
+
 const char PID_STREAM[] =
     "    <TRANSPORT_STREAM PIDS=\"Selected\">\n"
     "      <PID Number=\"100\" Processing=\"MPE\" />\n"
