@@ -32,6 +32,11 @@ public:
     virtual const unsigned char* statusPacket() const = 0;
     virtual size_t statusLength() const = 0;
     virtual const ParameterValue* mmiOption(int index) const = 0;
+    // The read-back's groups one at a time; the rules in the model's own layout.
+    virtual bool readNetwork() = 0;
+    virtual bool readRF() = 0;
+    virtual bool readRemapRules() = 0;
+    virtual bool readList() = 0;
     // Writes the signature tail after the first len bytes of message, signed with the current
     // MAC and password as the family signs.
     virtual void sign(unsigned char* message, int len, const std::string& password) = 0;
@@ -67,6 +72,12 @@ public:
     const unsigned char* statusPacket() const override { return this->m_status_packet; }
     size_t statusLength() const override { return this->m_status_length; }
     const ParameterValue* mmiOption(int index) const override { return &this->MMIOption[index]; }
+    bool readNetwork() override { return this->readNetworkConfig(); }
+    bool readRF() override { return this->readRFConfig(); }
+    bool readRemapRules() override {
+        return this->hasParameter(REMAP_GATEWAY) ? this->readMIPRemapRules() : this->readIPRemapRules();
+    }
+    bool readList() override { return this->readVProgramList(); }
     void sign(unsigned char* message, int len, const std::string& password) override {
         pstruct creds;
         this->loadCredentials(creds, password.c_str());

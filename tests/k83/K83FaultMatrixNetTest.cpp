@@ -1,0 +1,268 @@
+// Every K83Base exchange against a receiver that answers it badly: silent, short or long by a
+// byte, noise of the reply's length, or an empty datagram. Each case must end within the
+// exchange's tries, fail (the program-information walk answers true whatever its requests
+// gave, and is held to the values alone), leave every current value as it was and leave no
+// descriptor open.
+//
+// Once the library holds its values the receiver changes every one of its own, so a reply
+// taken that should not have been shows as a changed value. A write is acknowledged, and a
+// status poll, a login or a program's information answered, by any datagram that echoes the
+// opcode, so a reply that is merely short or long is no fault to those. The network write is
+// faulted twice: at its acknowledgement, and after it at the re-contact, whose identify reply
+// must be exact.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "K83SimSdt.h"
+#include "K83TestModel.h"
+#include "MessageRandom.h"
+#include "Password.h"
+#include "ReceiverSecrets.h"
+#include "ValueEnums.h"
+#include "core/FaultMatrix.h"
+#include "core/SecretsEnvironment.h"
+
+namespace {
+
+using namespace faultmatrix;
+
+const char* const LOGIN_PASSWORD = "secret";
+const int LINK_TIMEOUT_MS = 4000;
+const uint16_t VIDEO_PROGRAM = 101;
+// Four tries of a second each: a read, a write, a program's information or an SDT section.
+const int FOUR_TRIES_MS = 4000;
+// Room for a loaded machine over what the exchange's own waits add up to.
+const int SLACK_MS = 4000;
+
+enum class ReplyCheck {
+    EXACT,   // only a reply of the exact size and form counts
+    OPCODE,  // any datagram that echoes the request's opcode counts
+};
+
+bool changePassword(OpenK83& m) {
+    unsigned char key[16];
+    char password[] = "newpass1";
+    return ReceiverSecrets::transportKey(key) && m.receiver().changePassword(password, key);
+}
+
+bool applied(OpenK83& m, const std::function<bool(K83Base&)>& change) {
+    return change(m.receiver()) && m.receiver().apply(ALL_PARAMETERS);
+}
+
+bool applyRF(OpenK83& m) {
+    return applied(m, [](K83Base& r) { return r.setParameter(SYMBOL_RATE, "30000"); });
+}
+
+bool applyNetwork(OpenK83& m) {
+    return applied(m, [](K83Base& r) { return r.setParameter(SUBNET_MASK, "255.255.255.0"); });
+}
+
+bool applyList(OpenK83& m) {
+    return applied(m, [](K83Base& r) {
+        return r.hasParameter(VPROGRAM_NUMBER) ? r.setIndexedParameter(VPROGRAM_NUMBER, 1, "102")
+                                               : r.setIndexedParameter(PID, 1, "302");
+    });
+}
+
+bool applyRemap(OpenK83& m) {
+    return applied(m, [](K83Base& r) { return r.setIndexedParameter(ORIGINAL_IP, 1, "239.9.9.9"); });
+}
+
+struct Exchange {
+    const char* name;
+    std::function<bool(OpenK83&)> run;
+    ReplyCheck check;
+    int waitsMs;                       // what the exchange's own waits add up to
+    std::vector<const char*> models;  // those it runs on
+    int faultsFromReply = 1;           // the reply of the command port the faults start at
+    bool reportsFailure = true;
+};
+
+const char* const MAIN_MODEL = "K83M41";        // video programs, the 16-byte remapping rules
+const char* const GATEWAY_MODEL = "K83M36";     // the 26-byte remapping rules
+const char* const PID_LIST_MODEL = "K83M33";    // the forwarding list of 16 PIDs
+
+const Exchange EXCHANGES[] = {
+    {"StatusPoll",
+     [](OpenK83& m) {
+         bool polled = m.receiver().getStatus();
+         // A poll that took a bad reply would show in the decoded values.
+         m.receiver().updateStatus();
+         return polled;
+     },
+     ReplyCheck::OPCODE, 4 * 2000, {MAIN_MODEL}},
+    {"Login", [](OpenK83& m) { return m.receiver().login(LOGIN_PASSWORD); }, ReplyCheck::OPCODE, 4 * 2000,
+     {MAIN_MODEL}},
+    {"LinkCheck", [](OpenK83& m) { return m.receiver().connected(LINK_TIMEOUT_MS); }, ReplyCheck::EXACT,
+     LINK_TIMEOUT_MS, {MAIN_MODEL}},
+    {"NetworkRead", [](OpenK83& m) { return m.readNetwork(); }, ReplyCheck::EXACT, FOUR_TRIES_MS, {MAIN_MODEL}},
+    {"RFRead", [](OpenK83& m) { return m.readRF(); }, ReplyCheck::EXACT, FOUR_TRIES_MS, {MAIN_MODEL}},
+    {"RemapRead", [](OpenK83& m) { return m.readRemapRules(); }, ReplyCheck::EXACT, FOUR_TRIES_MS,
+     {MAIN_MODEL, GATEWAY_MODEL}},
+    {"ListRead", [](OpenK83& m) { return m.readList(); }, ReplyCheck::EXACT, FOUR_TRIES_MS,
+     {MAIN_MODEL, PID_LIST_MODEL}},
+    // One video program's information, then the SDT's first section, both unanswered.
+    {"ProgramInfo", [](OpenK83& m) { return m.receiver().readStreamInfo(); }, ReplyCheck::OPCODE,
+     2 * FOUR_TRIES_MS, {MAIN_MODEL}, 1, false},
+    {"SdtRead", [](OpenK83& m) { return m.receiver().readProgramNames(); }, ReplyCheck::EXACT, FOUR_TRIES_MS,
+     {MAIN_MODEL}},
+    {"RFWrite", applyRF, ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL}},
+    {"NetworkWrite", applyNetwork, ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL}},
+    // Acknowledged, then two identify exchanges of 2 s, before and after the sockets reopen.
+    {"NetworkRecontact", applyNetwork, ReplyCheck::EXACT, 2 * 2000, {MAIN_MODEL}, 2},
+    {"ListWrite", applyList, ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL, PID_LIST_MODEL}},
+    {"RemapWrite", applyRemap, ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL, GATEWAY_MODEL}},
+    {"PasswordChange", changePassword, ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL}},
+    {"Reset", [](OpenK83& m) { return m.receiver().reset(); }, ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL}},
+};
+
+// The shared faults, and an empty datagram, which ends a read's try and is discarded elsewhere.
+const std::vector<Fault>& k83Faults() {
+    static const std::vector<Fault> all = [] {
+        std::vector<Fault> faultsHere = faults();
+        faultsHere.push_back(fault("Empty", [](SimFaults& f) { f.truncateBy = std::numeric_limits<size_t>::max(); }));
+        return faultsHere;
+    }();
+    return all;
+}
+
+// Whether the fault only makes a reply shorter or longer, with its opcode still in it (the
+// acknowledgement, of four bytes, is the shortest reply).
+bool onlyResizes(const SimFaults& f) {
+    const size_t opcodeBytes = 2;
+    return !f.silent && !f.garbage && f.truncateBy <= k83size::ACK - opcodeBytes && (f.truncateBy > 0 || f.extendBy > 0);
+}
+
+struct Case {
+    const char* model;
+    const Exchange* exchange;
+    const Fault* fault;
+};
+
+std::vector<Case> allCases() {
+    std::vector<Case> cases;
+    for (const Exchange& exchange : EXCHANGES) {
+        for (const char* model : exchange.models) {
+            for (const Fault& f : k83Faults()) {
+                if (exchange.check == ReplyCheck::OPCODE && onlyResizes(f.faults)) {
+                    continue;
+                }
+                cases.push_back({model, &exchange, &f});
+            }
+        }
+    }
+    return cases;
+}
+
+// What the receiver holds before the library has read it.
+void describe(K83SimState& s) {
+    s.forwarding.mode = 1;
+    if (s.model.pidList) {
+        s.forwarding.entries[0] = {GENERIC_MPE, 0, 300, {}, 0, 0, {}};
+        s.forwarding.entries[1] = {GENERIC_MPE, 0, 301, {}, 0, 0, {}};
+    } else {
+        s.forwarding.entries[0] = {VIDEO_STREAM, 0x0001, VIDEO_PROGRAM, {239, 0, 0, 1}, 1234, 4, {100, 101}};
+    }
+    s.programInfo[VIDEO_PROGRAM].pmtPid = 200;
+    s.programInfo[VIDEO_PROGRAM].videoPid = 100;
+    s.remap.enable = 1;
+    s.remap.rules[0] = {1, 5, {239, 1, 1, 1}, {239, 2, 2, 2}, {255, 255, 255, 255}, {127, 0, 0, 1}, 1000, 2000, 0};
+}
+
+// Every value the receiver reports from now on differs from what the library read.
+void changeEverything(K83SimState& s) {
+    s.status.cnRatio = 150;
+    s.status.signalLevel = -60;
+    s.status.temperature = 45;
+    s.status.counters[0] = 99;
+    s.rf.symbolRate = 22000;
+    s.rf.frequency = 11000;
+    s.rf.lnbConfig = 0x02;
+    s.network.mask = {255, 255, 0, 0};
+    s.network.gateway = {127, 0, 0, 9};
+    s.network.flags = 0x0004;
+    s.forwarding.mode = 2;
+    s.forwarding.entries[0].number = 303;
+    s.forwarding.entries[0].pids[0] = 102;
+    s.forwarding.entries[2] = {GENERIC_MPE, 0, 304, {}, 0, 0, {}};
+    s.programInfo[VIDEO_PROGRAM].pmtPid = 201;
+    s.programInfo[VIDEO_PROGRAM].videoPid = 110;
+    s.remap.enable = 0;
+    s.remap.rules[0].ttl = 9;
+    s.remap.rules[0].newPort = 3000;
+    s.sdt = {K83SimSdt::section(0, 0, {{VIDEO_PROGRAM, 1, "Provider", "News", false}})};
+}
+
+class K83FaultMatrixNet : public ::testing::TestWithParam<Case> {
+protected:
+    void TearDown() override {
+        model.reset();
+        setMessageRandomSequence({});
+    }
+
+    SecretsEnvironment secrets;
+    std::unique_ptr<SimulatedK83Receiver> sim;
+    std::vector<unsigned char> reply;
+    std::unique_ptr<OpenK83> model;
+};
+
+std::string nameOf(const Case& c) {
+    return std::string(c.model) + "_" + c.exchange->name + "_" + c.fault->name;
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    return nameOf(info.param);
+}
+
+// Names a failed case by its name rather than its bytes.
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << nameOf(c);
+}
+
+}  // namespace
+
+TEST_P(K83FaultMatrixNet, FailsInTimeChangesNothingAndClosesWhatItOpened) {
+    const Case& c = GetParam();
+    K83SimConfig config;
+    config.model = c.model;
+    config.password = LOGIN_PASSWORD;
+    config.followAddressChange = false;
+    sim = std::make_unique<SimulatedK83Receiver>(config);
+    sim->update(describe);
+    ASSERT_TRUE(sim->start()) << sim->error();
+    reply = sim->discoveryReplyNow();
+    reply.resize(STATUS_PACKET_SIZE);
+    model = openK83(c.model, reply.data(), sim->address());
+    ASSERT_NE(model, nullptr);
+    K83Base& receiver = model->receiver();
+    QUELO_ERRORS error = Q_ERROR_FAILED;
+    ASSERT_TRUE(receiver.connect(LINK_TIMEOUT_MS, error, false));
+    ASSERT_TRUE(receiver.login(LOGIN_PASSWORD));
+    ASSERT_TRUE(receiver.readCurrentSettings());
+    // Decoded after the read-back, which gives the L-band frequency the status is shown against.
+    ASSERT_TRUE(receiver.getStatus());
+    receiver.updateStatus();
+    const std::vector<std::string> before = currentValues(receiver);
+    const int descriptors = openDescriptors();
+
+    sim->update(changeEverything);
+    sim->addFaultWindow({sim->commandPort(), c.exchange->faultsFromReply, SimFaultWindow::FOREVER, c.fault->faults});
+    const auto start = std::chrono::steady_clock::now();
+    const bool succeeded = c.exchange->run(*model);
+    const double tookMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+
+    EXPECT_EQ(!c.exchange->reportsFailure, succeeded);
+    EXPECT_LT(tookMs, c.exchange->waitsMs + SLACK_MS);
+    EXPECT_EQ(before, currentValues(receiver));
+    EXPECT_EQ(descriptors, openDescriptors());
+}
+
+INSTANTIATE_TEST_SUITE_P(K83, K83FaultMatrixNet, ::testing::ValuesIn(allCases()), caseName);
