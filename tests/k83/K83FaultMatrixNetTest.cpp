@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -24,11 +23,8 @@
 #include "K83SimSdt.h"
 #include "K83TestModel.h"
 #include "MessageRandom.h"
-#include "Password.h"
-#include "ReceiverSecrets.h"
 #include "ValueEnums.h"
 #include "core/FaultMatrix.h"
-#include "core/SecretsEnvironment.h"
 
 namespace {
 
@@ -47,18 +43,13 @@ enum class ReplyCheck {
     OPCODE,  // any datagram that echoes the request's opcode counts
 };
 
-bool changePassword(OpenK83& m) {
-    unsigned char key[16];
-    char password[] = "newpass1";
-    return ReceiverSecrets::transportKey(key) && m.receiver().changePassword(password, key);
+// An exchange every family has, run on the K83 object.
+std::function<bool(OpenK83&)> onReceiver(bool (*run)(Receiver&)) {
+    return [run](OpenK83& m) { return run(m.receiver()); };
 }
 
 bool applied(OpenK83& m, const std::function<bool(K83Base&)>& change) {
     return change(m.receiver()) && m.receiver().apply(ALL_PARAMETERS);
-}
-
-bool applyRF(OpenK83& m) {
-    return applied(m, [](K83Base& r) { return r.setParameter(SYMBOL_RATE, "30000"); });
 }
 
 bool applyNetwork(OpenK83& m) {
@@ -114,14 +105,14 @@ const Exchange EXCHANGES[] = {
      2 * FOUR_TRIES_MS, {MAIN_MODEL}, 1, false},
     {"SdtRead", [](OpenK83& m) { return m.receiver().readProgramNames(); }, ReplyCheck::EXACT, FOUR_TRIES_MS,
      {MAIN_MODEL}},
-    {"RFWrite", applyRF, ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL}},
+    {"RFWrite", onReceiver(applyTunerChange), ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL}},
     {"NetworkWrite", applyNetwork, ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL}},
     // Acknowledged, then two identify exchanges of 2 s, before and after the sockets reopen.
     {"NetworkRecontact", applyNetwork, ReplyCheck::EXACT, 2 * 2000, {MAIN_MODEL}, 2},
     {"ListWrite", applyList, ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL, PID_LIST_MODEL}},
     {"RemapWrite", applyRemap, ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL, GATEWAY_MODEL}},
-    {"PasswordChange", changePassword, ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL}},
-    {"Reset", [](OpenK83& m) { return m.receiver().reset(); }, ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL}},
+    {"PasswordChange", onReceiver(changeToNewPassword), ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL}},
+    {"Reset", onReceiver(resetReceiver), ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL}},
 };
 
 // The shared faults, and an empty datagram, which ends a read's try and is discarded elsewhere.
@@ -201,17 +192,41 @@ void changeEverything(K83SimState& s) {
     s.sdt = {K83SimSdt::section(0, 0, {{VIDEO_PROGRAM, 1, "Provider", "News", false}})};
 }
 
-class K83FaultMatrixNet : public ::testing::TestWithParam<Case> {
-protected:
-    void TearDown() override {
+// A simulated receiver of the model as describe() leaves it, and the library's object of it
+// with its command socket open.
+class K83LinkNet {
+public:
+    explicit K83LinkNet(const char* modelName) {
+        K83SimConfig config;
+        config.model = modelName;
+        config.password = LOGIN_PASSWORD;
+        config.followAddressChange = false;
+        sim = std::make_unique<SimulatedK83Receiver>(config);
+        sim->update(describe);
+        started = sim->start();
+        reply = sim->discoveryReplyNow();
+        reply.resize(STATUS_PACKET_SIZE);
+        model = openK83(modelName, reply.data(), sim->address());
+    }
+    ~K83LinkNet() {
         model.reset();
         setMessageRandomSequence({});
     }
+    bool connect() {
+        QUELO_ERRORS error = Q_ERROR_FAILED;
+        return model->receiver().connect(LINK_TIMEOUT_MS, error, false) && error == Q_ERROR_SUCCESS;
+    }
+    K83Base& receiver() { return model->receiver(); }
 
-    SecretsEnvironment secrets;
     std::unique_ptr<SimulatedK83Receiver> sim;
     std::vector<unsigned char> reply;
     std::unique_ptr<OpenK83> model;
+    bool started = false;
+};
+
+class K83FaultMatrixNet : public ::testing::TestWithParam<Case> {
+protected:
+    SecretsEnvironment secrets;
 };
 
 std::string nameOf(const Case& c) {
@@ -231,20 +246,11 @@ void PrintTo(const Case& c, std::ostream* out) {
 
 TEST_P(K83FaultMatrixNet, FailsInTimeChangesNothingAndClosesWhatItOpened) {
     const Case& c = GetParam();
-    K83SimConfig config;
-    config.model = c.model;
-    config.password = LOGIN_PASSWORD;
-    config.followAddressChange = false;
-    sim = std::make_unique<SimulatedK83Receiver>(config);
-    sim->update(describe);
-    ASSERT_TRUE(sim->start()) << sim->error();
-    reply = sim->discoveryReplyNow();
-    reply.resize(STATUS_PACKET_SIZE);
-    model = openK83(c.model, reply.data(), sim->address());
-    ASSERT_NE(model, nullptr);
-    K83Base& receiver = model->receiver();
-    QUELO_ERRORS error = Q_ERROR_FAILED;
-    ASSERT_TRUE(receiver.connect(LINK_TIMEOUT_MS, error, false));
+    K83LinkNet link(c.model);
+    ASSERT_TRUE(link.started) << link.sim->error();
+    ASSERT_NE(link.model, nullptr);
+    K83Base& receiver = link.receiver();
+    ASSERT_TRUE(link.connect());
     ASSERT_TRUE(receiver.login(LOGIN_PASSWORD));
     ASSERT_TRUE(receiver.readCurrentSettings());
     // Decoded after the read-back, which gives the L-band frequency the status is shown against.
@@ -253,16 +259,23 @@ TEST_P(K83FaultMatrixNet, FailsInTimeChangesNothingAndClosesWhatItOpened) {
     const std::vector<std::string> before = currentValues(receiver);
     const int descriptors = openDescriptors();
 
-    sim->update(changeEverything);
-    sim->addFaultWindow({sim->commandPort(), c.exchange->faultsFromReply, SimFaultWindow::FOREVER, c.fault->faults});
-    const auto start = std::chrono::steady_clock::now();
-    const bool succeeded = c.exchange->run(*model);
-    const double tookMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    link.sim->update(changeEverything);
+    link.sim->addFaultWindow(
+        {link.sim->commandPort(), c.exchange->faultsFromReply, SimFaultWindow::FOREVER, c.fault->faults});
+    const Outcome outcome = timed([&] { return c.exchange->run(*link.model); });
 
-    EXPECT_EQ(!c.exchange->reportsFailure, succeeded);
-    EXPECT_LT(tookMs, c.exchange->waitsMs + SLACK_MS);
+    EXPECT_EQ(!c.exchange->reportsFailure, outcome.succeeded);
+    EXPECT_LT(outcome.tookMs, c.exchange->waitsMs + SLACK_MS);
     EXPECT_EQ(before, currentValues(receiver));
     EXPECT_EQ(descriptors, openDescriptors());
 }
 
 INSTANTIATE_TEST_SUITE_P(K83, K83FaultMatrixNet, ::testing::ValuesIn(allCases()), caseName);
+
+TEST(K83ReconnectNet, DescriptorsStayFlatOverAThousandReconnects) {
+    K83LinkNet link(MAIN_MODEL);
+    ASSERT_TRUE(link.started) << link.sim->error();
+    ASSERT_NE(link.model, nullptr);
+    ASSERT_TRUE(link.connect());
+    EXPECT_TRUE(reconnectsKeepDescriptors(link.receiver(), 1000));
+}
