@@ -79,28 +79,26 @@ uint16_t opcodeOf(const SimDatagram& d) {
     return d.bytes.size() >= 2 ? simbytes::get16(d.bytes, 0) : 0;
 }
 
-// The messages with that opcode among the datagrams a receiver took, each checked as one it
-// accepted.
-std::vector<Bytes> messagesWith(const std::vector<SimDatagram>& datagrams, uint16_t opcode) {
-    std::vector<Bytes> found;
+// The messages with that opcode among the datagrams a receiver took.
+std::vector<SimDatagram> messagesWith(const std::vector<SimDatagram>& datagrams, uint16_t opcode) {
+    std::vector<SimDatagram> found;
     for (const SimDatagram& d : datagrams) {
         if (d.direction == SimDirection::RECEIVED && opcodeOf(d) == opcode) {
-            EXPECT_EQ(d.verdict, SimVerdict::ACCEPTED) << std::hex << opcode;
-            found.push_back(d.bytes);
+            found.push_back(d);
         }
     }
     return found;
 }
 
-// The one message with that opcode, of that length, without its signature tail.
+// The one message with that opcode, of that length and accepted, without its signature tail.
 Bytes theMessage(const std::vector<SimDatagram>& datagrams, uint16_t opcode, size_t length) {
-    std::vector<Bytes> found = messagesWith(datagrams, opcode);
-    if (found.size() != 1 || found[0].size() != length) {
+    std::vector<SimDatagram> found = messagesWith(datagrams, opcode);
+    if (found.size() != 1 || found[0].bytes.size() != length || found[0].verdict != SimVerdict::ACCEPTED) {
         ADD_FAILURE() << "opcode " << std::hex << opcode << std::dec << ": " << found.size() << " messages, "
-                      << (found.empty() ? 0 : found[0].size()) << " bytes, not one of " << length;
+                      << (found.empty() ? 0 : found[0].bytes.size()) << " bytes, not one accepted of " << length;
         return {};
     }
-    return Bytes(found[0].begin(), found[0].end() - SIGNATURE_TAIL);
+    return Bytes(found[0].bytes.begin(), found[0].bytes.end() - SIGNATURE_TAIL);
 }
 
 // The file's CONTENT element as the writer laid it out.
@@ -448,6 +446,22 @@ TEST_P(K83ForeignEntriesNet, EntriesOfTheOtherFormAreDroppedAndTheListGoesOutFre
 INSTANTIATE_TEST_SUITE_P(Forms, K83ForeignEntriesNet,
                          ::testing::Values(ForeignEntriesCase{"K83M41", PID_STREAM, CLEARED_ENTRY},
                                            ForeignEntriesCase{"K83M33", PROGRAM_STREAM, NULL_PID_ENTRY}));
+
+// A list message the receiver does not take ends the load after its four tries: the load fails,
+// and neither the RF, the remapping nor the network message follows it.
+TEST_F(K83ConfigFileNet, AListTheReceiverDoesNotTakeFailsTheLoadAndNothingFollows) {
+    std::unique_ptr<SimulatedK83Receiver> sim = start("K83M41");
+    sim->update([](K83SimState& s) { s.forwarding.refused = true; });
+    writeFile(path("programs.xml"), configFile("K83M41_CONFIG", SAME_NETWORK, PROGRAM_STREAM));
+    TaviResult result = run(*sim, {"-load", path("programs.xml")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, LOAD_FAILED + END_OF_RUN);
+    const std::vector<SimDatagram> datagrams = sim->datagrams();
+    EXPECT_EQ(messagesWith(datagrams, k83op::VPROGRAM_LIST).size(), 4u);
+    for (uint16_t opcode : {k83op::RF_CONFIG, k83op::IP_REMAP, k83op::NET_CONFIG}) {
+        EXPECT_TRUE(messagesWith(datagrams, opcode).empty()) << std::hex << opcode;
+    }
+}
 
 // A file of the other model group is refused before anything is read, and nothing of it or of
 // the cleared settings reaches the receiver.
