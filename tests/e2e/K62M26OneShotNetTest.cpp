@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "E2ESupport.h"
 #include "LoopbackAddressClaim.h"
 #include "PrivateNetwork.h"
 #include "SimulatedK62M26Receiver.h"
@@ -26,12 +27,6 @@ const char* const NOT_AVAILABLE = "\nCommand not available for this receiver mod
 // Every one-shot run prints an empty line of its own between -reboot and -xmlstatus.
 const std::string END_OF_RUN = "\n";
 const SimMac MAC = {0x02, 0x47, 0x19, 0x00, 0x62, 0x26};
-
-std::string macText(const SimMac& mac) {
-    char text[18];
-    snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
-    return text;
-}
 
 std::vector<uint8_t> fieldsOf(const SimDatagram& d, size_t count) {
     return std::vector<uint8_t>(d.bytes.begin(), d.bytes.begin() + static_cast<long>(std::min(count, d.bytes.size())));
@@ -407,7 +402,7 @@ TEST(K62M26ListNet, TheVideoReceiversAreListedAmongKTabReceivers) {
 
     TaviResult result = runTavi({"-list"}, TaviRunOptions{"", 40000, false});
     std::string k62m27Line = "K62M27\tIP address: " + k62m27.address() + "\tMAC: 02-47-19-00-62-26\n";
-    std::string k62m20Line = "K62M20\tIP address: " + k62m20.address() + "\tMAC: " + macText(k62m20.snapshot().mac) + "\n";
+    std::string k62m20Line = "K62M20\tIP address: " + k62m20.address() + "\tMAC: " + macOf(k62m20.snapshot().mac) + "\n";
     // In the order they were heard.
     EXPECT_TRUE(result.out == k62m27Line + k62m20Line || result.out == k62m20Line + k62m27Line) << result.out;
     EXPECT_EQ(result.status, 0);

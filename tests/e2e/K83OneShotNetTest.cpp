@@ -56,12 +56,6 @@ const uint16_t IDENTIFY = 0x800C;
 const uint16_t RF_CONFIG = 0x8000;
 const uint16_t NET_CONFIG = 0x8001;
 
-std::string macText(const SimMac& m) {
-    char text[18];
-    snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", m[0], m[1], m[2], m[3], m[4], m[5]);
-    return text;
-}
-
 class K83OneShotNet : public ::testing::TestWithParam<ModelCase> {
 protected:
     void SetUp() override {
@@ -118,7 +112,7 @@ protected:
         return count;
     }
 
-    std::string mac() const { return macText(sim->snapshot().mac); }
+    std::string mac() const { return macOf(sim->snapshot().mac); }
 
     std::string deviceDisplay() const {
         K83SimState s = sim->snapshot();
@@ -445,7 +439,7 @@ TEST(K83ListNet, K83AndKTabReceiversAreListedAndAForeignOneIsNot) {
         k83s.push_back(std::make_unique<SimulatedK83Receiver>(config));
         ASSERT_TRUE(k83s.back()->start()) << k83s.back()->error();
         expected.push_back(std::string(model) + "\tIP address: " + k83s.back()->address() +
-                           "\tMAC: " + macText(k83s.back()->snapshot().mac));
+                           "\tMAC: " + macOf(k83s.back()->snapshot().mac));
     }
     KTabSimConfig ktab;
     ktab.model = KTabSimModel::byName("K62");
@@ -453,7 +447,7 @@ TEST(K83ListNet, K83AndKTabReceiversAreListedAndAForeignOneIsNot) {
     SimulatedK62Receiver k62(ktab);
     ASSERT_TRUE(k62.start()) << k62.error();
     k62.startPeriodicStatus("255.255.255.255", 6516, 400);
-    expected.push_back("K62\tIP address: " + k62.address() + "\tMAC: " + macText(k62.snapshot().mac));
+    expected.push_back("K62\tIP address: " + k62.address() + "\tMAC: " + macOf(k62.snapshot().mac));
     K83SimConfig foreignConfig;
     foreignConfig.listenBroadcastDiscovery = true;
     foreignConfig.mac = SimMac{0x00, 0x1b, 0x21, 0x12, 0x34, 0x56};

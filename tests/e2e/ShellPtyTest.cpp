@@ -261,9 +261,7 @@ TEST_F(ShellPtyLoginNet, LoginSwitchesThatFailEndTheProgramWithoutTheShell) {
 TEST_F(ShellPtyLoginNet, FiltersSelectTheLinesOfTheDisplays) {
     start({"-ip", sim->address(), "-pw", PASSWORD});
     size_t at = expectOutput(loggedInPrompt());
-    const SimMac m = sim->tables().mac;
-    char mac[18];
-    snprintf(mac, sizeof mac, "%02X-%02X-%02X-%02X-%02X-%02X", m[0], m[1], m[2], m[3], m[4], m[5]);
+    const std::string mac = macOf(sim->tables().mac);
     const std::string deviceMac = std::string("\tMAC Address:\t") + mac + "\n";
     const std::string dsp = "\tDSP Firmware:\tVer. 4, Rev. 8\n";
     const std::string fpga = "\tFPGA Firmware:\tVer. 3, Rev. 1\n";
