@@ -59,6 +59,7 @@ struct Endpoint {
     int fd;
     uint16_t port;
     bool wildcard;  // bound to 0.0.0.0 to take broadcasts; answers with the receiver's address as source
+    bool stranger;  // not the receiver's: what it sends is recorded as STRANGER
 };
 
 // Where a receiver goes once a reply is out; an empty address stays.
@@ -134,6 +135,9 @@ struct SimulatedReceiver::Impl {
     std::vector<std::unique_ptr<LoopbackAddressClaim>> leftClaims;
     std::vector<Endpoint> endpoints;
     std::vector<PendingReply> pending;
+    // Guarded by the owner's state mutex: opened when faults name them, closed by stop().
+    std::unique_ptr<LoopbackAddressClaim> strangerClaim;
+    std::map<std::pair<SimStranger, uint16_t>, Endpoint> strangers;
     int wakeFd = -1;
     std::thread thread;
     std::atomic<bool> stopping{false};
@@ -184,7 +188,7 @@ struct SimulatedReceiver::Impl {
                 closeAll(into);
                 return false;
             }
-            into.push_back({fd, port, false});
+            into.push_back({fd, port, false, false});
         }
         if (config.listenBroadcastDiscovery) {
             int fd = openBound("0.0.0.0", BROADCAST_DISCOVERY_PORT, true, why);
@@ -192,7 +196,7 @@ struct SimulatedReceiver::Impl {
                 closeAll(into);
                 return false;
             }
-            into.push_back({fd, BROADCAST_DISCOVERY_PORT, true});
+            into.push_back({fd, BROADCAST_DISCOVERY_PORT, true, false});
         }
         return true;
     }
@@ -309,24 +313,92 @@ struct SimulatedReceiver::Impl {
         if (sentBytes != static_cast<ssize_t>(out.bytes.size())) {
             return false;
         }
-        record.push_back({SimDirection::SENT, out.from.port, dottedOf(out.to.sin_addr), ntohs(out.to.sin_port),
-                          out.bytes, SimVerdict::ACCEPTED});
+        record.push_back({out.from.stranger ? SimDirection::STRANGER : SimDirection::SENT, out.from.port,
+                          dottedOf(out.to.sin_addr), ntohs(out.to.sin_port), out.bytes, SimVerdict::ACCEPTED});
         owner.recordChanged.notify_all();
         return true;
     }
 
-    // The faults' leading datagrams now, and their flood as pending sends.
-    void sendLeading(const SimFaults& applied, const Endpoint& at, const sockaddr_in& to) {
-        const Clock::time_point now = Clock::now();
+    // The stranger's socket for the port asked, opened on first use; nullptr when it cannot be.
+    // State lock held.
+    const Endpoint* strangerFor(SimStranger kind, uint16_t port) {
+        const std::pair<SimStranger, uint16_t> key{kind, kind == SimStranger::OTHER_PORT ? 0 : port};
+        auto known = strangers.find(key);
+        if (known != strangers.end()) {
+            return &known->second;
+        }
+        std::string at = address;
+        if (kind == SimStranger::OTHER_ADDRESS) {
+            if (!strangerClaim) {
+                auto claim = std::make_unique<LoopbackAddressClaim>();
+                if (claim->claimFirstFree().empty()) {
+                    error = "no free loopback address for a stranger";
+                    return nullptr;
+                }
+                strangerClaim = std::move(claim);
+            }
+            at = strangerClaim->address();
+        }
+        std::string why;
+        int fd = openBound(at, key.second, false, why);
+        if (fd < 0) {
+            error = why;
+            return nullptr;
+        }
+        sockaddr_in local{};
+        socklen_t localSize = sizeof local;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize);
+        return &(strangers[key] = Endpoint{fd, ntohs(local.sin_port), false, true});
+    }
+
+    // Opens the strangers that faults name, for port or for every port the receiver serves.
+    // State lock held.
+    void openStrangers(const SimFaults& faults, uint16_t port) {
+        std::vector<uint16_t> ports{port};
+        if (port == SimFaultWindow::ANY_PORT) {
+            ports.clear();
+            for (const auto& entry : handlers) {
+                ports.push_back(entry.first);
+            }
+        }
+        for (SimStranger kind : faults.strangers) {
+            for (uint16_t each : ports) {
+                strangerFor(kind, each);
+            }
+        }
+    }
+
+    void closeStrangers() {
+        for (auto& entry : strangers) {
+            close(entry.second.fd);
+        }
+        strangers.clear();
+        strangerClaim.reset();
+    }
+
+    // The faults' leading datagrams and the strangers' copies of the reply now, and their flood
+    // as pending sends.
+    void sendLeading(const SimFaults& applied, const Endpoint& at, const sockaddr_in& to,
+                     const std::vector<uint8_t>& reply) {
+        std::vector<std::pair<Endpoint, std::vector<uint8_t>>> burst;
         for (const std::vector<uint8_t>& bytes : applied.leading) {
-            transmit({now, at, to, bytes, {}});
+            burst.push_back({at, bytes});
+        }
+        for (SimStranger kind : reply.empty() ? std::vector<SimStranger>() : applied.strangers) {
+            if (const Endpoint* stranger = strangerFor(kind, at.port)) {
+                burst.push_back({*stranger, reply});
+            }
+        }
+        const Clock::time_point now = Clock::now();
+        for (const auto& datagram : burst) {
+            transmit({now, datagram.first, to, datagram.second, {}});
         }
         if (applied.floodEveryMs <= 0) {
             return;
         }
         for (int after = applied.floodEveryMs; after < applied.floodForMs; after += applied.floodEveryMs) {
-            for (const std::vector<uint8_t>& bytes : applied.leading) {
-                pending.push_back({now + std::chrono::milliseconds(after), at, to, bytes, {}});
+            for (const auto& datagram : burst) {
+                pending.push_back({now + std::chrono::milliseconds(after), datagram.first, to, datagram.second, {}});
             }
         }
     }
@@ -366,12 +438,17 @@ struct SimulatedReceiver::Impl {
         std::swap(moveTo, move);
         int delayMs = 0;
         const SimFaults* applied = nullptr;
+        const std::vector<uint8_t> genuine = reply;
         const bool answers = applyFaults(at.port, reply, delayMs, applied);
-        sendLeading(*applied, at, from);
+        sendLeading(*applied, at, from, genuine);
         if (!answers) {
             return moveTo;
         }
         PendingReply out{Clock::now() + std::chrono::milliseconds(delayMs), at, from, reply, moveTo};
+        for (int copy = 1; copy <= applied->duplicates; ++copy) {
+            pending.push_back(
+                {out.due + std::chrono::milliseconds(copy * applied->duplicateAfterMs), at, from, reply, {}});
+        }
         if (delayMs > 0) {
             pending.push_back(out);
             return {};
@@ -514,7 +591,7 @@ struct SimulatedReceiver::Impl {
         sockaddr_in local{};
         socklen_t localSize = sizeof local;
         getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize);
-        PendingReply out{Clock::now(), {fd, ntohs(local.sin_port), false}, to, owner.statusPacket(), {}};
+        PendingReply out{Clock::now(), {fd, ntohs(local.sin_port), false, false}, to, owner.statusPacket(), {}};
         bool sent = transmit(out);
         close(fd);
         return sent;
@@ -649,6 +726,7 @@ void SimulatedReceiver::stop() {
     impl->claim.reset();
     impl->leftClaims.clear();
     auto lock = lockState();
+    impl->closeStrangers();
     impl->running = false;
     impl->periodic.on = false;
 }
@@ -671,16 +749,19 @@ std::string SimulatedReceiver::error() const {
 void SimulatedReceiver::setFaults(const SimFaults& faults) {
     auto lock = lockState();
     impl->faults = faults;
+    impl->openStrangers(faults, SimFaultWindow::ANY_PORT);
 }
 
 void SimulatedReceiver::setFaults(uint16_t port, const SimFaults& faults) {
     auto lock = lockState();
     impl->portFaults[port] = faults;
+    impl->openStrangers(faults, port);
 }
 
 void SimulatedReceiver::addFaultWindow(const SimFaultWindow& window) {
     auto lock = lockState();
     impl->windows.push_back({window, 0});
+    impl->openStrangers(window.faults, window.port);
 }
 
 void SimulatedReceiver::clearFaults() {
@@ -703,6 +784,17 @@ std::vector<SimDatagram> SimulatedReceiver::received(uint16_t port) const {
 std::vector<SimDatagram> SimulatedReceiver::sent(uint16_t port) const {
     auto lock = lockState();
     return impl->recorded(SimDirection::SENT, port);
+}
+
+std::vector<SimDatagram> SimulatedReceiver::strangersSent() const {
+    auto lock = lockState();
+    std::vector<SimDatagram> chosen;
+    for (const SimDatagram& datagram : impl->record) {
+        if (datagram.direction == SimDirection::STRANGER) {
+            chosen.push_back(datagram);
+        }
+    }
+    return chosen;
 }
 
 void SimulatedReceiver::clearDatagrams() {

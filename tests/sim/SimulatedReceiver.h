@@ -42,7 +42,15 @@ enum class SimVerdict {
     UNSUPPORTED,    // a port this receiver listens on without a message for this model: silent
 };
 
-enum class SimDirection { RECEIVED, SENT };
+// STRANGER: a datagram of a stranger's (SimStranger) to the asker, not from any of the
+// receiver's ports; localPort is the stranger's port.
+enum class SimDirection { RECEIVED, SENT, STRANGER };
+
+// A socket that is not the receiver's port being asked, sending the asker a copy of the reply.
+enum class SimStranger {
+    OTHER_PORT,     // another port of the receiver's own address
+    OTHER_ADDRESS,  // the port asked, on another loopback address (claimed like a receiver's)
+};
 
 struct SimDatagram {
     SimDirection direction;
@@ -66,6 +74,11 @@ struct SimFaults {
     std::vector<std::vector<uint8_t>> leading{};
     int floodForMs = 0;     // and sent again every floodEveryMs for this long after each request
     int floodEveryMs = 50;
+    int duplicates = 0;        // every reply sent this many times more,
+    int duplicateAfterMs = 0;  // each copy this long after the one before
+    // Strangers that send the asker a copy of the reply the receiver would send, before it
+    // (also when no reply follows: silent, dropped); the flood repeats the copies too.
+    std::vector<SimStranger> strangers{};
 };
 
 // Faults that start later and may end: from the from-th datagram on port (counted from when
@@ -109,6 +122,8 @@ public:
     std::string address() const;  // the address now bound (it follows an accepted address change)
     std::string error() const;
 
+    // The strangers that faults name get their sockets here, on the caller's thread, and keep
+    // them until stop(), so that the number of open descriptors holds still while they send.
     void setFaults(const SimFaults& faults);                 // every port without its own faults
     void setFaults(uint16_t port, const SimFaults& faults);  // one port
     // Windows are checked in the order they were added; the first that covers a datagram
@@ -119,6 +134,7 @@ public:
     std::vector<SimDatagram> datagrams() const;
     std::vector<SimDatagram> received(uint16_t port) const;
     std::vector<SimDatagram> sent(uint16_t port) const;
+    std::vector<SimDatagram> strangersSent() const;  // every STRANGER datagram, in order
     void clearDatagrams();
     // Wait until at least count datagrams were received on / sent from port.
     bool waitForReceived(uint16_t port, size_t count, int timeoutMs) const;
