@@ -18,6 +18,9 @@ public:
     int connect(int fd, const sockaddr* address, socklen_t length) override {
         return ::connect(fd, address, length);
     }
+    int getpeername(int fd, sockaddr* address, socklen_t* length) override {
+        return ::getpeername(fd, address, length);
+    }
     int close(int fd) override { return ::close(fd); }
     ssize_t sendto(int fd, const void* data, size_t size, int flags, const sockaddr* to,
                    socklen_t toLength) override {

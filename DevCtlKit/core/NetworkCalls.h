@@ -18,6 +18,7 @@ public:
     virtual int setsockopt(int fd, int level, int name, const void* value, socklen_t length) = 0;
     virtual int bind(int fd, const sockaddr* address, socklen_t length) = 0;
     virtual int connect(int fd, const sockaddr* address, socklen_t length) = 0;
+    virtual int getpeername(int fd, sockaddr* address, socklen_t* length) = 0;
     virtual int close(int fd) = 0;
     // A null destination sends to the connected peer.
     virtual ssize_t sendto(int fd, const void* data, size_t size, int flags, const sockaddr* to,

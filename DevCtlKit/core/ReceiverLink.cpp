@@ -27,20 +27,25 @@ const long long STATUS_WAIT_SECONDS = 1;
 
 // Up to four tries, each one whole send and a wait of up to a second for one datagram of at
 // most `capacity` bytes; a try succeeds when that datagram held at least `needed` bytes, which
-// are then copied to reply (when given).
-bool exchange(int fd, const unsigned char* request, int requestSize, unsigned char* reply, int capacity,
+// are then copied to reply (when given). The tries run on a socket of their own, connected where
+// the link's socket is, so that a reply to an earlier exchange, late or repeated, never counts
+// as this one's; a late reply to an earlier try does, as every try sends the same bytes.
+bool exchange(int linkFd, const unsigned char* request, int requestSize, unsigned char* reply, int capacity,
               int needed) {
-    if (fd < 0 || requestSize < 0 || capacity < 0 || (request == nullptr && requestSize > 0)) {
+    if (linkFd < 0 || requestSize < 0 || capacity < 0 || (request == nullptr && requestSize > 0)) {
         return false;
     }
-    drainQueued(fd, monotonicMicros() + TRY_WAIT_MICROS);
+    UdpSocket own = UdpSocket::connectedLike(linkFd);
+    if (!own.isOpen()) {
+        return false;
+    }
     std::vector<unsigned char> scratch(static_cast<size_t>(capacity));
     for (int attempt = 0; attempt < EXCHANGE_TRIES; ++attempt) {
-        ssize_t sent = network().send(fd, request, static_cast<size_t>(requestSize), 0);
-        if (sent != requestSize || !waitReadable(fd, TRY_WAIT_MICROS)) {
+        ssize_t sent = network().send(own.fd(), request, static_cast<size_t>(requestSize), 0);
+        if (sent != requestSize || !waitReadable(own.fd(), TRY_WAIT_MICROS)) {
             continue;
         }
-        ssize_t got = network().recv(fd, scratch.data(), scratch.size(), MSG_DONTWAIT);
+        ssize_t got = network().recv(own.fd(), scratch.data(), scratch.size(), MSG_DONTWAIT);
         if (got < 0 || got < needed) {
             continue;
         }

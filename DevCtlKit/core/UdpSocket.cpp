@@ -60,6 +60,20 @@ UdpSocket UdpSocket::connected(const std::string& address, uint16_t port) {
     return connected(bytes, port);
 }
 
+UdpSocket UdpSocket::connectedLike(int fd) {
+    sockaddr_in peer{};
+    socklen_t size = sizeof peer;
+    if (fd < 0 || network().getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 ||
+        peer.sin_family != AF_INET) {
+        return UdpSocket();
+    }
+    UdpSocket made = open();
+    if (made.isOpen() && network().connect(made.m_fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
+        return UdpSocket();
+    }
+    return made;
+}
+
 bool UdpSocket::bindTo(uint16_t port) {
     const unsigned char anyAddress[4] = {0, 0, 0, 0};
     sockaddr_in local = socketAddress(anyAddress, port);

@@ -25,6 +25,9 @@ public:
     // is not strictly dotted-decimal.
     static UdpSocket connected(const unsigned char address[4], uint16_t port);
     static UdpSocket connected(const std::string& address, uint16_t port);
+    // A new socket connected where fd is, on a port of its own: a late reply to an exchange on
+    // fd, or a copy of one, cannot reach it. Not open when fd is not connected or a step fails.
+    static UdpSocket connectedLike(int fd);
 
     bool bindTo(uint16_t port);
     bool connectTo(const unsigned char address[4], uint16_t port);

@@ -15,8 +15,6 @@ const int EXCHANGE_TRIES = 4;
 const long long MICROS_PER_MILLI = 1000;
 // Each try of the login and of a section read waits this long.
 const long long TRY_WAIT_MICROS = 1000 * MICROS_PER_MILLI;
-// A flood of stale datagrams may hold up a poll by this much at most.
-const long long DRAIN_LIMIT_MICROS = 1000 * MICROS_PER_MILLI;
 const int RECONTACT_TIMEOUT_MS = 2000;
 const int PASSWORD_CHARS = 8;
 const size_t DATAGRAM_LIMIT = STATUS_PACKET_SIZE;
@@ -195,17 +193,19 @@ bool ExchangeReceiver::answersOwnSocket(const unsigned char* request, size_t siz
     return false;
 }
 
-long ExchangeReceiver::receiveAnyReply(int fd, const unsigned char* request, size_t size, unsigned char* reply,
+long ExchangeReceiver::receiveAnyReply(int linkFd, const unsigned char* request, size_t size, unsigned char* reply,
                                        size_t capacity) {
-    if (fd < 0 || reply == nullptr || capacity == 0) {
+    if (reply == nullptr || capacity == 0) {
         return -1;
     }
-    drainQueued(fd, monotonicMicros() + DRAIN_LIMIT_MICROS);
-    for (int attempt = 0; attempt < EXCHANGE_TRIES; ++attempt) {
-        if (network().send(fd, request, size, 0) != static_cast<ssize_t>(size) || !waitReadable(fd, TRY_WAIT_MICROS)) {
+    // A socket of its own, so that no reply to an earlier exchange is taken for this one's.
+    UdpSocket own = UdpSocket::connectedLike(linkFd);
+    for (int attempt = 0; own.isOpen() && attempt < EXCHANGE_TRIES; ++attempt) {
+        if (network().send(own.fd(), request, size, 0) != static_cast<ssize_t>(size) ||
+            !waitReadable(own.fd(), TRY_WAIT_MICROS)) {
             continue;
         }
-        ssize_t got = network().recv(fd, reply, capacity, MSG_DONTWAIT);
+        ssize_t got = network().recv(own.fd(), reply, capacity, MSG_DONTWAIT);
         if (got >= 0) {
             return got;
         }
@@ -219,18 +219,18 @@ bool ExchangeReceiver::carriesOwnIdentity(const StatusPoll& poll, unsigned char*
 }
 
 bool ExchangeReceiver::pollExactStatus(const StatusPoll& poll, unsigned char* packet, int timeout) {
-    int fd = configSocket(poll.portIndex);
-    if (packet == nullptr || fd < 0 || poll.packetSize > DATAGRAM_LIMIT || poll.deviceCodeOffset >= poll.packetSize) {
+    if (packet == nullptr || poll.packetSize > DATAGRAM_LIMIT || poll.deviceCodeOffset >= poll.packetSize) {
         return false;
     }
-    drainQueued(fd, monotonicMicros() + DRAIN_LIMIT_MICROS);
+    // A socket of its own: a late or repeated packet answers only the poll that asked for it.
+    UdpSocket own = UdpSocket::connectedLike(configSocket(poll.portIndex));
     unsigned char scratch[DATAGRAM_LIMIT];
-    for (int attempt = 0; attempt < EXCHANGE_TRIES; ++attempt) {
-        if (network().send(fd, poll.request, poll.requestSize, 0) != static_cast<ssize_t>(poll.requestSize) ||
-            !waitReadable(fd, timeout * MICROS_PER_MILLI)) {
+    for (int attempt = 0; own.isOpen() && attempt < EXCHANGE_TRIES; ++attempt) {
+        if (network().send(own.fd(), poll.request, poll.requestSize, 0) != static_cast<ssize_t>(poll.requestSize) ||
+            !waitReadable(own.fd(), timeout * MICROS_PER_MILLI)) {
             continue;
         }
-        ssize_t got = network().recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+        ssize_t got = network().recv(own.fd(), scratch, sizeof scratch, MSG_DONTWAIT);
         if (got != static_cast<ssize_t>(poll.packetSize) || !carriesOwnIdentity(poll, scratch)) {
             continue;
         }

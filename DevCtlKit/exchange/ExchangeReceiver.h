@@ -251,7 +251,7 @@ private:
 
     bool stepApplies(ReceiverParameter needs, ReceiverParameter without);
     bool answersOwnSocket(const unsigned char* request, size_t size, uint16_t port, size_t replySize);
-    long receiveAnyReply(int fd, const unsigned char* request, size_t size, unsigned char* reply, size_t capacity);
+    long receiveAnyReply(int linkFd, const unsigned char* request, size_t size, unsigned char* reply, size_t capacity);
     bool carriesOwnIdentity(const StatusPoll& poll, unsigned char* packet);
 
     pstruct& m_credentials;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <utility>
@@ -37,6 +38,27 @@ TEST(UdpSocket, ConnectedRefusesAnAddressThatIsNotStrictlyDotted) {
         EXPECT_FALSE(UdpSocket::connected(address, 8209).isOpen()) << address;
     }
     EXPECT_TRUE(UdpSocket::connected("127.0.0.1", 8209).isOpen());
+}
+
+sockaddr_in endpointOf(int fd, bool peer) {
+    sockaddr_in where{};
+    socklen_t size = sizeof where;
+    (peer ? getpeername : getsockname)(fd, reinterpret_cast<sockaddr*>(&where), &size);
+    return where;
+}
+
+TEST(UdpSocket, ConnectedLikeTalksToTheSamePeerFromAPortOfItsOwn) {
+    UdpSocket link = UdpSocket::connected("127.0.0.1", 8209);
+    ASSERT_TRUE(link.isOpen());
+    UdpSocket own = UdpSocket::connectedLike(link.fd());
+    ASSERT_TRUE(own.isOpen());
+    EXPECT_NE(link.fd(), own.fd());
+    EXPECT_EQ(endpointOf(link.fd(), true).sin_addr.s_addr, endpointOf(own.fd(), true).sin_addr.s_addr);
+    EXPECT_EQ(htons(8209), endpointOf(own.fd(), true).sin_port);
+    EXPECT_NE(endpointOf(link.fd(), false).sin_port, endpointOf(own.fd(), false).sin_port);
+
+    EXPECT_FALSE(UdpSocket::connectedLike(UdpSocket::open().fd()).isOpen());
+    EXPECT_FALSE(UdpSocket::connectedLike(-1).isOpen());
 }
 
 TEST(UdpSocket, SenderAddressIsDottedText) {

@@ -125,6 +125,22 @@ int ScriptedNetwork::connect(int fd, const sockaddr* address, socklen_t length) 
     return 0;
 }
 
+int ScriptedNetwork::getpeername(int fd, sockaddr* address, socklen_t* length) {
+    Socket* socket = find(fd);
+    if (socket == nullptr) {
+        return failWith(EBADF);
+    }
+    if (!socket->connected) {
+        return failWith(ENOTCONN);
+    }
+    if (address == nullptr || length == nullptr || *length < sizeof(sockaddr_in)) {
+        return failWith(EINVAL);
+    }
+    memcpy(address, &socket->peer, sizeof socket->peer);
+    *length = sizeof socket->peer;
+    return 0;
+}
+
 int ScriptedNetwork::close(int fd) { return m_sockets.erase(fd) == 0 ? failWith(EBADF) : 0; }
 
 ssize_t ScriptedNetwork::sendto(int fd, const void* data, size_t size, int, const sockaddr* to, socklen_t toLength) {

@@ -56,6 +56,7 @@ public:
     int setsockopt(int fd, int level, int name, const void* value, socklen_t length) override;
     int bind(int fd, const sockaddr* address, socklen_t length) override;
     int connect(int fd, const sockaddr* address, socklen_t length) override;
+    int getpeername(int fd, sockaddr* address, socklen_t* length) override;
     int close(int fd) override;
     ssize_t sendto(int fd, const void* data, size_t size, int flags, const sockaddr* to, socklen_t toLength) override;
     ssize_t recvfrom(int fd, void* into, size_t capacity, int flags, sockaddr* from, socklen_t* fromLength) override;
