@@ -4,6 +4,23 @@
 // What every family's fault matrix shares: the faults a receiver answers an exchange with, the
 // time an exchange may take, and the two things it must leave as they were (every current
 // value, and the process's descriptors).
+//
+// Beyond the faults() that fail an exchange, faultKinds() hold what may reach the asker besides
+// its reply; a family runs runKindCase over kindCasesOf(its exchanges):
+// - Late: the first reply comes just after its try ended, the second on time. A late reply to
+//   an earlier try of the same exchange may acknowledge it, since every try sends the same
+//   bytes and the receiver has applied exactly what then becomes current; so the exchange
+//   succeeds. The late reply then arrives while the same exchange runs again (round 1) against
+//   a silent receiver: a reply to an earlier exchange never answers a later one, so round 1
+//   fails and changes nothing.
+// - Duplicated: every reply comes twice, the copy a little later; the exchange succeeds, and
+//   the copy never answers the silent round 1.
+// - ForeignSender: copies of the reply come from another port of the receiver's address and
+//   from the asked port on another loopback address, instead of the reply: never taken for it,
+//   so the exchange fails and changes nothing.
+// - ForeignFirst: both copies come before the reply itself, which the exchange still takes.
+// - Flood: strangers send copies of the reply to the asker all through the exchange of a
+//   silent receiver, which still fails within its bound and changes nothing.
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -15,6 +32,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -147,9 +165,10 @@ inline std::unique_ptr<Receiver> loggedInReceiver(SimulatedReceiver& sim, const 
 }
 
 // A family's matrix: the receiver settings of the test's own environment and the object under
-// test, unlinked at the end (its end wipes the credentials it filled).
-template <class Exchange>
-class ExchangeMatrixNet : public ::testing::TestWithParam<ExchangeCase<Exchange>> {
+// test, unlinked at the end (its end wipes the credentials it filled). Its cases are
+// ExchangeCase or KindCase.
+template <class Exchange, template <class> class CaseOf = ExchangeCase>
+class ExchangeMatrixNet : public ::testing::TestWithParam<CaseOf<Exchange>> {
 protected:
     void TearDown() override {
         if (model) {
@@ -219,6 +238,162 @@ inline bool applyNetworkChange(Receiver& receiver) {
 }
 inline bool resetReceiver(Receiver& receiver) {
     return receiver.reset();
+}
+
+// One try of a status poll (the exchanges that want the exact reply) and of a configuration
+// exchange.
+const int POLL_TRY_MS = 2000;
+const int CONFIG_TRY_MS = 1000;
+// How long a late reply comes after its try ended, and a copy after the reply: long enough for
+// the exchange to have moved on, well inside the next try.
+const int LATE_BY_MS = 300;
+
+// What a kind expects of the exchange.
+enum class KindExpectation {
+    FAILS,                     // fails and changes nothing
+    SUCCEEDS,                  // succeeds: the reply came, whatever came with it
+    SUCCEEDS_THEN_NEXT_FAILS,  // succeeds; round 1 against a silent receiver fails and changes nothing
+};
+
+struct FaultKind {
+    const char* name;
+    // Sets the faults on the receiver for an exchange on port whose tries wait tryMs each.
+    std::function<void(SimulatedReceiver&, uint16_t port, int tryMs)> arrange;
+    KindExpectation expectation;
+    bool fromStrangers;  // strangers send, and the case checks that they did
+};
+
+inline FaultKind standingKind(const char* name, const SimFaults& faults, KindExpectation expectation) {
+    return {name, [faults](SimulatedReceiver& sim, uint16_t port, int) { sim.setFaults(port, faults); },
+            expectation, !faults.strangers.empty()};
+}
+
+inline void arrangeLate(SimulatedReceiver& sim, uint16_t port, int tryMs) {
+    SimFaultWindow late;
+    late.port = port;
+    late.count = 1;
+    late.faults.delayMs = tryMs + LATE_BY_MS;
+    SimFaultWindow onTime = late;
+    onTime.from = 2;
+    onTime.faults = SimFaults();
+    SimFaultWindow silent = late;
+    silent.from = 3;
+    silent.count = SimFaultWindow::FOREVER;
+    silent.faults = SimFaults();
+    silent.faults.silent = true;
+    for (const SimFaultWindow& window : {late, onTime, silent}) {
+        sim.addFaultWindow(window);
+    }
+}
+
+inline const std::vector<FaultKind>& faultKinds() {
+    static const std::vector<FaultKind> all = [] {
+        const std::vector<SimStranger> bothStrangers = {SimStranger::OTHER_PORT, SimStranger::OTHER_ADDRESS};
+        SimFaults twice;
+        twice.duplicates = 1;
+        twice.duplicateAfterMs = LATE_BY_MS;
+        SimFaults instead;
+        instead.silent = true;
+        instead.strangers = bothStrangers;
+        SimFaults first;
+        first.strangers = bothStrangers;
+        return std::vector<FaultKind>{
+            {"Late", arrangeLate, KindExpectation::SUCCEEDS_THEN_NEXT_FAILS, false},
+            standingKind("Duplicated", twice, KindExpectation::SUCCEEDS_THEN_NEXT_FAILS),
+            standingKind("ForeignSender", instead, KindExpectation::FAILS),
+            standingKind("ForeignFirst", first, KindExpectation::SUCCEEDS),
+            {"Flood",
+             [instead](SimulatedReceiver& sim, uint16_t port, int tryMs) {
+                 SimFaults flood = instead;
+                 flood.floodEveryMs = 10;
+                 flood.floodForMs = tryMs + LATE_BY_MS;
+                 sim.setFaults(port, flood);
+             },
+             KindExpectation::FAILS, true},
+        };
+    }();
+    return all;
+}
+
+template <class Exchange>
+struct KindCase {
+    const Exchange* exchange;
+    const FaultKind* kind;
+};
+
+// Every exchange against every kind.
+template <class Exchanges, class Exchange = std::decay_t<decltype(*std::begin(std::declval<Exchanges&>()))>>
+std::vector<KindCase<Exchange>> kindCasesOf(const Exchanges& exchanges) {
+    std::vector<KindCase<Exchange>> cases;
+    for (const Exchange& exchange : exchanges) {
+        for (const FaultKind& kind : faultKinds()) {
+            cases.push_back({&exchange, &kind});
+        }
+    }
+    return cases;
+}
+
+template <class Exchange>
+std::string kindCaseName(const ::testing::TestParamInfo<KindCase<Exchange>>& info) {
+    return std::string(info.param.exchange->name) + "_" + info.param.kind->name;
+}
+
+// How gtest shows a case's parameter.
+template <class Exchange>
+void PrintTo(const KindCase<Exchange>& c, std::ostream* out) {
+    *out << c.exchange->name << " " << c.kind->name;
+}
+
+// One kind against one exchange (its port, its run(model), exactReply and boundMs) of a
+// receiver model that is logged in and read back, and the simulated receiver it talks to,
+// which answers well until now. changeReceiver (when given) changes on the receiver what only
+// the exchange's reply would carry; the values of skipped are not compared.
+template <class Exchange, class Model>
+void runKindCase(const Exchange& exchange, const FaultKind& kind, SimulatedReceiver& sim, Model& model,
+                 const std::function<void()>& changeReceiver = nullptr,
+                 std::initializer_list<ReceiverParameter> skipped = {}) {
+    kind.arrange(sim, exchange.port, exchange.exactReply ? POLL_TRY_MS : CONFIG_TRY_MS);
+    const std::vector<std::string> before = currentValues(model, skipped);
+    const int descriptors = openDescriptors();
+    if (changeReceiver) {
+        changeReceiver();
+    }
+    auto round = [&](int number) {
+        const Outcome outcome = timed([&] { return exchange.run(model); });
+        EXPECT_LT(outcome.tookMs, exchange.boundMs) << "round " << number;
+        return outcome.succeeded;
+    };
+
+    const bool succeeded = round(0);
+    switch (kind.expectation) {
+    case KindExpectation::FAILS:
+        EXPECT_FALSE(succeeded);
+        EXPECT_EQ(before, currentValues(model, skipped));
+        break;
+    case KindExpectation::SUCCEEDS:
+        EXPECT_TRUE(succeeded);
+        break;
+    case KindExpectation::SUCCEEDS_THEN_NEXT_FAILS: {
+        EXPECT_TRUE(succeeded);
+        // As the last status packet decodes: a re-contact that finds no status decodes it again,
+        // and it may be older than what round 0 acknowledged.
+        model.updateStatus();
+        const std::vector<std::string> acknowledged = currentValues(model, skipped);
+        SimFaults silent;
+        silent.silent = true;
+        sim.setFaults(exchange.port, silent);
+        // The same values again: only an acknowledgement taken from round 0 could make it succeed.
+        EXPECT_FALSE(round(1)) << "round 1 took what round 0 left for its answer";
+        EXPECT_EQ(acknowledged, currentValues(model, skipped));
+        // The late reply or the copy did reach the asker meanwhile.
+        EXPECT_GE(sim.sent(exchange.port).size(), 2u);
+        break;
+    }
+    }
+    if (kind.fromStrangers) {
+        EXPECT_FALSE(sim.strangersSent().empty()) << sim.error();
+    }
+    EXPECT_EQ(descriptors, openDescriptors());
 }
 
 }  // namespace faultmatrix

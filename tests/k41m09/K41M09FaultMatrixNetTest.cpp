@@ -1,7 +1,11 @@
 // Every K41M09 exchange against a receiver that answers it badly: silent or short by a byte,
 // and for the status poll also long by a byte or noise of its length. Each case must end within
 // the exchange's tries, fail, leave every current value as it was (nothing unacknowledged
-// becomes current) and leave no descriptor open.
+// becomes current) and leave no descriptor open. Then every exchange against every kind of
+// faultKinds() (tests/core/FaultMatrix.h): a late first reply, every reply twice, copies of the
+// reply from strangers instead of it or before it, and a flood of them; each ends in time and
+// takes no reply but its own (a late reply to an earlier try of the same exchange counts, as it
+// answers the same bytes; a reply to an earlier exchange never does).
 
 #include <gtest/gtest.h>
 
@@ -37,6 +41,7 @@ struct Exchange {
     uint16_t port;
     std::function<bool(Receiver&)> run;
     bool exactReply;  // only a reply of the exact size and form counts
+    double boundMs = EXCHANGE_BOUND_MS;
 };
 
 const Exchange EXCHANGES[] = {
@@ -69,6 +74,11 @@ std::vector<Case> allCases() {
     }
     return cases;
 }
+
+class K41M09FaultKindMatrixNet : public ExchangeMatrixNet<Exchange, KindCase> {
+protected:
+    std::unique_ptr<SimulatedK41M09Receiver> sim;
+};
 
 class K41M09FaultMatrixNet : public ::testing::TestWithParam<Case> {
 protected:
@@ -122,3 +132,17 @@ TEST_P(K41M09FaultMatrixNet, FailsInTimeChangesNothingAndClosesWhatItOpened) {
 }
 
 INSTANTIATE_TEST_SUITE_P(K41M09, K41M09FaultMatrixNet, ::testing::ValuesIn(allCases()), caseName);
+
+TEST_P(K41M09FaultKindMatrixNet, EndsInTimeAndTakesOnlyItsOwnReply) {
+    K41M09SimConfig config;
+    config.password = LOGIN_PASSWORD;
+    config.followAddressChange = false;
+    sim = std::make_unique<SimulatedK41M09Receiver>(config);
+    ASSERT_TRUE(sim->start()) << sim->error();
+    model = loggedInReceiver(*sim, LOGIN_PASSWORD);
+    ASSERT_NE(model, nullptr);
+    runKindCase(*GetParam().exchange, *GetParam().kind, *sim, *model);
+}
+
+INSTANTIATE_TEST_SUITE_P(K41M09, K41M09FaultKindMatrixNet, ::testing::ValuesIn(kindCasesOf(EXCHANGES)),
+                         kindCaseName<Exchange>);

@@ -6,8 +6,12 @@
 // would show in the current values. Each case must end within the exchange's tries, fail,
 // leave every current value as it was and leave no descriptor open. The guide's walk over the
 // sections is the exception: any datagram answers a section request, and a silent one ends the
-// walk, which then holds only what was answered. The link keeps its descriptors flat over
-// many reconnects.
+// walk, which then holds only what was answered. Then every exchange but the guide's walk
+// against every kind of faultKinds() (tests/core/FaultMatrix.h): a late first reply, every
+// reply twice, copies of the reply from strangers instead of it or before it, and a flood of
+// them; each ends in time and takes no reply but its own (a late reply to an earlier try of the
+// same exchange counts, as it answers the same bytes; a reply to an earlier exchange never
+// does). The link keeps its descriptors flat over many reconnects.
 
 #include <gtest/gtest.h>
 
@@ -157,6 +161,25 @@ protected:
     std::unique_ptr<SimulatedK62M26Receiver> sim;
 };
 
+// The exchanges that fail when nothing answers them: all but the guide's walk.
+const std::vector<ModelExchange>& failingExchanges() {
+    static const std::vector<ModelExchange> all = [] {
+        std::vector<ModelExchange> exchanges;
+        for (const ModelExchange& e : modelExchanges()) {
+            if (!walksTheGuide(*e.exchange)) {
+                exchanges.push_back(e);
+            }
+        }
+        return exchanges;
+    }();
+    return all;
+}
+
+class K62M26FaultKindMatrixNet : public ExchangeMatrixNet<ModelExchange, KindCase> {
+protected:
+    std::unique_ptr<SimulatedK62M26Receiver> sim;
+};
+
 }  // namespace
 
 TEST_P(K62M26FaultMatrixNet, FailsInTimeChangesNothingAndClosesWhatItOpened) {
@@ -189,6 +212,18 @@ TEST_P(K62M26FaultMatrixNet, FailsInTimeChangesNothingAndClosesWhatItOpened) {
 
 INSTANTIATE_TEST_SUITE_P(K62M26, K62M26FaultMatrixNet, ::testing::ValuesIn(casesOf(modelExchanges())),
                          exchangeCaseName<ModelExchange>);
+
+TEST_P(K62M26FaultKindMatrixNet, EndsInTimeAndTakesOnlyItsOwnReply) {
+    const Exchange& exchange = *GetParam().exchange->exchange;
+    sim = videoReceiver(GetParam().exchange->deviceCode);
+    ASSERT_TRUE(sim->start()) << sim->error();
+    model = loggedInReceiver(*sim, LOGIN_PASSWORD);
+    ASSERT_NE(model, nullptr);
+    runKindCase(exchange, *GetParam().kind, *sim, *model, [&] { sim->update(exchange.receiverChange); }, GUIDE);
+}
+
+INSTANTIATE_TEST_SUITE_P(K62M26, K62M26FaultKindMatrixNet, ::testing::ValuesIn(kindCasesOf(failingExchanges())),
+                         kindCaseName<ModelExchange>);
 
 TEST(K62M26ReconnectNet, DescriptorsStayFlatOverAThousandReconnects) {
     SecretsEnvironment secrets;

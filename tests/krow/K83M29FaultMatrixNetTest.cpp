@@ -64,22 +64,34 @@ const Exchange EXCHANGES[] = {
     {"Reset", ktabport::RESET, resetReceiver, false, EXCHANGE_BOUND_MS, unchanged},
 };
 
-class K83M29FaultMatrixNet : public ExchangeMatrixNet<Exchange> {
-protected:
+// A receiver that answers well, and the object logged into it.
+template <class Fixture>
+void startLoggedIn(Fixture& fixture) {
+    K83M29SimConfig config;
+    config.password = LOGIN_PASSWORD;
+    config.followAddressChange = false;
+    fixture.sim = std::make_unique<SimulatedK83M29Receiver>(config);
+    ASSERT_TRUE(fixture.sim->start()) << fixture.sim->error();
+    fixture.model = loggedInReceiver(*fixture.sim, LOGIN_PASSWORD);
+    ASSERT_NE(fixture.model, nullptr);
+}
+
+template <template <class> class CaseOf>
+class K83M29Matrix : public ExchangeMatrixNet<Exchange, CaseOf> {
+public:
     std::unique_ptr<SimulatedK83M29Receiver> sim;
+    using ExchangeMatrixNet<Exchange, CaseOf>::model;
 };
+
+using K83M29FaultMatrixNet = K83M29Matrix<ExchangeCase>;
+using K83M29FaultKindMatrixNet = K83M29Matrix<KindCase>;
 
 }  // namespace
 
 TEST_P(K83M29FaultMatrixNet, FailsInTimeChangesNothingAndClosesWhatItOpened) {
     const ExchangeCase<Exchange>& c = GetParam();
-    K83M29SimConfig config;
-    config.password = LOGIN_PASSWORD;
-    config.followAddressChange = false;
-    sim = std::make_unique<SimulatedK83M29Receiver>(config);
-    ASSERT_TRUE(sim->start()) << sim->error();
-    model = loggedInReceiver(*sim, LOGIN_PASSWORD);
-    ASSERT_NE(model, nullptr);
+    startLoggedIn(*this);
+    ASSERT_FALSE(HasFatalFailure());
     const std::vector<std::string> before = currentValues(*model);
     const int descriptors = openDescriptors();
     sim->update(c.exchange->receiverChange);
@@ -95,6 +107,16 @@ TEST_P(K83M29FaultMatrixNet, FailsInTimeChangesNothingAndClosesWhatItOpened) {
 
 INSTANTIATE_TEST_SUITE_P(K83M29, K83M29FaultMatrixNet, ::testing::ValuesIn(casesOf(EXCHANGES)),
                          exchangeCaseName<Exchange>);
+
+TEST_P(K83M29FaultKindMatrixNet, EndsInTimeAndTakesOnlyItsOwnReply) {
+    const KindCase<Exchange>& c = GetParam();
+    startLoggedIn(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    runKindCase(*c.exchange, *c.kind, *sim, *model, [&] { sim->update(c.exchange->receiverChange); });
+}
+
+INSTANTIATE_TEST_SUITE_P(K83M29, K83M29FaultKindMatrixNet, ::testing::ValuesIn(kindCasesOf(EXCHANGES)),
+                         kindCaseName<Exchange>);
 
 TEST(K83M29ReconnectNet, DescriptorsStayFlatOverAThousandReconnects) {
     SecretsEnvironment secrets;

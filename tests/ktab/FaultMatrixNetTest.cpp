@@ -1,7 +1,11 @@
 // Every K62 and K41Tab exchange against a receiver that answers it badly: silent or short by a
 // byte, and for the status poll also long by a byte or noise of its length. Each case must end
 // within the exchange's tries, fail, leave every current value as it was (nothing
-// unacknowledged becomes current) and leave no descriptor open. A configuration write counts
+// unacknowledged becomes current) and leave no descriptor open. Then every exchange against
+// every kind of faultKinds() (tests/core/FaultMatrix.h): a late first reply, every reply
+// twice, copies of the reply from strangers instead of it or before it, and a flood of them;
+// each ends in time and takes no reply but its own (a late reply to an earlier try of the same
+// exchange counts, as it answers the same bytes; a reply to an earlier exchange never does). A configuration write counts
 // as acknowledged by any datagram at least as long as the message, and a read by one at least
 // as long as its reply, so a long or noisy answer to those is not a fault. The link keeps its
 // descriptors flat over many reconnects.
@@ -36,6 +40,7 @@ struct Exchange {
     uint16_t port;
     std::function<bool(KTabBase&)> run;
     bool exactReply;  // only a reply of the exact size and form counts
+    double boundMs = EXCHANGE_BOUND_MS;
 };
 
 const Exchange EXCHANGES[] = {
@@ -114,6 +119,31 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     return std::string(info.param.model) + "_" + info.param.exchange->name + "_" + info.param.fault->name;
 }
 
+// An exchange of one of the two models.
+struct ModelExchange {
+    std::string name;
+    const char* model;
+    const Exchange* exchange;
+};
+
+const std::vector<ModelExchange>& modelExchanges() {
+    static const std::vector<ModelExchange> all = [] {
+        std::vector<ModelExchange> exchanges;
+        for (const char* model : {"K62M20", "K41M12"}) {
+            for (const Exchange& exchange : EXCHANGES) {
+                exchanges.push_back({std::string(model) + "_" + exchange.name, model, &exchange});
+            }
+        }
+        return exchanges;
+    }();
+    return all;
+}
+
+class FaultKindMatrixNet : public ::testing::TestWithParam<KindCase<ModelExchange>> {
+protected:
+    SecretsEnvironment secrets;
+};
+
 }  // namespace
 
 TEST_P(FaultMatrixNet, FailsInTimeChangesNothingAndClosesWhatItOpened) {
@@ -139,6 +169,20 @@ TEST_P(FaultMatrixNet, FailsInTimeChangesNothingAndClosesWhatItOpened) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KTab, FaultMatrixNet, ::testing::ValuesIn(allCases()), caseName);
+
+TEST_P(FaultKindMatrixNet, EndsInTimeAndTakesOnlyItsOwnReply) {
+    const KindCase<ModelExchange>& c = GetParam();
+    KTabLinkNet link(c.exchange->model);
+    ASSERT_TRUE(link.started) << link.sim->error();
+    ASSERT_TRUE(link.connect());
+    ASSERT_TRUE(link.receiver().login(LOGIN_PASSWORD));
+    ASSERT_TRUE(link.receiver().readCurrentSettings());
+    ASSERT_TRUE(link.receiver().getStatus());
+    runKindCase(*c.exchange->exchange, *c.kind, *link.sim, link.receiver());
+}
+
+INSTANTIATE_TEST_SUITE_P(KTab, FaultKindMatrixNet, ::testing::ValuesIn(kindCasesOf(modelExchanges())),
+                         kindCaseName<ModelExchange>);
 
 TEST(KTabReconnectNet, DescriptorsStayFlatOverAThousandReconnects) {
     SecretsEnvironment secrets;
