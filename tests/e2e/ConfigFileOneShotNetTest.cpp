@@ -168,7 +168,7 @@ TEST_P(ConfigRoundTripNet, ASavedFileLoadsBackIntoAFreshReceiverAndSavesTheSame)
     EXPECT_NE(saved.out.find("\nConfiguration saved to " + path("first.xml") + ".\n"), std::string::npos)
         << saved.out;
     const KTabState before = first->tables();
-    first->stop();
+    first->stopKeepingAddress();
 
     std::unique_ptr<SimulatedKTabReceiver> fresh = start(GetParam(), address);
     // No file carries the fixed keys: the receiver's own stay.

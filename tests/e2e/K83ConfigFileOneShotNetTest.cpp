@@ -153,7 +153,7 @@ protected:
         TaviResult saved = run(*first, {"-save", path("first.xml")});
         EXPECT_EQ(saved.status, 0) << saved.err;
         EXPECT_EQ(saved.out, savedText(path("first.xml")) + END_OF_RUN);
-        first->stop();
+        first->stopKeepingAddress();
 
         std::unique_ptr<Sim> fresh = start(address);
         fresh->update(freshFill);

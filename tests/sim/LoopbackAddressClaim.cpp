@@ -81,6 +81,13 @@ std::string LoopbackAddressClaim::reserveSpare() {
     return address;
 }
 
+void LoopbackAddressClaim::keepReserved(std::unique_ptr<LoopbackAddressClaim> claim) {
+    if (claim && !claim->address().empty()) {
+        std::lock_guard<std::mutex> lock(reservedMutex);
+        reserved.push_back(std::move(claim));
+    }
+}
+
 std::unique_ptr<LoopbackAddressClaim> LoopbackAddressClaim::takeReserved(const std::string& address) {
     std::lock_guard<std::mutex> lock(reservedMutex);
     auto found = std::find_if(reserved.begin(), reserved.end(),

@@ -31,7 +31,11 @@ public:
     // claim passes to the receiver that moves there (takeReserved), so that no receiver of another
     // test can take it in between.
     static std::string reserveSpare();
-    // The claim reserveSpare() holds for address, handed over; nullptr when there is none.
+    // Keeps a held claim for a receiver of this process to start at later (takeReserved), so
+    // that no receiver of another test can take the address in between.
+    static void keepReserved(std::unique_ptr<LoopbackAddressClaim> claim);
+    // The claim reserveSpare() or keepReserved() holds for address, handed over; nullptr when
+    // there is none.
     static std::unique_ptr<LoopbackAddressClaim> takeReserved(const std::string& address);
     const std::string& address() const { return held; }
 

@@ -685,9 +685,13 @@ bool SimulatedReceiver::start() {
     if (running()) {
         return true;
     }
-    auto claim = std::make_unique<LoopbackAddressClaim>();
     const std::string& wanted = impl->config.address;
-    std::string at = wanted.empty() ? claim->claimFirstFree() : (claim->claim(wanted) ? wanted : "");
+    std::unique_ptr<LoopbackAddressClaim> claim = wanted.empty() ? nullptr : LoopbackAddressClaim::takeReserved(wanted);
+    std::string at = claim ? wanted : "";
+    if (!claim) {
+        claim = std::make_unique<LoopbackAddressClaim>();
+        at = wanted.empty() ? claim->claimFirstFree() : (claim->claim(wanted) ? wanted : "");
+    }
     std::string why;
     if (at.empty()) {
         why = wanted.empty() ? "no free loopback address" : "cannot claim " + wanted + " (held by another receiver?)";
@@ -729,6 +733,12 @@ void SimulatedReceiver::stop() {
     impl->closeStrangers();
     impl->running = false;
     impl->periodic.on = false;
+}
+
+void SimulatedReceiver::stopKeepingAddress() {
+    std::unique_ptr<LoopbackAddressClaim> kept = std::move(impl->claim);
+    stop();
+    LoopbackAddressClaim::keepReserved(std::move(kept));
 }
 
 bool SimulatedReceiver::running() const {

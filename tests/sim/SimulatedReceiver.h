@@ -118,6 +118,9 @@ public:
     // Stops the thread and closes every socket; safe to call twice. Concrete classes call it
     // first in their destructor, so the thread never calls into a half-destroyed object.
     void stop();
+    // Stops, and keeps the address held for the next receiver of this process started at it,
+    // so that a receiver of another test cannot take it in between.
+    void stopKeepingAddress();
     bool running() const;
     std::string address() const;  // the address now bound (it follows an accepted address change)
     std::string error() const;

@@ -80,6 +80,20 @@ TEST(SimAddressNet, AnAddressHeldElsewhereCannotBeTaken) {
     EXPECT_EQ(sim.address(), address);
 }
 
+TEST(SimAddressNet, AnAddressKeptAtStopPassesToTheNextReceiverStartedThere) {
+    SimulatedK62Receiver first(testConfig());
+    ASSERT_TRUE(first.start()) << first.error();
+    const std::string address = first.address();
+    first.stopKeepingAddress();
+    LoopbackAddressClaim other;
+    EXPECT_FALSE(other.claim(address));
+    KTabSimConfig config = testConfig();
+    config.address = address;
+    SimulatedK62Receiver second(config);
+    EXPECT_TRUE(second.start()) << second.error();
+    EXPECT_EQ(second.address(), address);
+}
+
 TEST(SimAddressNet, OnlyLoopbackAddressesCanBeClaimed) {
     LoopbackAddressClaim claim;
     EXPECT_FALSE(claim.claim("192.0.2.1"));
