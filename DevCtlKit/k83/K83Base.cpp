@@ -11,6 +11,7 @@
 #include "Keycrypt.h"
 #include "NetworkCalls.h"
 #include "SocketWait.h"
+#include "UdpSocket.h"
 #include "WireFormat.h"
 #include "discovery/DiscoverRequestMSG.h"
 
@@ -130,13 +131,14 @@ long K83Base::awaitReply(int fd, long long deadline, Test test, const unsigned c
     return -1;
 }
 
-long K83Base::exchange(int fd, const unsigned char* request, size_t requestSize, Test test, size_t replySize,
+long K83Base::exchange(int linkFd, const unsigned char* request, size_t requestSize, Test test, size_t replySize,
                        unsigned char* into, size_t capacity, long long waitMicros) {
-    for (int attempt = 0; attempt < EXCHANGE_TRIES; ++attempt) {
-        if (network().send(fd, request, requestSize, 0) != static_cast<ssize_t>(requestSize)) {
+    UdpSocket own = UdpSocket::connectedLike(linkFd);
+    for (int attempt = 0; own.isOpen() && attempt < EXCHANGE_TRIES; ++attempt) {
+        if (network().send(own.fd(), request, requestSize, 0) != static_cast<ssize_t>(requestSize)) {
             continue;
         }
-        long got = awaitReply(fd, monotonicMicros() + waitMicros, test, request, replySize, into, capacity);
+        long got = awaitReply(own.fd(), monotonicMicros() + waitMicros, test, request, replySize, into, capacity);
         if (got >= 0) {
             return got;
         }
@@ -196,7 +198,9 @@ bool K83Base::pollStatus(unsigned char* packet, int timeout) {
 }
 
 bool K83Base::pollWith(pstruct& creds, unsigned char* packet, int timeout) {
-    int fd = configSocket(0);
+    // A socket of its own: a late or repeated status answers only the poll that asked for it.
+    UdpSocket own = UdpSocket::connectedLike(configSocket(0));
+    const int fd = own.fd();
     if (packet == nullptr || fd < 0 || timeout < 0) {
         return false;
     }
@@ -227,7 +231,8 @@ bool K83Base::pollWith(pstruct& creds, unsigned char* packet, int timeout) {
 }
 
 bool K83Base::connected(int timeout) {
-    int fd = configSocket(0);
+    UdpSocket own = UdpSocket::connectedLike(configSocket(0));
+    const int fd = own.fd();
     if (fd < 0 || timeout < 0) {
         return false;
     }

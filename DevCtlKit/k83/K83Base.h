@@ -151,8 +151,9 @@ private:
     // rest; the taken one is received into into (at most capacity bytes). Its length, or -1.
     long awaitReply(int fd, long long deadline, Test test, const unsigned char* request, size_t replySize,
                     unsigned char* into, size_t capacity);
-    // Up to four tries of one send and one wait of waitMicros.
-    long exchange(int fd, const unsigned char* request, size_t requestSize, Test test, size_t replySize,
+    // Up to four tries of one send and one wait of waitMicros, on a socket of their own connected
+    // where linkFd is, so that a reply to an earlier exchange (late, or a copy) is never taken.
+    long exchange(int linkFd, const unsigned char* request, size_t requestSize, Test test, size_t replySize,
                   unsigned char* into, size_t capacity, long long waitMicros);
     Verdict readReply(const unsigned char* datagram, size_t length, const unsigned char* request, size_t replySize);
     Verdict acknowledgement(const unsigned char* datagram, size_t length, const unsigned char* request, size_t);

@@ -10,9 +10,16 @@
 // opcode, so a reply that is merely short or long is no fault to those. The network write is
 // faulted twice: at its acknowledgement, and after it at the re-contact, whose identify reply
 // must be exact.
+//
+// Then the exchanges of one reply per try against every kind of faultKinds()
+// (tests/core/FaultMatrix.h): a late first reply, every reply twice, copies of the reply from
+// strangers instead of it or before it, and a flood of them; each ends in time and takes no
+// reply but its own (a late reply to an earlier try of the same exchange counts, as the
+// receiver has acted on the same message; a reply to an earlier exchange never does).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -229,6 +236,50 @@ protected:
     SecretsEnvironment secrets;
 };
 
+// The exchanges of one reply per try that the kinds of faultKinds() apply to, on the main
+// model: those whose tries wait two seconds (the status poll and the login) and those of one.
+// The link check (one wait), the program-information walk, the SDT walk and the re-contact
+// (faulted from its second reply) are left to the matrix above. The list read and the network
+// write make more than one request, which the silence after a late first reply would meet, so
+// they are not given that kind.
+struct KindExchange {
+    const char* name;
+    const Exchange* exchange;
+    bool twoSecondTries;
+    bool oneRequest;
+};
+
+const std::vector<KindExchange>& kindExchanges() {
+    static const std::vector<KindExchange> all = [] {
+        std::vector<KindExchange> chosen;
+        for (const Exchange& e : EXCHANGES) {
+            const std::string name = e.name;
+            if (name == "LinkCheck" || name == "ProgramInfo" || name == "SdtRead" || name == "NetworkRecontact") {
+                continue;
+            }
+            chosen.push_back(
+                {e.name, &e, name == "StatusPoll" || name == "Login", name != "ListRead" && name != "NetworkWrite"});
+        }
+        return chosen;
+    }();
+    return all;
+}
+
+std::vector<KindCase<KindExchange>> k83KindCases() {
+    std::vector<KindCase<KindExchange>> cases = kindCasesOf(kindExchanges());
+    cases.erase(std::remove_if(cases.begin(), cases.end(),
+                               [](const KindCase<KindExchange>& c) {
+                                   return !c.exchange->oneRequest && std::string(c.kind->name) == "Late";
+                               }),
+                cases.end());
+    return cases;
+}
+
+class K83FaultKindMatrixNet : public ::testing::TestWithParam<KindCase<KindExchange>> {
+protected:
+    SecretsEnvironment secrets;
+};
+
 std::string nameOf(const Case& c) {
     return std::string(c.model) + "_" + c.exchange->name + "_" + c.fault->name;
 }
@@ -271,6 +322,30 @@ TEST_P(K83FaultMatrixNet, FailsInTimeChangesNothingAndClosesWhatItOpened) {
 }
 
 INSTANTIATE_TEST_SUITE_P(K83, K83FaultMatrixNet, ::testing::ValuesIn(allCases()), caseName);
+
+TEST_P(K83FaultKindMatrixNet, EndsInTimeAndTakesOnlyItsOwnReply) {
+    const KindExchange& chosen = *GetParam().exchange;
+    K83LinkNet link(MAIN_MODEL);
+    ASSERT_TRUE(link.started) << link.sim->error();
+    ASSERT_NE(link.model, nullptr);
+    ASSERT_TRUE(link.connect());
+    ASSERT_TRUE(link.receiver().login(LOGIN_PASSWORD));
+    ASSERT_TRUE(link.receiver().readCurrentSettings());
+    ASSERT_TRUE(link.receiver().getStatus());
+    link.receiver().updateStatus();
+    // Every exchange goes to the one command port; the tries of two seconds are the polls'.
+    const struct {
+        uint16_t port;
+        std::function<bool(K83Base&)> run;
+        bool exactReply;
+        double boundMs;
+    } exchange{link.sim->commandPort(), [&](K83Base&) { return chosen.exchange->run(*link.model); },
+               chosen.twoSecondTries, static_cast<double>(chosen.exchange->waitsMs + SLACK_MS)};
+    runKindCase(exchange, *GetParam().kind, *link.sim, link.receiver(), [&] { link.sim->update(changeEverything); });
+}
+
+INSTANTIATE_TEST_SUITE_P(K83, K83FaultKindMatrixNet, ::testing::ValuesIn(k83KindCases()),
+                         kindCaseName<KindExchange>);
 
 TEST(K83ReconnectNet, DescriptorsStayFlatOverAThousandReconnects) {
     K83LinkNet link(MAIN_MODEL);
