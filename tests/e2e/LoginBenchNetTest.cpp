@@ -23,10 +23,13 @@ struct Runs {
     size_t received = 0;  // datagrams to the receiver in one run
     size_t sent = 0;      // and back
 
-    double median() {
-        std::sort(millis.begin(), millis.end());
-        return millis[millis.size() / 2];
+    double median() const {
+        std::vector<double> sorted = millis;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
     }
+    double fastest() const { return *std::min_element(millis.begin(), millis.end()); }
+    double slowest() const { return *std::max_element(millis.begin(), millis.end()); }
 };
 
 // The receiver's side of one run, as the floor client's script: each request with its port
@@ -102,13 +105,13 @@ TEST(LoginBenchNet, MedianOneShotLoginWithShdev) {
     }
     printf("bench-login: model %s, %d runs, tavi median %.1f ms (min %.1f, max %.1f), datagrams per run: %zu to the "
            "receiver, %zu back\n",
-           config.model.name.c_str(), count, tavi.median(), tavi.millis.front(), tavi.millis.back(), tavi.received,
+           config.model.name.c_str(), count, tavi.median(), tavi.fastest(), tavi.slowest(), tavi.received,
            tavi.sent);
     if (floorClient != nullptr && !floor.millis.empty()) {
         unlink(scriptPath);
         printf("bench-login: floor (minimal C client, same round trips) median %.1f ms (min %.1f, max %.1f), "
                "datagrams per run: %zu to the receiver, %zu back\n",
-               floor.median(), floor.millis.front(), floor.millis.back(), floor.received, floor.sent);
+               floor.median(), floor.fastest(), floor.slowest(), floor.received, floor.sent);
         printf("bench-login: ratio tavi/floor %.2f\n", tavi.median() / floor.median());
         EXPECT_EQ(tavi.received, floor.received);
         EXPECT_EQ(tavi.sent, floor.sent);
