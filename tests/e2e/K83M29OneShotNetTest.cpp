@@ -60,12 +60,7 @@ protected:
         return rf[0].bytes;
     }
 
-    std::string mac() const {
-        SimMac m = sim->snapshot().mac;
-        char text[32];
-        snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", m[0], m[1], m[2], m[3], m[4], m[5]);
-        return text;
-    }
+    std::string mac() const { return macOf(sim->snapshot().mac); }
 
     std::unique_ptr<SimulatedK83M29Receiver> sim;
 };

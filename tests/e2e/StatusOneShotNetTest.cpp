@@ -63,12 +63,7 @@ protected:
         return runTavi(arguments);
     }
 
-    std::string mac() const {
-        SimMac m = sim->snapshot().mac;
-        char text[32];
-        snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", m[0], m[1], m[2], m[3], m[4], m[5]);
-        return text;
-    }
+    std::string mac() const { return macOf(sim->snapshot().mac); }
 
     std::unique_ptr<SimulatedK62Receiver> sim;
 };
