@@ -1,148 +1,124 @@
 // Every K41M09 exchange against a receiver that answers it badly: silent or short by a byte,
-// and for the status poll also long by a byte or noise of its length. Each case must end within
-// the exchange's tries, fail, leave every current value as it was (nothing unacknowledged
-// becomes current) and leave no descriptor open. Then every exchange against every kind of
-// faultKinds() (tests/core/FaultMatrix.h): a late first reply, every reply twice, copies of the
-// reply from strangers instead of it or before it, and a flood of them; each ends in time and
-// takes no reply but its own (a late reply to an earlier try of the same exchange counts, as it
-// answers the same bytes; a reply to an earlier exchange never does).
+// and where only the exact reply counts (the status poll, the link check and the network
+// re-contact, which are status polls) also long by a byte or noise of its length. What the
+// exchange's reply carries has changed on the receiver since the read-back, so a bad reply
+// taken for a good one would show in the current values. Each case must end within the
+// exchange's tries, fail, leave every current value as it was and leave no descriptor open.
+// Then every exchange against every kind of faultKinds() (tests/core/FaultMatrix.h): a late
+// first reply, every reply twice, copies of the reply from strangers instead of it or before
+// it, and a flood of them; each ends in time and takes no reply but its own (a late reply to an
+// earlier try of the same exchange counts, as it answers the same bytes; a reply to an earlier
+// exchange never does). The link keeps its descriptors flat over many reconnects.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "MessageRandom.h"
-#include "Password.h"
-#include "ReceiverSecrets.h"
 #include "SimulatedK41M09Receiver.h"
 #include "core/FaultMatrix.h"
 #include "core/SecretsEnvironment.h"
-#include "discovery/ReceiverFactory.h"
 
 namespace {
 
 using namespace faultmatrix;
 
 const char* const LOGIN_PASSWORD = "secret";
-const int LINK_TIMEOUT_MS = 4000;
 
-bool changePassword(Receiver& r) {
-    unsigned char key[16];
-    char password[] = "newpass1";
-    return ReceiverSecrets::transportKey(key) && r.changePassword(password, key);
+using Exchange = FamilyExchange<K41M09SimState>;
+constexpr auto unchanged = &changeNothing<K41M09SimState>;
+
+void changeStatus(K41M09SimState& s) {
+    s.rf.symbolRate = 22000;
+    s.status.signalStrength = 60;
 }
 
-struct Exchange {
-    const char* name;
-    uint16_t port;
-    std::function<bool(Receiver&)> run;
-    bool exactReply;  // only a reply of the exact size and form counts
-    double boundMs = EXCHANGE_BOUND_MS;
-};
+void changePIDTable(K41M09SimState& s) {
+    s.pidWords[0] = 0x2123;
+}
 
 const Exchange EXCHANGES[] = {
-    {"StatusPoll", ktabport::STATUS_POLL, [](Receiver& r) { return r.getStatus(); }, true},
-    {"Login", ktabport::PID, [](Receiver& r) { return r.login(LOGIN_PASSWORD); }, false},
-    {"TableReadBack", ktabport::PID, [](Receiver& r) { return r.readCurrentSettings(); }, false},
+    {"StatusPoll", ktabport::STATUS_POLL, pollStatusAndDecode, true, EXCHANGE_BOUND_MS, changeStatus},
+    {"LinkCheck", ktabport::STATUS_POLL, checkLink, true, EXCHANGE_BOUND_MS, changeStatus},
+    {"Login", ktabport::PID, [](Receiver& r) { return r.login(LOGIN_PASSWORD); }, false, EXCHANGE_BOUND_MS,
+     changePIDTable},
+    {"PIDTableRead", ktabport::PID, [](Receiver& r) { return r.readCurrentSettings(); }, false, EXCHANGE_BOUND_MS,
+     changePIDTable},
     {"PIDTableWrite", ktabport::PID,
-     [](Receiver& r) { return r.setIndexedParameter(PID, 0, "300") && r.apply(ALL_PARAMETERS); }, false},
-    {"RFWrite", ktabport::RF,
-     [](Receiver& r) { return r.setParameter(SYMBOL_RATE, "30000") && r.apply(ALL_PARAMETERS); }, false},
-    {"NetworkWrite", ktabport::NETWORK,
-     [](Receiver& r) { return r.setParameter(UNICAST_STATUS_PORT, "40000") && r.apply(ALL_PARAMETERS); }, false},
-    {"PasswordChange", ktabport::SET_PASSWORD, changePassword, false},
-    {"Reset", ktabport::RESET, [](Receiver& r) { return r.reset(); }, false},
+     [](Receiver& r) { return r.setIndexedParameter(PID, 0, "300") && r.apply(ALL_PARAMETERS); }, false,
+     EXCHANGE_BOUND_MS, unchanged},
+    {"RFWrite", ktabport::RF, applyTunerChange, false, EXCHANGE_BOUND_MS, unchanged},
+    {"NetworkWrite", ktabport::NETWORK, applyNetworkChange, false, EXCHANGE_BOUND_MS, unchanged},
+    // The network message is acknowledged; the receiver is then not found again.
+    {"NetworkRecontact", ktabport::STATUS_POLL, applyNetworkChange, true, RECONTACT_BOUND_MS, changeStatus},
+    {"PasswordChange", ktabport::SET_PASSWORD, changeToNewPassword, false, EXCHANGE_BOUND_MS, unchanged},
+    {"Reset", ktabport::RESET, resetReceiver, false, EXCHANGE_BOUND_MS, unchanged},
 };
 
-struct Case {
-    const Exchange* exchange;
-    const Fault* fault;
-};
-
-std::vector<Case> allCases() {
-    std::vector<Case> cases;
-    for (const Exchange& exchange : EXCHANGES) {
-        for (const Fault& f : faults()) {
-            if (!f.onlyExact || exchange.exactReply) {
-                cases.push_back({&exchange, &f});
-            }
-        }
-    }
-    return cases;
+std::unique_ptr<SimulatedK41M09Receiver> k41m09Receiver() {
+    K41M09SimConfig config;
+    config.password = LOGIN_PASSWORD;
+    config.followAddressChange = false;
+    return std::make_unique<SimulatedK41M09Receiver>(config);
 }
 
-class K41M09FaultKindMatrixNet : public ExchangeMatrixNet<Exchange, KindCase> {
-protected:
-    std::unique_ptr<SimulatedK41M09Receiver> sim;
-};
-
-class K41M09FaultMatrixNet : public ::testing::TestWithParam<Case> {
-protected:
-    void TearDown() override {
-        if (model) {
-            model->disconnect();
-        }
-        wipeCredentials(&m_sec);
-        setMessageRandomSequence({});
-    }
-
-    SecretsEnvironment secrets;
-    std::unique_ptr<SimulatedK41M09Receiver> sim;
-    std::unique_ptr<Receiver> model;
-};
-
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    return std::string(info.param.exchange->name) + "_" + info.param.fault->name;
+// A receiver that answers well, and the object logged into it.
+template <class Fixture>
+void startLoggedIn(Fixture& fixture) {
+    fixture.sim = k41m09Receiver();
+    ASSERT_TRUE(fixture.sim->start()) << fixture.sim->error();
+    fixture.model = loggedInReceiver(*fixture.sim, LOGIN_PASSWORD);
+    ASSERT_NE(fixture.model, nullptr);
 }
+
+template <template <class> class CaseOf>
+class K41M09Matrix : public ExchangeMatrixNet<Exchange, CaseOf> {
+public:
+    std::unique_ptr<SimulatedK41M09Receiver> sim;
+    using ExchangeMatrixNet<Exchange, CaseOf>::model;
+};
+
+using K41M09FaultMatrixNet = K41M09Matrix<ExchangeCase>;
+using K41M09FaultKindMatrixNet = K41M09Matrix<KindCase>;
 
 }  // namespace
 
 TEST_P(K41M09FaultMatrixNet, FailsInTimeChangesNothingAndClosesWhatItOpened) {
-    const Case& c = GetParam();
-    K41M09SimConfig config;
-    config.password = LOGIN_PASSWORD;
-    config.followAddressChange = false;
-    sim = std::make_unique<SimulatedK41M09Receiver>(config);
-    ASSERT_TRUE(sim->start()) << sim->error();
-    std::vector<uint8_t> packet = sim->statusPacketNow();
-    model.reset(ReceiverFactory::Create(packet.data(), packet.size(), sim->address(), 0, true));
-    ASSERT_NE(model, nullptr);
-    QUELO_ERRORS error = Q_ERROR_FAILED;
-    ASSERT_TRUE(model->connect(LINK_TIMEOUT_MS, error, false));
-    ASSERT_TRUE(model->login(LOGIN_PASSWORD));
-    ASSERT_TRUE(model->getStatus());
-    model->updateStatus();
-    ASSERT_TRUE(model->readCurrentSettings());
+    const ExchangeCase<Exchange>& c = GetParam();
+    startLoggedIn(*this);
+    ASSERT_FALSE(HasFatalFailure());
     const std::vector<std::string> before = currentValues(*model);
     const int descriptors = openDescriptors();
+    sim->update(c.exchange->receiverChange);
 
     sim->setFaults(c.exchange->port, c.fault->faults);
-    const auto start = std::chrono::steady_clock::now();
-    const bool succeeded = c.exchange->run(*model);
-    const double tookMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const Outcome outcome = timed([&] { return c.exchange->run(*model); });
 
-    EXPECT_FALSE(succeeded);
-    EXPECT_LT(tookMs, EXCHANGE_BOUND_MS);
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_LT(outcome.tookMs, c.exchange->boundMs);
     EXPECT_EQ(before, currentValues(*model));
     EXPECT_EQ(descriptors, openDescriptors());
 }
 
-INSTANTIATE_TEST_SUITE_P(K41M09, K41M09FaultMatrixNet, ::testing::ValuesIn(allCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(K41M09, K41M09FaultMatrixNet, ::testing::ValuesIn(casesOf(EXCHANGES)),
+                         exchangeCaseName<Exchange>);
 
 TEST_P(K41M09FaultKindMatrixNet, EndsInTimeAndTakesOnlyItsOwnReply) {
-    K41M09SimConfig config;
-    config.password = LOGIN_PASSWORD;
-    config.followAddressChange = false;
-    sim = std::make_unique<SimulatedK41M09Receiver>(config);
-    ASSERT_TRUE(sim->start()) << sim->error();
-    model = loggedInReceiver(*sim, LOGIN_PASSWORD);
-    ASSERT_NE(model, nullptr);
-    runKindCase(*GetParam().exchange, *GetParam().kind, *sim, *model);
+    const KindCase<Exchange>& c = GetParam();
+    startLoggedIn(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    runKindCase(*c.exchange, *c.kind, *sim, *model, [&] { sim->update(c.exchange->receiverChange); });
 }
 
 INSTANTIATE_TEST_SUITE_P(K41M09, K41M09FaultKindMatrixNet, ::testing::ValuesIn(kindCasesOf(EXCHANGES)),
                          kindCaseName<Exchange>);
+
+TEST(K41M09ReconnectNet, DescriptorsStayFlatOverAThousandReconnects) {
+    SecretsEnvironment secrets;
+    std::unique_ptr<SimulatedK41M09Receiver> sim = k41m09Receiver();
+    ASSERT_TRUE(sim->start()) << sim->error();
+    std::unique_ptr<Receiver> model = loggedInReceiver(*sim, LOGIN_PASSWORD);
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(reconnectsKeepDescriptors(*model, 1000));
+}

@@ -1,26 +1,26 @@
 // Every K62 and K41Tab exchange against a receiver that answers it badly: silent or short by a
-// byte, and for the status poll also long by a byte or noise of its length. Each case must end
-// within the exchange's tries, fail, leave every current value as it was (nothing
-// unacknowledged becomes current) and leave no descriptor open. Then every exchange against
-// every kind of faultKinds() (tests/core/FaultMatrix.h): a late first reply, every reply
-// twice, copies of the reply from strangers instead of it or before it, and a flood of them;
-// each ends in time and takes no reply but its own (a late reply to an earlier try of the same
-// exchange counts, as it answers the same bytes; a reply to an earlier exchange never does). A configuration write counts
-// as acknowledged by any datagram at least as long as the message, and a read by one at least
-// as long as its reply, so a long or noisy answer to those is not a fault. The link keeps its
+// byte, and where only the exact reply counts (the status poll, the link check and the network
+// re-contact, which are status polls) also long by a byte or noise of its length. The K62M20
+// and the K41M12 run every exchange their models have; the key tables neither has run on a
+// model that has them. What the exchange's reply carries has changed on the receiver since the
+// read-back, so a bad reply taken for a good one would show in the current values. Each case
+// must end within the exchange's tries, fail, leave every current value as it was and leave no
+// descriptor open. Then every exchange against every kind of faultKinds()
+// (tests/core/FaultMatrix.h): a late first reply, every reply twice, copies of the reply from
+// strangers instead of it or before it, and a flood of them; each ends in time and takes no
+// reply but its own (a late reply to an earlier try of the same exchange counts, as it answers
+// the same bytes; a reply to an earlier exchange never does). A configuration write counts as
+// acknowledged by any datagram at least as long as the message, and a read by one at least as
+// long as its reply, so a long or noisy answer to those is not a fault. The link keeps its
 // descriptors flat over many reconnects.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "KTabModelCatalog.h"
-#include "MessageRandom.h"
-#include "Password.h"
+#include "KTabSimModel.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62Receiver.h"
 #include "core/FaultMatrix.h"
@@ -30,108 +30,165 @@ namespace {
 
 using namespace faultmatrix;
 
-using Bytes = std::vector<uint8_t>;
-
 const char* const LOGIN_PASSWORD = "secret";
-const int LINK_TIMEOUT_MS = 4000;
 
-struct Exchange {
-    const char* name;
-    uint16_t port;
-    std::function<bool(KTabBase&)> run;
-    bool exactReply;  // only a reply of the exact size and form counts
-    double boundMs = EXCHANGE_BOUND_MS;
-};
+using Exchange = FamilyExchange<KTabState>;
+constexpr auto unchanged = &changeNothing<KTabState>;
 
-const Exchange EXCHANGES[] = {
-    {"StatusPoll", ktabport::STATUS_POLL, [](KTabBase& r) { return r.getStatus(); }, true},
-    {"Login", ktabport::PID, [](KTabBase& r) { return r.login(LOGIN_PASSWORD); }, false},
-    {"TableReadBack", ktabport::PID, [](KTabBase& r) { return r.readCurrentSettings(); }, false},
-    {"RFWrite", ktabport::RF,
-     [](KTabBase& r) { return r.setParameter(SYMBOL_RATE, "30000") && r.apply(ALL_PARAMETERS); }, false},
-    {"PIDTableWrite", ktabport::PID,
-     [](KTabBase& r) { return r.setIndexedParameter(PID, 0, "100") && r.apply(ALL_PARAMETERS); }, false},
-    {"NetworkWrite", ktabport::NETWORK,
-     [](KTabBase& r) { return r.setParameter(UNICAST_STATUS_PORT, "40000") && r.apply(ALL_PARAMETERS); }, false},
-};
-
-struct Case {
-    const char* model;
-    const Exchange* exchange;
-    const Fault* fault;
-};
-
-std::vector<Case> allCases() {
-    std::vector<Case> cases;
-    for (const char* model : {"K62M20", "K41M12"}) {
-        for (const Exchange& exchange : EXCHANGES) {
-            for (const Fault& f : faults()) {
-                if (f.onlyExact && !exchange.exactReply) {
-                    continue;
-                }
-                cases.push_back({model, &exchange, &f});
-            }
-        }
-    }
-    return cases;
+bool readBack(Receiver& r) {
+    return r.readCurrentSettings();
 }
 
-class KTabLinkNet {
-public:
-    explicit KTabLinkNet(const std::string& model) {
-        KTabSimConfig config;
-        config.model = KTabSimModel::byName(model);
-        config.password = LOGIN_PASSWORD;
-        config.followAddressChange = false;
-        const ModelRow& row = modelRow(model);
-        if (row.family == Family::K62) {
-            sim = std::make_unique<SimulatedK62Receiver>(config);
-        } else {
-            sim = std::make_unique<SimulatedK41TabReceiver>(config);
-        }
-        started = sim->start();
-        Bytes packet = sim->statusPacketNow();
-        packet.resize(STATUS_PACKET_SIZE);
-        opened = row.make(packet.data(), sim->address(), true);
-    }
-    ~KTabLinkNet() {
-        opened->receiver().disconnect();
-        wipeCredentials(&m_sec);
-        setMessageRandomSequence({});
-    }
-    bool connect() {
-        QUELO_ERRORS error = Q_ERROR_FAILED;
-        return opened->receiver().connect(LINK_TIMEOUT_MS, error, false) && error == Q_ERROR_SUCCESS;
-    }
-    KTabBase& receiver() { return opened->receiver(); }
-
-    std::unique_ptr<SimulatedKTabReceiver> sim;
-    std::unique_ptr<OpenedModel> opened;
-    bool started = false;
-};
-
-class FaultMatrixNet : public ::testing::TestWithParam<Case> {
-protected:
-    SecretsEnvironment secrets;
-};
-
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    return std::string(info.param.model) + "_" + info.param.exchange->name + "_" + info.param.fault->name;
+// Fields of the status packet that are no table.
+void changeStatus(KTabState& s) {
+    s.rf.symbolRate = 22000;
+    s.rf.frequency = 11000;
 }
 
-// An exchange of one of the two models.
+void changePIDTable(KTabState& s) {
+    s.pidRoutes[0] = {0x0123, 0x0001};
+    s.destinations[0] = {{239, 9, 9, 9}, 7000};
+}
+
+void changePAT(KTabState& s) {
+    s.pat[0] = {77, 0x0177};
+}
+
+void changeCAPrograms(KTabState& s) {
+    s.caPrograms[0] = 1077;
+}
+
+void changeCAMWatchdog(KTabState& s) {
+    s.camWatchdogInterval = 77;
+}
+
+void changeRemapRules(KTabState& s) {
+    s.ipRemapEnable = 1;
+    s.remapRules[0].ttl = 9;
+}
+
+void changeFixedKeys(KTabState& s) {
+    s.fixedKeys[0].pidWord = 0x0177;
+    s.fixedKeys[0].key = {1, 2, 3, 4, 5, 6, 7, 8};
+}
+
+void changeCipher(KTabState& s) {
+    s.cipherIterations = 7;
+    s.cipherVersion = 2;
+}
+
+void changeKeyServer(KTabState& s) {
+    s.keyServerIp = {10, 7, 7, 7};
+    s.keyServerPort = 7077;
+}
+
+// An exchange of the family's table and the model feature it needs (0: every model has it).
+struct KTabExchange {
+    Exchange exchange;
+    unsigned needs;
+};
+
+const KTabExchange EXCHANGES[] = {
+    {{"StatusPoll", ktabport::STATUS_POLL, pollStatusAndDecode, true, EXCHANGE_BOUND_MS, changeStatus}, 0},
+    {{"LinkCheck", ktabport::STATUS_POLL, checkLink, true, EXCHANGE_BOUND_MS, changeStatus}, 0},
+    {{"Login", ktabport::PID, [](Receiver& r) { return r.login(LOGIN_PASSWORD); }, false, EXCHANGE_BOUND_MS,
+      changePIDTable},
+     0},
+    {{"PIDTableRead", ktabport::PID, readBack, false, EXCHANGE_BOUND_MS, changePIDTable}, 0},
+    {{"PATRead", ktabport::PAT, readBack, false, EXCHANGE_BOUND_MS, changePAT}, FEATURE_DESTINATIONS_AND_PAT},
+    {{"CAProgramRead", ktabport::CA_PROGRAM, readBack, false, EXCHANGE_BOUND_MS, changeCAPrograms}, FEATURE_CAM},
+    {{"CAMWatchdogRead", ktabport::CAM_WATCHDOG, readBack, false, EXCHANGE_BOUND_MS, changeCAMWatchdog}, FEATURE_CAM},
+    {{"IPRemapRead", ktabport::IP_REMAP, readBack, false, EXCHANGE_BOUND_MS, changeRemapRules}, FEATURE_IP_REMAP},
+    {{"FixedKeysRead", ktabport::FIXED_KEYS, readBack, false, EXCHANGE_BOUND_MS, changeFixedKeys},
+     FEATURE_FIXED_KEYS},
+    {{"CipherRead", ktabport::CIPHER_SABER, readBack, false, EXCHANGE_BOUND_MS, changeCipher}, FEATURE_CIPHER_KEY},
+    {{"KeyServerRead", ktabport::KEY_SERVER, readBack, false, EXCHANGE_BOUND_MS, changeKeyServer},
+     FEATURE_KEY_SERVER},
+    {{"PIDTableWrite", ktabport::PID,
+      [](Receiver& r) { return r.setIndexedParameter(PID, 0, "100") && r.apply(ALL_PARAMETERS); }, false,
+      EXCHANGE_BOUND_MS, unchanged},
+     0},
+    {{"PATWrite", ktabport::PAT,
+      [](Receiver& r) { return r.setIndexedParameter(PROGRAM_NUMBER, 0, "9") && r.apply(ALL_PARAMETERS); }, false,
+      EXCHANGE_BOUND_MS, unchanged},
+     FEATURE_DESTINATIONS_AND_PAT},
+    {{"CAProgramWrite", ktabport::CA_PROGRAM,
+      [](Receiver& r) { return r.setIndexedParameter(CA_PROGRAM_NUMBER, 0, "1002") && r.apply(ALL_PARAMETERS); },
+      false, EXCHANGE_BOUND_MS, unchanged},
+     FEATURE_CAM},
+    {{"CAMWatchdogWrite", ktabport::CAM_WATCHDOG,
+      [](Receiver& r) { return r.setParameter(CAM_WATCHDOG_INTERVAL, "45") && r.apply(ALL_PARAMETERS); }, false,
+      EXCHANGE_BOUND_MS, unchanged},
+     FEATURE_CAM},
+    {{"IPRemapWrite", ktabport::IP_REMAP,
+      [](Receiver& r) { return r.setParameter(IP_REMAP_ENABLE, "1") && r.apply(ALL_PARAMETERS); }, false,
+      EXCHANGE_BOUND_MS, unchanged},
+     FEATURE_IP_REMAP},
+    {{"FixedKeysWrite", ktabport::FIXED_KEYS,
+      [](Receiver& r) { return r.setIndexedParameter(FIXED_KEY_PID, 0, "300") && r.apply(ALL_PARAMETERS); }, false,
+      EXCHANGE_BOUND_MS, unchanged},
+     FEATURE_FIXED_KEYS},
+    {{"CipherWrite", ktabport::CIPHER_SABER,
+      [](Receiver& r) { return r.setParameter(CIPHER_SABER_ITERATIONS, "9") && r.apply(ALL_PARAMETERS); }, false,
+      EXCHANGE_BOUND_MS, unchanged},
+     FEATURE_CIPHER_KEY},
+    {{"KeyServerWrite", ktabport::KEY_SERVER,
+      [](Receiver& r) { return r.setParameter(CS_SERVER_PORT, "7000") && r.apply(ALL_PARAMETERS); }, false,
+      EXCHANGE_BOUND_MS, unchanged},
+     FEATURE_KEY_SERVER},
+    {{"RFWrite", ktabport::RF, applyTunerChange, false, EXCHANGE_BOUND_MS, unchanged}, 0},
+    {{"NetworkWrite", ktabport::NETWORK, applyNetworkChange, false, EXCHANGE_BOUND_MS, unchanged}, 0},
+    // The network message is acknowledged; the receiver is then not found again.
+    {{"NetworkRecontact", ktabport::STATUS_POLL, applyNetworkChange, true, RECONTACT_BOUND_MS, changeStatus}, 0},
+    {{"PasswordChange", ktabport::SET_PASSWORD, changeToNewPassword, false, EXCHANGE_BOUND_MS, unchanged}, 0},
+    {{"Reset", ktabport::RESET, resetReceiver, false, EXCHANGE_BOUND_MS, unchanged}, FEATURE_RESET},
+};
+
+// The CA list's write is acknowledged by the list's status message, ten bytes longer than the
+// write; a reply one byte short of it still acknowledges, so the write's short reply is cut
+// under the write's own length.
+const Fault& shortReplyTo(const Exchange& exchange, const Fault& f) {
+    static const Fault underTheWrite = fault("Short", [](SimFaults& faults) {
+        faults.truncateBy = ktabsize::CA_PROGRAM_STATUS - ktabsize::CA_PROGRAM + 1;
+    });
+    return std::string(exchange.name) == "CAProgramWrite" && f.faults.truncateBy > 0 ? underTheWrite : f;
+}
+
+// Each runs every exchange its model has.
+const char* const FAMILY_MODELS[] = {"K62M20", "K41M12"};
+// Each runs the exchanges that no family model has and it has.
+const char* const KEY_MODELS[] = {"K62M25", "K62M22", "K62M23"};
+
+// An exchange of one model.
 struct ModelExchange {
     std::string name;
     const char* model;
     const Exchange* exchange;
+    bool exactReply;
 };
+
+bool modelHas(const char* model, unsigned feature) {
+    return feature == 0 || KTabSimModel::byName(model).has(static_cast<KTabFeature>(feature));
+}
 
 const std::vector<ModelExchange>& modelExchanges() {
     static const std::vector<ModelExchange> all = [] {
         std::vector<ModelExchange> exchanges;
-        for (const char* model : {"K62M20", "K41M12"}) {
-            for (const Exchange& exchange : EXCHANGES) {
-                exchanges.push_back({std::string(model) + "_" + exchange.name, model, &exchange});
+        auto add = [&](const char* model, const Exchange& e) {
+            exchanges.push_back({std::string(model) + "_" + e.name, model, &e, e.exactReply});
+        };
+        for (const KTabExchange& e : EXCHANGES) {
+            bool familyModelHasIt = false;
+            for (const char* model : FAMILY_MODELS) {
+                if (modelHas(model, e.needs)) {
+                    add(model, e.exchange);
+                    familyModelHasIt = true;
+                }
+            }
+            for (const char* model : KEY_MODELS) {
+                if (!familyModelHasIt && modelHas(model, e.needs)) {
+                    add(model, e.exchange);
+                }
             }
         }
         return exchanges;
@@ -139,46 +196,73 @@ const std::vector<ModelExchange>& modelExchanges() {
     return all;
 }
 
-class FaultKindMatrixNet : public ::testing::TestWithParam<KindCase<ModelExchange>> {
-protected:
-    SecretsEnvironment secrets;
+std::vector<ExchangeCase<ModelExchange>> faultCases() {
+    std::vector<ExchangeCase<ModelExchange>> cases = casesOf(modelExchanges());
+    for (ExchangeCase<ModelExchange>& c : cases) {
+        c.fault = &shortReplyTo(*c.exchange->exchange, *c.fault);
+    }
+    return cases;
+}
+
+std::unique_ptr<SimulatedKTabReceiver> ktabReceiver(const char* model) {
+    KTabSimConfig config;
+    config.model = KTabSimModel::byName(model);
+    config.password = LOGIN_PASSWORD;
+    config.followAddressChange = false;
+    if (config.model.family == KTabFamily::K41TAB) {
+        return std::make_unique<SimulatedK41TabReceiver>(config);
+    }
+    return std::make_unique<SimulatedK62Receiver>(config);
+}
+
+// A receiver of the case's model that answers well, and the object logged into it.
+template <class Fixture>
+void startLoggedIn(Fixture& fixture, const char* model) {
+    fixture.sim = ktabReceiver(model);
+    ASSERT_TRUE(fixture.sim->start()) << fixture.sim->error();
+    fixture.model = loggedInReceiver(*fixture.sim, LOGIN_PASSWORD);
+    ASSERT_NE(fixture.model, nullptr);
+}
+
+template <template <class> class CaseOf>
+class KTabMatrix : public ExchangeMatrixNet<ModelExchange, CaseOf> {
+public:
+    std::unique_ptr<SimulatedKTabReceiver> sim;
+    using ExchangeMatrixNet<ModelExchange, CaseOf>::model;
 };
+
+using FaultMatrixNet = KTabMatrix<ExchangeCase>;
+using FaultKindMatrixNet = KTabMatrix<KindCase>;
 
 }  // namespace
 
 TEST_P(FaultMatrixNet, FailsInTimeChangesNothingAndClosesWhatItOpened) {
-    const Case& c = GetParam();
-    KTabLinkNet link(c.model);
-    ASSERT_TRUE(link.started) << link.sim->error();
-    ASSERT_TRUE(link.connect());
-    ASSERT_TRUE(link.receiver().login(LOGIN_PASSWORD));
-    ASSERT_TRUE(link.receiver().readCurrentSettings());
-    ASSERT_TRUE(link.receiver().getStatus());
-    const std::vector<std::string> before = currentValues(link.receiver());
+    const ExchangeCase<ModelExchange>& c = GetParam();
+    const Exchange& exchange = *c.exchange->exchange;
+    startLoggedIn(*this, c.exchange->model);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<std::string> before = currentValues(*model);
     const int descriptors = openDescriptors();
+    sim->updateTables(exchange.receiverChange);
 
-    link.sim->setFaults(c.exchange->port, c.fault->faults);
-    const auto start = std::chrono::steady_clock::now();
-    const bool succeeded = c.exchange->run(link.receiver());
-    const double tookMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    sim->setFaults(exchange.port, c.fault->faults);
+    const Outcome outcome = timed([&] { return exchange.run(*model); });
 
-    EXPECT_FALSE(succeeded);
-    EXPECT_LT(tookMs, EXCHANGE_BOUND_MS);
-    EXPECT_EQ(before, currentValues(link.receiver()));
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_LT(outcome.tookMs, exchange.boundMs);
+    EXPECT_EQ(before, currentValues(*model));
     EXPECT_EQ(descriptors, openDescriptors());
 }
 
-INSTANTIATE_TEST_SUITE_P(KTab, FaultMatrixNet, ::testing::ValuesIn(allCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(KTab, FaultMatrixNet, ::testing::ValuesIn(faultCases()),
+                         exchangeCaseName<ModelExchange>);
 
 TEST_P(FaultKindMatrixNet, EndsInTimeAndTakesOnlyItsOwnReply) {
     const KindCase<ModelExchange>& c = GetParam();
-    KTabLinkNet link(c.exchange->model);
-    ASSERT_TRUE(link.started) << link.sim->error();
-    ASSERT_TRUE(link.connect());
-    ASSERT_TRUE(link.receiver().login(LOGIN_PASSWORD));
-    ASSERT_TRUE(link.receiver().readCurrentSettings());
-    ASSERT_TRUE(link.receiver().getStatus());
-    runKindCase(*c.exchange->exchange, *c.kind, *link.sim, link.receiver());
+    const Exchange& exchange = *c.exchange->exchange;
+    startLoggedIn(*this, c.exchange->model);
+    ASSERT_FALSE(HasFatalFailure());
+    runKindCase(exchange, *c.kind, *sim, *model, [&] { sim->updateTables(exchange.receiverChange); });
 }
 
 INSTANTIATE_TEST_SUITE_P(KTab, FaultKindMatrixNet, ::testing::ValuesIn(kindCasesOf(modelExchanges())),
@@ -186,16 +270,11 @@ INSTANTIATE_TEST_SUITE_P(KTab, FaultKindMatrixNet, ::testing::ValuesIn(kindCases
 
 TEST(KTabReconnectNet, DescriptorsStayFlatOverAThousandReconnects) {
     SecretsEnvironment secrets;
-    for (const char* model : {"K62M20", "K41M12"}) {
-        KTabLinkNet link(model);
-        ASSERT_TRUE(link.started) << link.sim->error();
-        ASSERT_TRUE(link.connect());
-        link.receiver().disconnect();
-        const int descriptors = openDescriptors();
-        for (int i = 0; i < 1000; ++i) {
-            ASSERT_TRUE(link.connect()) << model << " reconnect " << i;
-            link.receiver().disconnect();
-        }
-        EXPECT_EQ(descriptors, openDescriptors()) << model;
+    for (const char* model : FAMILY_MODELS) {
+        std::unique_ptr<SimulatedKTabReceiver> sim = ktabReceiver(model);
+        ASSERT_TRUE(sim->start()) << sim->error();
+        std::unique_ptr<Receiver> receiver = loggedInReceiver(*sim, LOGIN_PASSWORD);
+        ASSERT_NE(receiver, nullptr) << model;
+        EXPECT_TRUE(reconnectsKeepDescriptors(*receiver, 1000)) << model;
     }
 }
