@@ -21,6 +21,10 @@
 // - ForeignFirst: both copies come before the reply itself, which the exchange still takes.
 // - Flood: strangers send copies of the reply to the asker all through the exchange of a
 //   silent receiver, which still fails within its bound and changes nothing.
+// An exchange that meets them otherwise says how in its KindShape: one wait without a retry
+// (its late reply fails it), faults that start at a later reply (a re-contact after its
+// write's acknowledgement), a walk that answers true whatever it was answered (held to the
+// values it shows), and what it rebuilds from its answers (a guide, emptied when none came).
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -29,7 +33,6 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
-#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <ostream>
@@ -85,8 +88,7 @@ inline int openDescriptors() {
 }
 
 // Every current value but the clock's and those of skipped, as text, list entries included.
-inline std::vector<std::string> currentValues(Receiver& receiver,
-                                              std::initializer_list<ReceiverParameter> skipped = {}) {
+inline std::vector<std::string> currentValues(Receiver& receiver, const std::vector<ReceiverParameter>& skipped = {}) {
     std::vector<std::string> values;
     for (int p = ALL_PARAMETERS + 1; p < MAX_RECEIVER_PARAM; ++p) {
         const ReceiverParameter parameter = static_cast<ReceiverParameter>(p);
@@ -248,6 +250,33 @@ const int CONFIG_TRY_MS = 1000;
 // the exchange to have moved on, well inside the next try.
 const int LATE_BY_MS = 300;
 
+// How many entries of a rebuilt list (a guide) are compared: its head, where any entry taken
+// from a reply shows.
+const int REBUILT_ENTRIES_CHECKED = 8;
+
+// The head of the lists of parameters, entry by entry.
+inline std::vector<std::string> listHead(Receiver& receiver, const std::vector<ReceiverParameter>& parameters) {
+    std::vector<std::string> head;
+    for (int i = 0; i < REBUILT_ENTRIES_CHECKED; ++i) {
+        for (ReceiverParameter parameter : parameters) {
+            head.push_back(receiver.getIndexedParameter(parameter, i, CURRENT).asString());
+        }
+    }
+    return head;
+}
+
+// Where an exchange meets the kinds otherwise than as tries of one request that report failure.
+struct KindShape {
+    int tryMs = 0;               // one try's wait; 0: that of a poll or a configuration exchange
+    bool singleWait = false;     // one wait and no retry: a late reply leaves it unanswered
+    int faultsFrom = 1;          // the reply of the port the faults start at, the late one included
+    bool reportsFailure = true;  // false for a walk that answers true whatever it was answered
+    // What the exchange rebuilds from its answers alone (a guide), compared apart from the other
+    // values, and its head (listHead) when nothing answered.
+    std::vector<ReceiverParameter> rebuilt;
+    std::vector<std::string> unansweredRebuilt;
+};
+
 // What a kind expects of the exchange.
 enum class KindExpectation {
     FAILS,                     // fails and changes nothing
@@ -257,33 +286,36 @@ enum class KindExpectation {
 
 struct FaultKind {
     const char* name;
-    // Sets the faults on the receiver for an exchange on port whose tries wait tryMs each.
-    std::function<void(SimulatedReceiver&, uint16_t port, int tryMs)> arrange;
+    // Sets the faults on the receiver for an exchange on port whose tries wait tryMs each, from
+    // its reply number from on.
+    std::function<void(SimulatedReceiver&, uint16_t port, int tryMs, int from)> arrange;
     KindExpectation expectation;
     bool fromStrangers;  // strangers send, and the case checks that they did
+    bool late = false;   // the reply comes only after its try ended
 };
 
+inline void arrangeFrom(SimulatedReceiver& sim, uint16_t port, int from, int count, const SimFaults& faults) {
+    SimFaultWindow window;
+    window.port = port;
+    window.from = from;
+    window.count = count;
+    window.faults = faults;
+    sim.addFaultWindow(window);
+}
+
 inline FaultKind standingKind(const char* name, const SimFaults& faults, KindExpectation expectation) {
-    return {name, [faults](SimulatedReceiver& sim, uint16_t port, int) { sim.setFaults(port, faults); },
+    return {name,
+            [faults](SimulatedReceiver& sim, uint16_t port, int, int from) {
+                arrangeFrom(sim, port, from, SimFaultWindow::FOREVER, faults);
+            },
             expectation, !faults.strangers.empty()};
 }
 
-inline void arrangeLate(SimulatedReceiver& sim, uint16_t port, int tryMs) {
-    SimFaultWindow late;
-    late.port = port;
-    late.count = 1;
-    late.faults.delayMs = tryMs + LATE_BY_MS;
-    SimFaultWindow onTime = late;
-    onTime.from = 2;
-    onTime.faults = SimFaults();
-    SimFaultWindow silent = late;
-    silent.from = 3;
-    silent.count = SimFaultWindow::FOREVER;
-    silent.faults = SimFaults();
-    silent.faults.silent = true;
-    for (const SimFaultWindow& window : {late, onTime, silent}) {
-        sim.addFaultWindow(window);
-    }
+// Only the one reply is late: the requests after it (a walk's next, a re-contact) are answered.
+inline void arrangeLate(SimulatedReceiver& sim, uint16_t port, int tryMs, int from) {
+    SimFaults late;
+    late.delayMs = tryMs + LATE_BY_MS;
+    arrangeFrom(sim, port, from, 1, late);
 }
 
 inline const std::vector<FaultKind>& faultKinds() {
@@ -298,16 +330,16 @@ inline const std::vector<FaultKind>& faultKinds() {
         SimFaults first;
         first.strangers = bothStrangers;
         return std::vector<FaultKind>{
-            {"Late", arrangeLate, KindExpectation::SUCCEEDS_THEN_NEXT_FAILS, false},
+            {"Late", arrangeLate, KindExpectation::SUCCEEDS_THEN_NEXT_FAILS, false, true},
             standingKind("Duplicated", twice, KindExpectation::SUCCEEDS_THEN_NEXT_FAILS),
             standingKind("ForeignSender", instead, KindExpectation::FAILS),
             standingKind("ForeignFirst", first, KindExpectation::SUCCEEDS),
             {"Flood",
-             [instead](SimulatedReceiver& sim, uint16_t port, int tryMs) {
+             [instead](SimulatedReceiver& sim, uint16_t port, int tryMs, int from) {
                  SimFaults flood = instead;
                  flood.floodEveryMs = 10;
                  flood.floodForMs = tryMs + LATE_BY_MS;
-                 sim.setFaults(port, flood);
+                 arrangeFrom(sim, port, from, SimFaultWindow::FOREVER, flood);
              },
              KindExpectation::FAILS, true},
         };
@@ -347,48 +379,68 @@ void PrintTo(const KindCase<Exchange>& c, std::ostream* out) {
 // One kind against one exchange (its port, its run(model), exactReply and boundMs) of a
 // receiver model that is logged in and read back, and the simulated receiver it talks to,
 // which answers well until now. changeReceiver (when given) changes on the receiver what only
-// the exchange's reply would carry; the values of skipped are not compared.
+// the exchange's reply would carry; the values of skipped are not compared. shape says where
+// the exchange meets the kinds otherwise than as tries of one request.
 template <class Exchange, class Model>
 void runKindCase(const Exchange& exchange, const FaultKind& kind, SimulatedReceiver& sim, Model& model,
-                 const std::function<void()>& changeReceiver = nullptr,
-                 std::initializer_list<ReceiverParameter> skipped = {}) {
-    kind.arrange(sim, exchange.port, exchange.exactReply ? POLL_TRY_MS : CONFIG_TRY_MS);
+                 const std::function<void()>& changeReceiver = nullptr, std::vector<ReceiverParameter> skipped = {},
+                 const KindShape& shape = KindShape()) {
+    skipped.insert(skipped.end(), shape.rebuilt.begin(), shape.rebuilt.end());
+    const int tryMs = shape.tryMs > 0 ? shape.tryMs : exchange.exactReply ? POLL_TRY_MS : CONFIG_TRY_MS;
+    kind.arrange(sim, exchange.port, tryMs, shape.faultsFrom);
     const std::vector<std::string> before = currentValues(model, skipped);
     const int descriptors = openDescriptors();
     if (changeReceiver) {
         changeReceiver();
     }
-    auto round = [&](int number) {
+    auto round = [&](int number, bool answered) {
         const Outcome outcome = timed([&] { return exchange.run(model); });
         EXPECT_LT(outcome.tookMs, exchange.boundMs) << "round " << number;
-        return outcome.succeeded;
+        if (shape.reportsFailure) {
+            EXPECT_EQ(answered, outcome.succeeded) << "round " << number << (answered ? "" : " took a reply not its own");
+        } else {
+            EXPECT_TRUE(outcome.succeeded) << "round " << number << ": a walk answers true";
+        }
+    };
+    auto leftAsBefore = [&](const std::vector<std::string>& values, int number) {
+        EXPECT_EQ(values, currentValues(model, skipped)) << "round " << number;
+        EXPECT_EQ(shape.unansweredRebuilt, listHead(model, shape.rebuilt)) << "round " << number;
     };
 
-    const bool succeeded = round(0);
-    switch (kind.expectation) {
-    case KindExpectation::FAILS:
-        EXPECT_FALSE(succeeded);
-        EXPECT_EQ(before, currentValues(model, skipped));
-        break;
-    case KindExpectation::SUCCEEDS:
-        EXPECT_TRUE(succeeded);
-        break;
-    case KindExpectation::SUCCEEDS_THEN_NEXT_FAILS: {
-        EXPECT_TRUE(succeeded);
+    const bool answered = kind.expectation != KindExpectation::FAILS && !(kind.late && shape.singleWait);
+    round(0, answered);
+    if (!answered) {
+        leftAsBefore(before, 0);
+    }
+    const bool nextRound = kind.expectation == KindExpectation::SUCCEEDS_THEN_NEXT_FAILS;
+    // A walk, and what is rebuilt from answers, are held to the values they show.
+    const bool heldToValues = answered && (!shape.reportsFailure || !shape.rebuilt.empty());
+    std::vector<std::string> acknowledged;
+    std::vector<std::string> acknowledgedRebuilt;
+    if (nextRound || heldToValues) {
         // As the last status packet decodes: a re-contact that finds no status decodes it again,
         // and it may be older than what round 0 acknowledged.
         model.updateStatus();
-        const std::vector<std::string> acknowledged = currentValues(model, skipped);
+        acknowledged = currentValues(model, skipped);
+        acknowledgedRebuilt = listHead(model, shape.rebuilt);
+    }
+    if (nextRound) {
         SimFaults silent;
         silent.silent = true;
+        sim.clearFaults();
         sim.setFaults(exchange.port, silent);
-        // The same values again: only an acknowledgement taken from round 0 could make it succeed.
-        EXPECT_FALSE(round(1)) << "round 1 took what round 0 left for its answer";
-        EXPECT_EQ(acknowledged, currentValues(model, skipped));
+        // The same values again: only a reply taken from round 0 could answer it.
+        round(1, false);
+        leftAsBefore(acknowledged, 1);
         // The late reply or the copy did reach the asker meanwhile.
         EXPECT_GE(sim.sent(exchange.port).size(), 2u);
-        break;
     }
+    if (heldToValues) {
+        // What round 0 showed is the receiver's own, as it answers when nothing goes wrong.
+        sim.clearFaults();
+        round(2, true);
+        EXPECT_EQ(acknowledged, currentValues(model, skipped)) << "round 0 showed what was not its answer";
+        EXPECT_EQ(acknowledgedRebuilt, listHead(model, shape.rebuilt)) << "round 0 showed what was not its answer";
     }
     if (kind.fromStrangers) {
         EXPECT_FALSE(sim.strangersSent().empty()) << sim.error();

@@ -6,17 +6,16 @@
 // would show in the current values. Each case must end within the exchange's tries, fail,
 // leave every current value as it was and leave no descriptor open. The guide's walk over the
 // sections is the exception: any datagram answers a section request, and a silent one ends the
-// walk, which then holds only what was answered. Then every exchange but the guide's walk
-// against every kind of faultKinds() (tests/core/FaultMatrix.h): a late first reply, every
-// reply twice, copies of the reply from strangers instead of it or before it, and a flood of
-// them; each ends in time and takes no reply but its own (a late reply to an earlier try of the
-// same exchange counts, as it answers the same bytes; a reply to an earlier exchange never
-// does). The link keeps its descriptors flat over many reconnects.
+// walk, which then holds only what was answered. Then every exchange against every kind of
+// faultKinds() (tests/core/FaultMatrix.h): a late first reply, every reply twice, copies of the
+// reply from strangers instead of it or before it, and a flood of them; each ends in time and
+// takes no reply but its own (a late reply to an earlier try of the same exchange counts, as it
+// answers the same bytes; a reply to an earlier exchange never does), the guide's walk held to
+// the guide it shows. The link keeps its descriptors flat over many reconnects.
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,9 +29,8 @@ namespace {
 using namespace faultmatrix;
 
 const char* const LOGIN_PASSWORD = "secret";
-const int GUIDE_ENTRIES_CHECKED = 8;
 // The guide is checked on its own: a walk rebuilds it from what was answered.
-const std::initializer_list<ReceiverParameter> GUIDE = {PROGRAM_GUIDE_PROGRAM_NUMBER, PROGRAM_GUIDE_PROGRAM_NAME};
+const std::vector<ReceiverParameter> GUIDE = {PROGRAM_GUIDE_PROGRAM_NUMBER, PROGRAM_GUIDE_PROGRAM_NAME};
 
 using Exchange = FamilyExchange<K62M26SimState>;
 constexpr auto unchanged = &changeNothing<K62M26SimState>;
@@ -120,17 +118,12 @@ bool walksTheGuide(const Exchange& exchange) { return exchange.port == ktabport:
 
 // The head of the program guide, number and name of each entry.
 std::vector<std::string> guideHead(Receiver& receiver) {
-    std::vector<std::string> guide;
-    for (int i = 0; i < GUIDE_ENTRIES_CHECKED; ++i) {
-        guide.push_back(receiver.getIndexedParameter(PROGRAM_GUIDE_PROGRAM_NUMBER, i, CURRENT).asString());
-        guide.push_back(receiver.getIndexedParameter(PROGRAM_GUIDE_PROGRAM_NAME, i, CURRENT).asString());
-    }
-    return guide;
+    return listHead(receiver, GUIDE);
 }
 
 std::vector<std::string> emptyGuideHead() {
     std::vector<std::string> guide;
-    for (int i = 0; i < GUIDE_ENTRIES_CHECKED; ++i) {
+    for (int i = 0; i < REBUILT_ENTRIES_CHECKED; ++i) {
         guide.insert(guide.end(), {"0", ""});
     }
     return guide;
@@ -161,18 +154,16 @@ protected:
     std::unique_ptr<SimulatedK62M26Receiver> sim;
 };
 
-// The exchanges that fail when nothing answers them: all but the guide's walk.
-const std::vector<ModelExchange>& failingExchanges() {
-    static const std::vector<ModelExchange> all = [] {
-        std::vector<ModelExchange> exchanges;
-        for (const ModelExchange& e : modelExchanges()) {
-            if (!walksTheGuide(*e.exchange)) {
-                exchanges.push_back(e);
-            }
-        }
-        return exchanges;
-    }();
-    return all;
+// How an exchange meets the kinds: the guide's walk answers true whatever it was answered and
+// is held to the guide it shows.
+KindShape kindShapeOf(const Exchange& exchange) {
+    KindShape shape;
+    if (walksTheGuide(exchange)) {
+        shape.reportsFailure = false;
+        shape.rebuilt = GUIDE;
+        shape.unansweredRebuilt = emptyGuideHead();
+    }
+    return shape;
 }
 
 class K62M26FaultKindMatrixNet : public ExchangeMatrixNet<ModelExchange, KindCase> {
@@ -219,10 +210,11 @@ TEST_P(K62M26FaultKindMatrixNet, EndsInTimeAndTakesOnlyItsOwnReply) {
     ASSERT_TRUE(sim->start()) << sim->error();
     model = loggedInReceiver(*sim, LOGIN_PASSWORD);
     ASSERT_NE(model, nullptr);
-    runKindCase(exchange, *GetParam().kind, *sim, *model, [&] { sim->update(exchange.receiverChange); }, GUIDE);
+    runKindCase(exchange, *GetParam().kind, *sim, *model, [&] { sim->update(exchange.receiverChange); }, GUIDE,
+                kindShapeOf(exchange));
 }
 
-INSTANTIATE_TEST_SUITE_P(K62M26, K62M26FaultKindMatrixNet, ::testing::ValuesIn(kindCasesOf(failingExchanges())),
+INSTANTIATE_TEST_SUITE_P(K62M26, K62M26FaultKindMatrixNet, ::testing::ValuesIn(kindCasesOf(modelExchanges())),
                          kindCaseName<ModelExchange>);
 
 TEST(K62M26ReconnectNet, DescriptorsStayFlatOverAThousandReconnects) {

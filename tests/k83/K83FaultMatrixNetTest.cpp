@@ -11,15 +11,14 @@
 // faulted twice: at its acknowledgement, and after it at the re-contact, whose identify reply
 // must be exact.
 //
-// Then the exchanges of one reply per try against every kind of faultKinds()
-// (tests/core/FaultMatrix.h): a late first reply, every reply twice, copies of the reply from
-// strangers instead of it or before it, and a flood of them; each ends in time and takes no
-// reply but its own (a late reply to an earlier try of the same exchange counts, as the
-// receiver has acted on the same message; a reply to an earlier exchange never does).
+// Then every exchange against every kind of faultKinds() (tests/core/FaultMatrix.h): a late
+// first reply, every reply twice, copies of the reply from strangers instead of it or before
+// it, and a flood of them; each ends in time and takes no reply but its own (a late reply to an
+// earlier try of the same exchange counts, as the receiver has acted on the same message; a
+// reply to an earlier exchange never does, nor a late one to the link check's single wait).
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -236,43 +235,50 @@ protected:
     SecretsEnvironment secrets;
 };
 
-// The exchanges of one reply per try that the kinds of faultKinds() apply to, on the main
-// model: those whose tries wait two seconds (the status poll and the login) and those of one.
-// The link check (one wait), the program-information walk, the SDT walk and the re-contact
-// (faulted from its second reply) are left to the matrix above. The list read and the network
-// write make more than one request, which the silence after a late first reply would meet, so
-// they are not given that kind.
+// Every exchange against the kinds of faultKinds(), on the main model. The status poll and the
+// login wait two seconds a try; the link check waits once, so a late reply leaves it
+// unanswered; the re-contact waits two seconds an identify exchange, faulted from its second
+// reply as above. The program-information walk answers true whatever it was answered, and both
+// walks rebuild the guide from their answers: they are held to the values they show.
 struct KindExchange {
     const char* name;
     const Exchange* exchange;
     bool twoSecondTries;
-    bool oneRequest;
+    KindShape shape;
 };
+
+const std::vector<ReceiverParameter> GUIDE = {PROGRAM_GUIDE_PROGRAM_NUMBER, PROGRAM_GUIDE_PROGRAM_NAME,
+                                              PROGRAM_GUIDE_PROGRAM_TYPE};
+
+KindShape kindShapeOf(const Exchange& e) {
+    const std::string name = e.name;
+    KindShape shape;
+    shape.faultsFrom = e.faultsFromReply;
+    shape.reportsFailure = e.reportsFailure;
+    if (name == "LinkCheck") {
+        shape.tryMs = LINK_TIMEOUT_MS;
+        shape.singleWait = true;
+    } else if (name == "NetworkRecontact") {
+        shape.tryMs = 2000;
+    } else if (name == "ProgramInfo" || name == "SdtRead") {
+        shape.rebuilt = GUIDE;
+        for (int i = 0; i < REBUILT_ENTRIES_CHECKED; ++i) {
+            shape.unansweredRebuilt.insert(shape.unansweredRebuilt.end(), {"0", "", "Unknown Service Type"});
+        }
+    }
+    return shape;
+}
 
 const std::vector<KindExchange>& kindExchanges() {
     static const std::vector<KindExchange> all = [] {
         std::vector<KindExchange> chosen;
         for (const Exchange& e : EXCHANGES) {
             const std::string name = e.name;
-            if (name == "LinkCheck" || name == "ProgramInfo" || name == "SdtRead" || name == "NetworkRecontact") {
-                continue;
-            }
-            chosen.push_back(
-                {e.name, &e, name == "StatusPoll" || name == "Login", name != "ListRead" && name != "NetworkWrite"});
+            chosen.push_back({e.name, &e, name == "StatusPoll" || name == "Login", kindShapeOf(e)});
         }
         return chosen;
     }();
     return all;
-}
-
-std::vector<KindCase<KindExchange>> k83KindCases() {
-    std::vector<KindCase<KindExchange>> cases = kindCasesOf(kindExchanges());
-    cases.erase(std::remove_if(cases.begin(), cases.end(),
-                               [](const KindCase<KindExchange>& c) {
-                                   return !c.exchange->oneRequest && std::string(c.kind->name) == "Late";
-                               }),
-                cases.end());
-    return cases;
 }
 
 class K83FaultKindMatrixNet : public ::testing::TestWithParam<KindCase<KindExchange>> {
@@ -341,10 +347,11 @@ TEST_P(K83FaultKindMatrixNet, EndsInTimeAndTakesOnlyItsOwnReply) {
         double boundMs;
     } exchange{link.sim->commandPort(), [&](K83Base&) { return chosen.exchange->run(*link.model); },
                chosen.twoSecondTries, static_cast<double>(chosen.exchange->waitsMs + SLACK_MS)};
-    runKindCase(exchange, *GetParam().kind, *link.sim, link.receiver(), [&] { link.sim->update(changeEverything); });
+    runKindCase(exchange, *GetParam().kind, *link.sim, link.receiver(), [&] { link.sim->update(changeEverything); }, {},
+                chosen.shape);
 }
 
-INSTANTIATE_TEST_SUITE_P(K83, K83FaultKindMatrixNet, ::testing::ValuesIn(k83KindCases()),
+INSTANTIATE_TEST_SUITE_P(K83, K83FaultKindMatrixNet, ::testing::ValuesIn(kindCasesOf(kindExchanges())),
                          kindCaseName<KindExchange>);
 
 TEST(K83ReconnectNet, DescriptorsStayFlatOverAThousandReconnects) {
