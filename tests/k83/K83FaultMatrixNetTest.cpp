@@ -38,6 +38,8 @@ using namespace faultmatrix;
 
 const char* const LOGIN_PASSWORD = "secret";
 const int LINK_TIMEOUT_MS = 4000;
+// One identify exchange of the re-contact.
+const int RECONTACT_WAIT_MS = 2000;
 const uint16_t VIDEO_PROGRAM = 101;
 // Four tries of a second each: a read, a write, a program's information or an SDT section.
 const int FOUR_TRIES_MS = 4000;
@@ -114,7 +116,7 @@ const Exchange EXCHANGES[] = {
     {"RFWrite", onReceiver(applyTunerChange), ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL}},
     {"NetworkWrite", applyNetwork, ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL}},
     // Acknowledged, then two identify exchanges of 2 s, before and after the sockets reopen.
-    {"NetworkRecontact", applyNetwork, ReplyCheck::EXACT, 2 * 2000, {MAIN_MODEL}, 2},
+    {"NetworkRecontact", applyNetwork, ReplyCheck::EXACT, 2 * RECONTACT_WAIT_MS, {MAIN_MODEL}, 2},
     {"ListWrite", applyList, ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL, PID_LIST_MODEL}},
     {"RemapWrite", applyRemap, ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL, GATEWAY_MODEL}},
     {"PasswordChange", onReceiver(changeToNewPassword), ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL}},
@@ -259,7 +261,7 @@ KindShape kindShapeOf(const Exchange& e) {
         shape.tryMs = LINK_TIMEOUT_MS;
         shape.singleWait = true;
     } else if (name == "NetworkRecontact") {
-        shape.tryMs = 2000;
+        shape.tryMs = RECONTACT_WAIT_MS;
     } else if (name == "ProgramInfo" || name == "SdtRead") {
         shape.rebuilt = GUIDE;
         for (int i = 0; i < REBUILT_ENTRIES_CHECKED; ++i) {
