@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TestReceiver.h"
+#include "support/TestReceiver.h"
 #include "k83/K83Attributes.h"
 #include "ktab/KTabAttributes.h"
 

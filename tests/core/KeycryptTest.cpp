@@ -8,7 +8,7 @@
 
 #include "Keycrypt.h"
 #include "ReceiverSecrets.h"
-#include "SecretsEnvironment.h"
+#include "support/SecretsEnvironment.h"
 #include "WireFormat.h"
 
 namespace {

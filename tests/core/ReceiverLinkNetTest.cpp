@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/TestReceiver.h"
+#include "support/TestReceiver.h"
 
 namespace {
 

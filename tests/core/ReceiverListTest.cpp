@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ReceiverList.h"
-#include "core/TestReceiver.h"
+#include "support/TestReceiver.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ReceiverSecrets.h"
-#include "SecretsEnvironment.h"
+#include "support/SecretsEnvironment.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TestReceiver.h"
+#include "support/TestReceiver.h"
 
 namespace {
 

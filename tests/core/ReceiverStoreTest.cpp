@@ -5,7 +5,7 @@
 
 #include "EnumeratedReceiverParameter.h"
 #include "ValueNames.h"
-#include "core/TestReceiver.h"
+#include "support/TestReceiver.h"
 
 namespace {
 

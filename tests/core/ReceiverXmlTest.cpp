@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/TestReceiver.h"
+#include "support/TestReceiver.h"
 #include "core/TimeStampText.h"
 
 namespace {

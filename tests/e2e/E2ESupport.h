@@ -13,6 +13,7 @@
 #include "Receiver.h"
 #include "SimulatedReceiver.h"
 #include "discovery/ReceiverFactory.h"
+#include "support/MacText.h"
 
 // Whether this build's factory makes a model object of the simulated receiver's model; the
 // end-to-end tests of a model skip until its class has joined the factory's table.
@@ -41,12 +42,6 @@ inline std::vector<std::string> fieldsOf(const std::string& line) {
         fields.push_back(field);
     }
     return fields;
-}
-
-inline std::string macOf(const SimMac& m) {
-    char text[32];
-    snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", m[0], m[1], m[2], m[3], m[4], m[5]);
-    return text;
 }
 
 inline bool xmllintInstalled() {

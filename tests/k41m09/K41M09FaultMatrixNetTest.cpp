@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "SimulatedK41M09Receiver.h"
-#include "core/FaultMatrix.h"
-#include "core/SecretsEnvironment.h"
+#include "support/FaultMatrix.h"
+#include "support/SecretsEnvironment.h"
 
 namespace {
 

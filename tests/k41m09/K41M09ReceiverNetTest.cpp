@@ -17,7 +17,7 @@
 #include "Receiver.h"
 #include "ReceiverSecrets.h"
 #include "SimulatedK41M09Receiver.h"
-#include "core/SecretsEnvironment.h"
+#include "support/SecretsEnvironment.h"
 #include "discovery/ReceiverFactory.h"
 #include "discovery/ReceiverSearch.h"
 

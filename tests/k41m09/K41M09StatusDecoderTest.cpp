@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ktab/StatusPacketBytes.h"
+#include "support/StatusPacketBytes.h"
 #include "k41m09/K41M09StatusDecoder.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "SimulatedK62M26Receiver.h"
-#include "core/FaultMatrix.h"
+#include "support/FaultMatrix.h"
 #include "k62m26/SdtSectionBytes.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "k62m26/K62M26Models.h"
 #include "ktab/KTabTableMessages.h"
-#include "ktab/StatusPacketBytes.h"
+#include "support/StatusPacketBytes.h"
 
 // A K62M26 or K62M27 with its protected steps in reach, built from a status packet of its own.
 template <class Model>

@@ -19,7 +19,7 @@
 #include "SimBytes.h"
 #include "SimSignature.h"
 #include "SimulatedK62M26Receiver.h"
-#include "core/SecretsEnvironment.h"
+#include "support/SecretsEnvironment.h"
 #include "discovery/ReceiverFactory.h"
 #include "k62m26/SdtSectionBytes.h"
 

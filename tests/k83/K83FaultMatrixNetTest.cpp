@@ -30,7 +30,7 @@
 #include "K83TestModel.h"
 #include "MessageRandom.h"
 #include "ValueEnums.h"
-#include "core/FaultMatrix.h"
+#include "support/FaultMatrix.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "k83/K83StatusDecoder.h"
-#include "ktab/StatusPacketBytes.h"
+#include "support/StatusPacketBytes.h"
 
 namespace {
 

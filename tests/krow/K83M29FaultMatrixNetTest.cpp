@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "SimulatedK83M29Receiver.h"
-#include "core/FaultMatrix.h"
+#include "support/FaultMatrix.h"
 
 namespace {
 

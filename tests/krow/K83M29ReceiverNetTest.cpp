@@ -16,7 +16,7 @@
 #include "Password.h"
 #include "ReceiverSecrets.h"
 #include "SimulatedK83M29Receiver.h"
-#include "core/SecretsEnvironment.h"
+#include "support/SecretsEnvironment.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "krow/KRow83StatusDecoder.h"
-#include "ktab/StatusPacketBytes.h"
+#include "support/StatusPacketBytes.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "KTabSimModel.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62Receiver.h"
-#include "core/FaultMatrix.h"
-#include "core/SecretsEnvironment.h"
+#include "support/FaultMatrix.h"
+#include "support/SecretsEnvironment.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "MessageRandom.h"
 #include "Password.h"
 #include "SimulatedK41TabReceiver.h"
-#include "core/SecretsEnvironment.h"
+#include "support/SecretsEnvironment.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "DataTypes.h"
 #include "ktab/K41TabStatusDecoder.h"
-#include "StatusPacketBytes.h"
+#include "support/StatusPacketBytes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "ktab/K62StatusDecoder.h"
-#include "StatusPacketBytes.h"
+#include "support/StatusPacketBytes.h"
 
 namespace {
 

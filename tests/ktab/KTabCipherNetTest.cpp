@@ -15,7 +15,7 @@
 #include "MessageRandom.h"
 #include "Password.h"
 #include "SimulatedK62Receiver.h"
-#include "core/SecretsEnvironment.h"
+#include "support/SecretsEnvironment.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "ReceiverSecrets.h"
 #include "SimulatedK62Receiver.h"
 #include "WireFormat.h"
-#include "core/SecretsEnvironment.h"
+#include "support/SecretsEnvironment.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "Password.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62Receiver.h"
-#include "core/SecretsEnvironment.h"
+#include "support/SecretsEnvironment.h"
 
 namespace {
 

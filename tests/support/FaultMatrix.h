@@ -1,5 +1,5 @@
-#ifndef TESTS_CORE_FAULTMATRIX_H
-#define TESTS_CORE_FAULTMATRIX_H
+#ifndef TESTS_SUPPORT_FAULTMATRIX_H
+#define TESTS_SUPPORT_FAULTMATRIX_H
 
 // What every family's fault matrix shares: the faults a receiver answers an exchange with, the
 // time an exchange may take, and the two things it must leave as they were (every current
@@ -44,7 +44,7 @@
 #include "Receiver.h"
 #include "ReceiverSecrets.h"
 #include "SimulatedReceiver.h"
-#include "core/SecretsEnvironment.h"
+#include "support/SecretsEnvironment.h"
 #include "discovery/ReceiverFactory.h"
 
 namespace faultmatrix {

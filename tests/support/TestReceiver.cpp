@@ -1,4 +1,4 @@
-#include "core/TestReceiver.h"
+#include "support/TestReceiver.h"
 
 #include <algorithm>
 #include <cstring>

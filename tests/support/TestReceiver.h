@@ -1,5 +1,5 @@
-#ifndef TESTS_CORE_TESTRECEIVER_H
-#define TESTS_CORE_TESTRECEIVER_H
+#ifndef TESTS_SUPPORT_TESTRECEIVER_H
+#define TESTS_SUPPORT_TESTRECEIVER_H
 
 #include <functional>
 #include <map>
