@@ -2,9 +2,13 @@
 #define SCRIPTEDNETWORK_H
 
 // A network in process, put in place of the system's with useNetwork(): sockets are numbers,
-// every datagram sent is recorded, and a responder told of each send may deliver datagrams that
-// are queued at once on any socket. A poll with nothing queued moves the virtual clock on by its
-// whole time-out, so a wait that runs out costs no real time. Nothing reaches the system.
+// every datagram sent is recorded, and nothing reaches the system. Datagrams reach sockets as
+// the kernel would route them: by destination port (and address, for a socket bound to one),
+// and a connected socket takes only those from its peer. Hosts (simulated receivers) attach at
+// addresses of their own and are told of every datagram sent there; a responder told of each
+// send may also deliver datagrams straight to a socket. A poll with nothing it takes moves the
+// virtual clock on to the next delivery due, or by its whole time-out, so a wait that runs out
+// costs no real time.
 
 #include <netinet/in.h>
 
@@ -28,6 +32,29 @@ public:
     };
     using Responder = std::function<void(ScriptedNetwork&, const Sent&)>;
 
+    // A datagram between a host and the program's sockets, addresses dotted.
+    struct Datagram {
+        std::string fromAddress;
+        uint16_t fromPort;
+        std::string toAddress;
+        uint16_t toPort;
+        std::vector<uint8_t> bytes;
+    };
+
+    // A machine on the network, holding hostAddress(); it answers through send().
+    class Host {
+    public:
+        virtual ~Host() = default;
+        virtual std::string hostAddress() const = 0;
+        // Whether a broadcast to port reaches it.
+        virtual bool takesBroadcast(uint16_t port) const = 0;
+        virtual void receive(ScriptedNetwork& network, const Datagram& datagram) = 0;
+        // The network is going away; the host must not call it again.
+        virtual void networkGone() = 0;
+    };
+
+    static constexpr const char* PROGRAM_ADDRESS = "127.0.0.1";  // the source of the program's datagrams
+
     ScriptedNetwork();
     // Restores the system's network.
     ~ScriptedNetwork() override;
@@ -35,7 +62,8 @@ public:
     ScriptedNetwork& operator=(const ScriptedNetwork&) = delete;
 
     void respond(Responder responder);
-    // Queues a datagram on fd as if from address:port; ignored for a socket that is not open.
+    // Queues a datagram on fd as if from address:port; ignored for a socket that is not open or
+    // connected elsewhere.
     void deliver(int fd, const std::vector<uint8_t>& bytes, const std::string& fromAddress, uint16_t fromPort);
     // As deliver, arriving afterMicros from now on the virtual clock: a poll that waits long
     // enough sees it, a shorter one does not.
@@ -46,11 +74,24 @@ public:
     void flood(int fd, const std::vector<uint8_t>& bytes, const std::string& fromAddress, uint16_t fromPort,
                long long everyMicros);
 
+    void attach(Host& host);
+    // Also drops what the host has sent that has not yet arrived.
+    void detach(Host& host);
+    // A host's datagram, leaving afterMicros from now: then leftNow (when given) runs and the
+    // datagram is routed; a socket that is not there any more, or that does not take it, loses it.
+    void send(Host& from, const Datagram& datagram, long long afterMicros,
+              std::function<void()> leftNow = nullptr);
+    // A loopback address from 127.0.0.2 up that no host holds.
+    std::string freeAddress() const;
+    bool holds(const std::string& address) const { return hostAt(address) != nullptr; }
+
     const std::vector<Sent>& sent() const { return m_sent; }
     long long nowMicros() const { return m_now; }
     size_t openSockets() const { return m_sockets.size(); }
     // The open socket bound to port, or -1.
     int socketBoundTo(uint16_t port) const;
+    // Off, a connected socket takes datagrams from anyone (to show what the filter guards against).
+    void filterByPeer(bool on) { m_peerFilter = on; }
 
     int socket(int domain, int type, int protocol) override;
     int setsockopt(int fd, int level, int name, const void* value, socklen_t length) override;
@@ -69,7 +110,9 @@ private:
         sockaddr_in from;
     };
     struct Socket {
-        uint16_t boundPort = 0;
+        uint16_t localPort = 0;
+        uint16_t boundPort = 0;  // set by bind()
+        in_addr boundAddress{};  // INADDR_ANY unless bound to one
         bool connected = false;
         sockaddr_in peer{};
         std::deque<Queued> queue;
@@ -78,22 +121,35 @@ private:
         long long floodEveryMicros = 0;
     };
 
+    // A delivery on its way: to fd when it is one, else routed by the datagram's destination.
     struct Later {
         int fd;
-        Queued datagram;
+        Datagram datagram;
         long long dueMicros;
+        Host* owner;
+        std::function<void()> leftNow;
     };
 
     Socket* find(int fd);
-    // Queues the deliveries due by the time given on the sockets they are for.
-    void arriveUntil(long long micros);
+    // Whether socket takes a datagram from the sender, as the kernel's filter of a connected socket.
+    bool takes(const Socket& socket, const sockaddr_in& from) const;
+    void queueOn(int fd, const std::vector<uint8_t>& bytes, const sockaddr_in& from);
+    // Routes a datagram sent to its destination: to the host there, or to the socket bound to it.
+    void route(const Datagram& datagram);
+    Host* hostAt(const std::string& address) const;
+    // Delivers, in order, everything due by now.
+    void arriveDue();
+    uint16_t nextEphemeralPort();
 
     std::map<int, Socket> m_sockets;
     std::vector<Sent> m_sent;
-    std::vector<Later> m_later;
+    std::deque<Later> m_later;
+    std::vector<Host*> m_hosts;
     Responder m_responder;
     int m_nextFd;
+    uint16_t m_nextPort;
     long long m_now;
+    bool m_peerFilter = true;
 };
 
 #endif

@@ -19,6 +19,7 @@
 
 #include "LoopbackAddressClaim.h"
 #include "ReceiverSecrets.h"
+#include "ScriptedNetwork.h"
 #include "SimBytes.h"
 #include "SimSignature.h"
 
@@ -27,6 +28,11 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 const size_t MAX_DATAGRAM = 65536;
+// On a scripted network: the port a stranger on the receiver's own address sends from, and the
+// one the receiver's own status packets leave from.
+const uint16_t SCRIPTED_STRANGER_PORT = 47001;
+const uint16_t SCRIPTED_STATUS_SOURCE_PORT = 47002;
+const long long MICROS_PER_MILLI = 1000;
 const char* const BROADCAST_ADDRESS = "255.255.255.255";
 
 bool insideTestNamespace() {
@@ -77,6 +83,17 @@ struct PendingReply {
     Move move;
 };
 
+// One datagram the receiver sends for a request: from the port asked, or from a stranger's
+// socket, afterMs from now; the receiver moves once the reply carrying a move is out.
+struct Outbound {
+    bool fromStranger;
+    SimStranger stranger;
+    std::vector<uint8_t> bytes;
+    int afterMs;
+    Move move;
+    bool sends = true;  // false: only the move, for a request that gets no reply
+};
+
 const SimMac MAKER_PREFIX = {0x02, 0x47, 0x19, 0x00, 0x00, 0x00};
 
 SimAddress addressBytes(const std::string& dotted) {
@@ -122,7 +139,7 @@ void closeAll(std::vector<Endpoint>& endpoints) {
 
 }  // namespace
 
-struct SimulatedReceiver::Impl {
+struct SimulatedReceiver::Impl final : ScriptedNetwork::Host {
     Impl(SimulatedReceiver& owner, const SimReceiverConfig& config) : owner(owner), config(config) {}
 
     SimulatedReceiver& owner;
@@ -141,6 +158,10 @@ struct SimulatedReceiver::Impl {
     int wakeFd = -1;
     std::thread thread;
     std::atomic<bool> stopping{false};
+
+    // The in-process transport, when attached to one instead of binding sockets; guarded by
+    // the owner's state mutex.
+    ScriptedNetwork* scripted = nullptr;
 
     // Guarded by the owner's state mutex.
     std::string address;
@@ -163,6 +184,7 @@ struct SimulatedReceiver::Impl {
         uint16_t port = 0;
         int intervalMs = 0;
         Clock::time_point next;
+        int round = 0;  // a scripted chain of packets goes on only in the round it was started in
     } periodic;
 
     // The ports to bind, the handlers' with fromPort served at toPort, and discovery's.
@@ -354,6 +376,9 @@ struct SimulatedReceiver::Impl {
     // Opens the strangers that faults name, for port or for every port the receiver serves.
     // State lock held.
     void openStrangers(const SimFaults& faults, uint16_t port) {
+        if (scripted != nullptr) {
+            return;  // a scripted stranger needs no socket
+        }
         std::vector<uint16_t> ports{port};
         if (port == SimFaultWindow::ANY_PORT) {
             ports.clear();
@@ -376,31 +401,58 @@ struct SimulatedReceiver::Impl {
         strangerClaim.reset();
     }
 
-    // The faults' leading datagrams and the strangers' copies of the reply now, and their flood
-    // as pending sends.
-    void sendLeading(const SimFaults& applied, const Endpoint& at, const sockaddr_in& to,
-                     const std::vector<uint8_t>& reply) {
-        std::vector<std::pair<Endpoint, std::vector<uint8_t>>> burst;
-        for (const std::vector<uint8_t>& bytes : applied.leading) {
-            burst.push_back({at, bytes});
+    // What the receiver sends for one datagram on port, from the sender given, in the order it
+    // goes out: the faults' leading datagrams and the strangers' copies of the reply, their
+    // flood, then the reply and its copies. Records the datagram; state lock held.
+    std::vector<Outbound> answer(uint16_t port, const std::vector<uint8_t>& bytes, const std::string& fromAddress,
+                                 uint16_t fromPort) {
+        std::vector<uint8_t> reply;
+        SimVerdict verdict;
+        try {
+            verdict = dispatch(port, bytes, reply);
+        } catch (const std::out_of_range&) {
+            verdict = SimVerdict::BAD_LENGTH;
         }
-        for (SimStranger kind : reply.empty() ? std::vector<SimStranger>() : applied.strangers) {
-            if (const Endpoint* stranger = strangerFor(kind, at.port)) {
-                burst.push_back({*stranger, reply});
+        if (verdict != SimVerdict::ACCEPTED) {
+            reply.clear();
+        }
+        record.push_back({SimDirection::RECEIVED, port, fromAddress, fromPort, bytes, verdict});
+        owner.recordChanged.notify_all();
+        Move moveTo;
+        std::swap(moveTo, move);
+        int delayMs = 0;
+        const SimFaults* applied = nullptr;
+        const std::vector<uint8_t> genuine = reply;
+        const bool answers = applyFaults(port, reply, delayMs, applied);
+
+        std::vector<Outbound> burst;
+        for (const std::vector<uint8_t>& leading : applied->leading) {
+            burst.push_back({false, SimStranger::OTHER_PORT, leading, 0, {}});
+        }
+        for (SimStranger kind : genuine.empty() ? std::vector<SimStranger>() : applied->strangers) {
+            burst.push_back({true, kind, genuine, 0, {}});
+        }
+        std::vector<Outbound> out = burst;
+        if (applied->floodEveryMs > 0) {
+            for (int after = applied->floodEveryMs; after < applied->floodForMs; after += applied->floodEveryMs) {
+                for (Outbound copy : burst) {
+                    copy.afterMs = after;
+                    out.push_back(copy);
+                }
             }
         }
-        const Clock::time_point now = Clock::now();
-        for (const auto& datagram : burst) {
-            transmit({now, datagram.first, to, datagram.second, {}});
-        }
-        if (applied.floodEveryMs <= 0) {
-            return;
-        }
-        for (int after = applied.floodEveryMs; after < applied.floodForMs; after += applied.floodEveryMs) {
-            for (const auto& datagram : burst) {
-                pending.push_back({now + std::chrono::milliseconds(after), datagram.first, to, datagram.second, {}});
+        if (!answers) {
+            // Nothing answers, yet a move the request asked for is made.
+            if (!moveTo.address.empty()) {
+                out.push_back({false, SimStranger::OTHER_PORT, {}, 0, moveTo, false});
             }
+            return out;
         }
+        out.push_back({false, SimStranger::OTHER_PORT, reply, delayMs, moveTo});
+        for (int copy = 1; copy <= applied->duplicates; ++copy) {
+            out.push_back({false, SimStranger::OTHER_PORT, reply, delayMs + copy * applied->duplicateAfterMs, {}});
+        }
+        return out;
     }
 
     SimVerdict dispatch(uint16_t port, const std::vector<uint8_t>& request, std::vector<uint8_t>& reply) {
@@ -414,47 +466,30 @@ struct SimulatedReceiver::Impl {
         return handler->second(request, reply);
     }
 
-    // Handles one datagram; answers where to move once its reply is out.
+    // Handles one datagram on a socket; answers where to move once its reply is out.
     Move process(const Endpoint& at, const std::vector<uint8_t>& bytes, const sockaddr_in& from,
-                        const in_addr& to) {
+                 const in_addr& to) {
         auto lock = owner.lockState();
         if (at.wildcard && ntohl(to.s_addr) != INADDR_BROADCAST && dottedOf(to) != address) {
             return {};  // a unicast meant for another receiver sharing the wildcard port
         }
-        std::vector<uint8_t> reply;
-        SimVerdict verdict;
-        try {
-            verdict = dispatch(at.port, bytes, reply);
-        } catch (const std::out_of_range&) {
-            verdict = SimVerdict::BAD_LENGTH;
+        Move moveNow;
+        const Clock::time_point now = Clock::now();
+        for (const Outbound& out : answer(at.port, bytes, dottedOf(from.sin_addr), ntohs(from.sin_port))) {
+            const Endpoint* sender = out.fromStranger ? strangerFor(out.stranger, at.port) : &at;
+            if (sender == nullptr) {
+                continue;
+            }
+            if (!out.sends) {
+                moveNow = out.move;
+            } else if (out.afterMs > 0) {
+                pending.push_back({now + std::chrono::milliseconds(out.afterMs), *sender, from, out.bytes, out.move});
+            } else {
+                transmit({now, *sender, from, out.bytes, {}});
+                moveNow = out.move.address.empty() ? moveNow : out.move;
+            }
         }
-        if (verdict != SimVerdict::ACCEPTED) {
-            reply.clear();
-        }
-        record.push_back({SimDirection::RECEIVED, at.port, dottedOf(from.sin_addr), ntohs(from.sin_port), bytes,
-                          verdict});
-        owner.recordChanged.notify_all();
-        Move moveTo;
-        std::swap(moveTo, move);
-        int delayMs = 0;
-        const SimFaults* applied = nullptr;
-        const std::vector<uint8_t> genuine = reply;
-        const bool answers = applyFaults(at.port, reply, delayMs, applied);
-        sendLeading(*applied, at, from, genuine);
-        if (!answers) {
-            return moveTo;
-        }
-        PendingReply out{Clock::now() + std::chrono::milliseconds(delayMs), at, from, reply, moveTo};
-        for (int copy = 1; copy <= applied->duplicates; ++copy) {
-            pending.push_back(
-                {out.due + std::chrono::milliseconds(copy * applied->duplicateAfterMs), at, from, reply, {}});
-        }
-        if (delayMs > 0) {
-            pending.push_back(out);
-            return {};
-        }
-        transmit(out);
-        return moveTo;
+        return moveNow;
     }
 
     // One datagram from a readable socket; answers where to move.
@@ -527,6 +562,11 @@ struct SimulatedReceiver::Impl {
             claim = std::move(next);
         }
         auto lock = owner.lockState();
+        servedAt(to);
+    }
+
+    // The move made: fromPort's handler serves toPort, and the address is bound. State lock held.
+    void servedAt(const Move& to) {
         if (to.fromPort != to.toPort) {
             auto moving = handlers.find(to.fromPort);
             if (moving != handlers.end()) {
@@ -582,6 +622,10 @@ struct SimulatedReceiver::Impl {
         sockaddr_in to{};
         if (!running || !socketAddress(destination, port, to) || !destinationAllowed(to.sin_addr)) {
             return false;
+        }
+        if (scripted != nullptr) {
+            sendStatusScripted(destination, port, false);
+            return true;
         }
         std::string why;
         int fd = openBound(address, 0, false, why);
@@ -660,6 +704,99 @@ struct SimulatedReceiver::Impl {
         }
     }
 
+    // The in-process transport: the same answers, delivered by the scripted network on its
+    // virtual clock from the addresses and ports the sockets would use.
+
+    // Unlocked: on a scripted network everything runs on the test's thread, and the network
+    // asks while the receiver may hold its lock.
+    std::string hostAddress() const override { return address; }
+
+    bool takesBroadcast(uint16_t port) const override {
+        return port == BROADCAST_DISCOVERY_PORT && config.listenBroadcastDiscovery;
+    }
+
+    void networkGone() override {
+        auto lock = owner.lockState();
+        scripted = nullptr;
+        running = false;
+    }
+
+    // State lock held.
+    bool serves(uint16_t port) const {
+        return handlers.count(port) != 0 || port == DISCOVERY_PORT ||
+               (port == BROADCAST_DISCOVERY_PORT && config.listenBroadcastDiscovery);
+    }
+
+    // A stranger on another address: one per receiver, outside the addresses receivers are given.
+    std::string strangerAddress() const {
+        return "127.0.1." + std::to_string(addressBytes(address)[3]);
+    }
+
+    void receive(ScriptedNetwork& network, const ScriptedNetwork::Datagram& datagram) override {
+        std::vector<Outbound> outs;
+        std::string at;
+        {
+            auto lock = owner.lockState();
+            if (!serves(datagram.toPort)) {
+                return;  // nothing bound there
+            }
+            at = address;
+            outs = answer(datagram.toPort, datagram.bytes, datagram.fromAddress, datagram.fromPort);
+        }
+        for (const Outbound& out : outs) {
+            if (!out.sends) {
+                auto lock = owner.lockState();
+                relocateScripted(out.move);
+                continue;
+            }
+            ScriptedNetwork::Datagram reply{at, datagram.toPort, datagram.fromAddress, datagram.fromPort, out.bytes};
+            if (out.fromStranger && out.stranger == SimStranger::OTHER_ADDRESS) {
+                reply.fromAddress = strangerAddress();
+            } else if (out.fromStranger) {
+                reply.fromPort = SCRIPTED_STRANGER_PORT;
+            }
+            const SimDirection direction = out.fromStranger ? SimDirection::STRANGER : SimDirection::SENT;
+            network.send(*this, reply, out.afterMs * MICROS_PER_MILLI,
+                         [this, reply, direction, move = out.move] { leftScripted(reply, direction, move); });
+        }
+    }
+
+    // A datagram of the receiver's has left on the scripted network.
+    void leftScripted(const ScriptedNetwork::Datagram& datagram, SimDirection direction, const Move& moveTo) {
+        auto lock = owner.lockState();
+        record.push_back({direction, datagram.fromPort, datagram.toAddress, datagram.toPort, datagram.bytes,
+                          SimVerdict::ACCEPTED});
+        owner.recordChanged.notify_all();
+        relocateScripted(moveTo);
+    }
+
+    // State lock held.
+    void relocateScripted(const Move& to) {
+        if (to.address.empty() || scripted == nullptr) {
+            return;
+        }
+        if (to.address != address && scripted->holds(to.address)) {
+            return;  // another receiver is there
+        }
+        servedAt(to);
+    }
+
+    // A status packet on the scripted network, now; state lock held.
+    // A status packet on the scripted network, now or (periodicNext) one interval from now,
+    // followed by the next; state lock held.
+    void sendStatusScripted(const std::string& destination, uint16_t port, bool periodicNext) {
+        ScriptedNetwork::Datagram packet{address, SCRIPTED_STATUS_SOURCE_PORT, destination, port, owner.statusPacket()};
+        const long long after = periodicNext ? periodic.intervalMs * MICROS_PER_MILLI : 0;
+        const int round = periodic.round;
+        scripted->send(*this, packet, after, [this, packet, periodicNext, round] {
+            leftScripted(packet, SimDirection::SENT, {});
+            auto lock = owner.lockState();
+            if (periodicNext && periodic.on && periodic.round == round && scripted != nullptr) {
+                sendStatusScripted(periodic.destination, periodic.port, true);
+            }
+        });
+    }
+
     std::vector<SimDatagram> recorded(SimDirection direction, uint16_t port) const {
         std::vector<SimDatagram> chosen;
         for (const SimDatagram& datagram : record) {
@@ -715,7 +852,31 @@ bool SimulatedReceiver::start() {
     return true;
 }
 
+bool SimulatedReceiver::attach(ScriptedNetwork& network) {
+    if (running()) {
+        return true;
+    }
+    const std::string at = impl->config.address.empty() ? network.freeAddress() : impl->config.address;
+    {
+        auto lock = lockState();
+        if (at.empty() || network.holds(at)) {
+            impl->error = at.empty() ? "no free address on the scripted network" : at + " is held by another receiver";
+            return false;
+        }
+        impl->error.clear();
+        impl->scripted = &network;
+        impl->running = true;
+        impl->bound(at);
+    }
+    network.attach(*impl);
+    return true;
+}
+
 void SimulatedReceiver::stop() {
+    if (impl->scripted != nullptr) {
+        impl->scripted->detach(*impl);
+        impl->scripted = nullptr;
+    }
     if (impl->thread.joinable()) {
         impl->stopping = true;
         impl->wake();
@@ -835,6 +996,11 @@ void SimulatedReceiver::startPeriodicStatus(const std::string& destination, uint
         impl->periodic.port = port;
         impl->periodic.intervalMs = std::max(1, intervalMs);
         impl->periodic.next = Clock::now();
+        ++impl->periodic.round;
+        if (impl->scripted != nullptr) {
+            impl->sendStatusScripted(destination, port, false);
+            impl->sendStatusScripted(destination, port, true);
+        }
     }
     impl->wake();
 }

@@ -17,6 +17,11 @@
 // authentic(), sign replies with sign(), decipher with transportKey(), and call
 // moveAfterReply() when an accepted message gives the receiver a new address or port.
 //
+// Attached to a ScriptedNetwork instead of started, the same receiver answers in process: no
+// address is claimed, no socket bound and no thread runs; its replies, late ones, copies,
+// strangers' copies and floods included, are deliveries on the network's virtual clock from the
+// addresses and ports they would come from.
+//
 // It sends only to 127.0.0.0/8, and to 255.255.255.255 only inside the test network
 // namespace (TAVI_NETNS=1); any other destination is refused.
 
@@ -100,6 +105,8 @@ struct SimFaultWindow {
     Counting counting = Counting::REPLIES;
 };
 
+class ScriptedNetwork;
+
 class SimulatedReceiver {
 public:
     static constexpr uint16_t DISCOVERY_PORT = 8264;
@@ -115,7 +122,10 @@ public:
     // Claims the address (no other simulated receiver, in any process, holds it), binds every
     // port with SO_REUSEADDR and starts the service thread. False, with error(), on any failure.
     bool start();
-    // Stops the thread and closes every socket; safe to call twice. Concrete classes call it
+    // Instead of start(): answers on the scripted network, at the config's address or the first
+    // one free there. A network that goes first stops the receiver.
+    bool attach(ScriptedNetwork& network);
+    // Stops the thread and closes every socket (or leaves the scripted network); safe to call twice. Concrete classes call it
     // first in their destructor, so the thread never calls into a half-destroyed object.
     void stop();
     // Stops, and keeps the address held for the next receiver of this process started at it,

@@ -30,7 +30,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <iterator>
@@ -41,16 +40,38 @@
 #include <utility>
 #include <vector>
 
+#include "NetworkCalls.h"
 #include "Receiver.h"
 #include "ReceiverSecrets.h"
+#include "ScriptedNetwork.h"
+#include "KTabSimState.h"
+#include "SimulatedKTabReceiver.h"
 #include "SimulatedReceiver.h"
-#include "support/SecretsEnvironment.h"
 #include "discovery/ReceiverFactory.h"
+#include "support/SecretsEnvironment.h"
 
 namespace faultmatrix {
 
-// Four tries of a second each, with room for a loaded machine; a re-contact adds its own.
-const double EXCHANGE_BOUND_MS = 12000;
+// The library's rule: four tries of one request, a second each for a configuration exchange
+// and two for a status poll.
+const int TRIES = 4;
+const int POLL_TRY_MS = 2000;
+const int CONFIG_TRY_MS = 1000;
+// On loopback UDP, room for a loaded machine over an exchange's own waits.
+const double REAL_SLACK_MS = 4000;
+
+// What an exchange costs when nothing answers it: the requests its receiver's port gets, and
+// the time its waits add up to.
+struct Budget {
+    int requests;
+    double ms;
+};
+
+const Budget CONFIG_EXCHANGE = {TRIES, TRIES * CONFIG_TRY_MS};
+const Budget STATUS_POLL = {TRIES, TRIES * POLL_TRY_MS};
+// An acknowledged network change whose receiver is not found again: three rounds of status
+// polls (the check at the old address, the reopened link's first status, the check at the new one).
+const Budget RECONTACT = {3 * TRIES, 3 * TRIES * POLL_TRY_MS};
 
 struct Fault {
     const char* name;
@@ -103,11 +124,6 @@ inline std::vector<std::string> currentValues(Receiver& receiver, const std::vec
     return values;
 }
 
-// An acknowledged network change whose receiver is not found again: the write's tries, then
-// three rounds of four 2-second status polls (the check at the old address, the reopened
-// link's first status, the check at the new one).
-const double RECONTACT_BOUND_MS = EXCHANGE_BOUND_MS + 3 * 4 * 2000;
-
 // One case of a matrix: an exchange of the family's table (with a name and an exactReply
 // flag) against one fault.
 template <class Exchange>
@@ -131,6 +147,19 @@ std::vector<ExchangeCase<Exchange>> casesOf(const Exchanges& exchanges) {
     return cases;
 }
 
+// The real set's faults on loopback: the named exchanges (a configuration exchange and a
+// status poll) of the table, silent.
+template <class Exchanges, class Exchange = std::decay_t<decltype(*std::begin(std::declval<Exchanges&>()))>>
+std::vector<ExchangeCase<Exchange>> silentCasesOf(const Exchanges& exchanges, const std::vector<std::string>& names) {
+    std::vector<ExchangeCase<Exchange>> cases;
+    for (const Exchange& exchange : exchanges) {
+        if (std::find(names.begin(), names.end(), exchange.name) != names.end()) {
+            cases.push_back({&exchange, &faults().front()});
+        }
+    }
+    return cases;
+}
+
 template <class Exchange>
 std::string exchangeCaseName(const ::testing::TestParamInfo<ExchangeCase<Exchange>>& info) {
     return std::string(info.param.exchange->name) + "_" + info.param.fault->name;
@@ -142,11 +171,42 @@ struct Outcome {
     double tookMs;
 };
 
+// Timed on the clock the library waits on: the virtual one on a scripted network.
 inline Outcome timed(const std::function<bool()>& exchange) {
-    const auto start = std::chrono::steady_clock::now();
+    const long long start = network().monotonicMicros();
     const bool succeeded = exchange();
-    return {succeeded, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()};
+    return {succeeded, static_cast<double>(network().monotonicMicros() - start) / 1000.0};
 }
+
+// Where a case runs: on a scripted network (the cost exact in virtual time, its sockets
+// counted) or, with none, on loopback UDP (the cost within the budget and room for a loaded
+// machine, the process's descriptors counted).
+class CaseNetwork {
+public:
+    explicit CaseNetwork(const ScriptedNetwork* scripted) : m_scripted(scripted) {}
+
+    long openCount() const {
+        return m_scripted != nullptr ? static_cast<long>(m_scripted->openSockets()) : openDescriptors();
+    }
+    // Nothing reached the asker that it takes: it waits out every try. A bad reply that it
+    // refuses may end a try early.
+    void expectUnansweredCost(const Outcome& outcome, const Budget& budget, bool silent,
+                              const std::string& where) const {
+        if (m_scripted != nullptr && silent) {
+            EXPECT_EQ(budget.ms, outcome.tookMs) << where << ": not the budget's time";
+        } else if (m_scripted != nullptr) {
+            EXPECT_LE(outcome.tookMs, budget.ms) << where;
+        } else {
+            EXPECT_LT(outcome.tookMs, budget.ms + REAL_SLACK_MS) << where;
+        }
+    }
+    void expectWithinBudget(const Outcome& outcome, const Budget& budget, const std::string& where) const {
+        EXPECT_LE(outcome.tookMs, budget.ms + (m_scripted != nullptr ? 0 : REAL_SLACK_MS)) << where;
+    }
+
+private:
+    const ScriptedNetwork* m_scripted;
+};
 
 // The object the factory builds from the receiver's first status packet, linked, logged in
 // and with its status and settings read, as a login command leaves it; null when a step failed.
@@ -166,20 +226,57 @@ inline std::unique_ptr<Receiver> loggedInReceiver(SimulatedReceiver& sim, const 
     return model;
 }
 
-// A family's matrix: the receiver settings of the test's own environment and the object under
-// test, unlinked at the end (its end wipes the credentials it filled). Its cases are
-// ExchangeCase or KindCase.
-template <class Exchange, template <class> class CaseOf = ExchangeCase>
-class ExchangeMatrixNet : public ::testing::TestWithParam<CaseOf<Exchange>> {
-protected:
+// What every matrix fixture holds: the receiver settings of the test's own environment and
+// the scripted network (none ON_LOOPBACK, for the real set), which must have no socket left
+// open once the case has unlinked its object (UnlinkCase).
+template <class Case, bool ON_LOOPBACK = false>
+class MatrixFixture : public ::testing::TestWithParam<Case> {
+public:
+    void SetUp() override {
+        if (!ON_LOOPBACK) {
+            net = std::make_unique<ScriptedNetwork>();
+        }
+    }
+
     void TearDown() override {
+        unlinkCase();
+        if (net) {
+            EXPECT_EQ(0u, net->openSockets()) << "a scripted socket was left open";
+        }
+    }
+
+    CaseNetwork where() const { return CaseNetwork(net.get()); }
+
+    SecretsEnvironment secrets;
+    std::unique_ptr<ScriptedNetwork> net;
+
+protected:
+    virtual void unlinkCase() = 0;
+};
+
+// A family's matrix: the simulated receiver on the network and the object under test,
+// unlinked at the end (its end wipes the credentials it filled). Its cases are ExchangeCase or
+// KindCase.
+template <class Sim, class Exchange, template <class> class CaseOf = ExchangeCase, bool ON_LOOPBACK = false>
+class ExchangeMatrix : public MatrixFixture<CaseOf<Exchange>, ON_LOOPBACK> {
+public:
+    // The receiver, answering well, and the object logged into it.
+    void startLoggedIn(std::unique_ptr<Sim> receiver, const char* password) {
+        sim = std::move(receiver);
+        ASSERT_TRUE(this->net ? sim->attach(*this->net) : sim->start()) << sim->error();
+        model = loggedInReceiver(*sim, password);
+        ASSERT_NE(model, nullptr);
+    }
+
+    std::unique_ptr<Sim> sim;
+    std::unique_ptr<Receiver> model;
+
+protected:
+    void unlinkCase() override {
         if (model) {
             model->disconnect();
         }
     }
-
-    SecretsEnvironment secrets;
-    std::unique_ptr<Receiver> model;
 };
 
 // The password command's change, under the transport key of the receiver settings.
@@ -209,7 +306,7 @@ inline ::testing::AssertionResult reconnectsKeepDescriptors(Receiver& receiver, 
 }
 
 // One exchange of a family's matrix: the receiver's port it goes to, the call that runs it,
-// whether only the exact reply counts, how long it may take, and what has changed on the
+// whether only the exact reply counts, what it costs unanswered, and what has changed on the
 // receiver (of state type State) that only its reply would carry.
 template <class State>
 struct FamilyExchange {
@@ -217,7 +314,7 @@ struct FamilyExchange {
     uint16_t port;
     std::function<bool(Receiver&)> run;
     bool exactReply;
-    double boundMs;
+    Budget unanswered;
     void (*receiverChange)(State&);
 };
 
@@ -242,10 +339,22 @@ inline bool resetReceiver(Receiver& receiver) {
     return receiver.reset();
 }
 
-// One try of a status poll (the exchanges that want the exact reply) and of a configuration
-// exchange.
-const int POLL_TRY_MS = 2000;
-const int CONFIG_TRY_MS = 1000;
+// The rows of every family on the KTab ports, with the change on the receiver that only a
+// status reply would carry. A family's own rows follow them.
+template <class State>
+std::vector<FamilyExchange<State>> sharedExchanges(void (*statusChange)(State&)) {
+    const auto unchanged = &changeNothing<State>;
+    return {
+        {"StatusPoll", ktabport::STATUS_POLL, pollStatusAndDecode, true, STATUS_POLL, statusChange},
+        {"LinkCheck", ktabport::STATUS_POLL, checkLink, true, STATUS_POLL, statusChange},
+        {"RFWrite", ktabport::RF, applyTunerChange, false, CONFIG_EXCHANGE, unchanged},
+        {"NetworkWrite", ktabport::NETWORK, applyNetworkChange, false, CONFIG_EXCHANGE, unchanged},
+        // The network message is acknowledged; the receiver is then not found again.
+        {"NetworkRecontact", ktabport::STATUS_POLL, applyNetworkChange, true, RECONTACT, statusChange},
+        {"PasswordChange", ktabport::SET_PASSWORD, changeToNewPassword, false, CONFIG_EXCHANGE, unchanged},
+        {"Reset", ktabport::RESET, resetReceiver, false, CONFIG_EXCHANGE, unchanged},
+    };
+}
 // How long a late reply comes after its try ended, and a copy after the reply: long enough for
 // the exchange to have moved on, well inside the next try.
 const int LATE_BY_MS = 300;
@@ -353,13 +462,15 @@ struct KindCase {
     const FaultKind* kind;
 };
 
-// Every exchange against every kind.
+// Every exchange (or only the one named, for the real set) against every kind.
 template <class Exchanges, class Exchange = std::decay_t<decltype(*std::begin(std::declval<Exchanges&>()))>>
-std::vector<KindCase<Exchange>> kindCasesOf(const Exchanges& exchanges) {
+std::vector<KindCase<Exchange>> kindCasesOf(const Exchanges& exchanges, const std::string& onlyNamed = "") {
     std::vector<KindCase<Exchange>> cases;
     for (const Exchange& exchange : exchanges) {
         for (const FaultKind& kind : faultKinds()) {
-            cases.push_back({&exchange, &kind});
+            if (onlyNamed.empty() || onlyNamed == exchange.name) {
+                cases.push_back({&exchange, &kind});
+            }
         }
     }
     return cases;
@@ -376,30 +487,76 @@ void PrintTo(const KindCase<Exchange>& c, std::ostream* out) {
     *out << c.exchange->name << " " << c.kind->name;
 }
 
-// One kind against one exchange (its port, its run(model), exactReply and boundMs) of a
+template <class Exchange>
+void PrintTo(const ExchangeCase<Exchange>& c, std::ostream* out) {
+    *out << c.exchange->name << " " << c.fault->name;
+}
+
+// One fault against one exchange (its port, its run(model) and its unanswered budget) of a
 // receiver model that is logged in and read back, and the simulated receiver it talks to,
+// which answers well until now: the exchange fails (a walk, which answers true whatever it was
+// answered, succeeds), costs its budget, sends the receiver exactly the budget's requests,
+// changes no current value and closes what it opened. changeReceiver changes on the receiver
+// what only the exchange's reply would carry; shape.faultsFrom says at which reply of the port
+// the fault starts; the values of skipped are not compared.
+template <class Exchange, class Model>
+void runFaultCase(const Exchange& exchange, const Fault& f, SimulatedReceiver& sim, Model& model,
+                  const CaseNetwork& where, const std::function<void()>& changeReceiver,
+                  const KindShape& shape = KindShape(), const std::vector<ReceiverParameter>& skipped = {}) {
+    const std::vector<std::string> before = currentValues(model, skipped);
+    const long open = where.openCount();
+    changeReceiver();
+    const size_t requestsBefore = sim.received(exchange.port).size();
+    arrangeFrom(sim, exchange.port, shape.faultsFrom, SimFaultWindow::FOREVER, f.faults);
+    const Outcome outcome = timed([&] { return exchange.run(model); });
+
+    EXPECT_EQ(!shape.reportsFailure, outcome.succeeded);
+    where.expectUnansweredCost(outcome, exchange.unanswered, f.faults.silent, f.name);
+    // A walk takes any datagram for an answer: only silence makes it ask again.
+    if (shape.reportsFailure || f.faults.silent) {
+        EXPECT_EQ(static_cast<size_t>(exchange.unanswered.requests),
+                  sim.received(exchange.port).size() - requestsBefore)
+            << "requests to the receiver's port";
+    }
+    EXPECT_EQ(before, currentValues(model, skipped));
+    EXPECT_EQ(open, where.openCount());
+}
+
+// One kind against one exchange (its port, its run(model), exactReply and unanswered budget)
+// of a receiver model that is logged in and read back, and the simulated receiver it talks to,
 // which answers well until now. changeReceiver (when given) changes on the receiver what only
 // the exchange's reply would carry; the values of skipped are not compared. shape says where
-// the exchange meets the kinds otherwise than as tries of one request.
+// the exchange meets the kinds otherwise than as tries of one request. A round that fails
+// costs the budget and sends exactly its requests; one that succeeds costs no more.
 template <class Exchange, class Model>
 void runKindCase(const Exchange& exchange, const FaultKind& kind, SimulatedReceiver& sim, Model& model,
-                 const std::function<void()>& changeReceiver = nullptr, std::vector<ReceiverParameter> skipped = {},
-                 const KindShape& shape = KindShape()) {
+                 const CaseNetwork& where, const std::function<void()>& changeReceiver = nullptr,
+                 std::vector<ReceiverParameter> skipped = {}, const KindShape& shape = KindShape()) {
     skipped.insert(skipped.end(), shape.rebuilt.begin(), shape.rebuilt.end());
     const int tryMs = shape.tryMs > 0 ? shape.tryMs : exchange.exactReply ? POLL_TRY_MS : CONFIG_TRY_MS;
     kind.arrange(sim, exchange.port, tryMs, shape.faultsFrom);
     const std::vector<std::string> before = currentValues(model, skipped);
-    const int descriptors = openDescriptors();
+    const long open = where.openCount();
     if (changeReceiver) {
         changeReceiver();
     }
     auto round = [&](int number, bool answered) {
+        const std::string name = "round " + std::to_string(number);
+        const size_t requestsBefore = sim.received(exchange.port).size();
         const Outcome outcome = timed([&] { return exchange.run(model); });
-        EXPECT_LT(outcome.tookMs, exchange.boundMs) << "round " << number;
         if (shape.reportsFailure) {
-            EXPECT_EQ(answered, outcome.succeeded) << "round " << number << (answered ? "" : " took a reply not its own");
+            EXPECT_EQ(answered, outcome.succeeded) << name << (answered ? "" : " took a reply not its own");
         } else {
-            EXPECT_TRUE(outcome.succeeded) << "round " << number << ": a walk answers true";
+            EXPECT_TRUE(outcome.succeeded) << name << ": a walk answers true";
+        }
+        if (answered) {
+            where.expectWithinBudget(outcome, exchange.unanswered, name);
+        } else {
+            // The kinds send the asker nothing it may take.
+            where.expectUnansweredCost(outcome, exchange.unanswered, true, name);
+            EXPECT_EQ(static_cast<size_t>(exchange.unanswered.requests),
+                      sim.received(exchange.port).size() - requestsBefore)
+                << name << ": requests to the receiver's port";
         }
     };
     auto leftAsBefore = [&](const std::vector<std::string>& values, int number) {
@@ -428,8 +585,9 @@ void runKindCase(const Exchange& exchange, const FaultKind& kind, SimulatedRecei
         SimFaults silent;
         silent.silent = true;
         sim.clearFaults();
-        sim.setFaults(exchange.port, silent);
-        // The same values again: only a reply taken from round 0 could answer it.
+        arrangeFrom(sim, exchange.port, shape.faultsFrom, SimFaultWindow::FOREVER, silent);
+        // The same values again, silent where round 0's faults were: only a reply taken from
+        // round 0 could answer it.
         round(1, false);
         leftAsBefore(acknowledged, 1);
         // The late reply or the copy did reach the asker meanwhile.
@@ -445,7 +603,43 @@ void runKindCase(const Exchange& exchange, const FaultKind& kind, SimulatedRecei
     if (kind.fromStrangers) {
         EXPECT_FALSE(sim.strangersSent().empty()) << sim.error();
     }
-    EXPECT_EQ(descriptors, openDescriptors());
+    EXPECT_EQ(open, where.openCount());
+}
+
+// Changes on the receiver what only an exchange's reply would carry.
+template <class Sim, class State>
+void changeOn(Sim& sim, void (*change)(State&)) {
+    sim.update(change);
+}
+inline void changeOn(SimulatedKTabReceiver& sim, void (*change)(KTabState&)) {
+    sim.updateTables(change);
+}
+
+// The row of a family's table that a case's exchange is (a family whose cases name a model as
+// well gives its own rowOf).
+template <class State>
+const FamilyExchange<State>& rowOf(const FamilyExchange<State>& exchange) {
+    return exchange;
+}
+
+// A family's two case bodies: the receiver receiverFor(the case's exchange) logged in, then
+// the case.
+template <class Fixture, class ReceiverFor>
+void faultCaseOf(Fixture& f, ReceiverFor receiverFor, const char* password) {
+    const auto& c = f.GetParam();
+    const auto& row = rowOf(*c.exchange);
+    f.startLoggedIn(receiverFor(*c.exchange), password);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    runFaultCase(row, *c.fault, *f.sim, *f.model, f.where(), [&] { changeOn(*f.sim, row.receiverChange); });
+}
+
+template <class Fixture, class ReceiverFor>
+void kindCaseOf(Fixture& f, ReceiverFor receiverFor, const char* password) {
+    const auto& c = f.GetParam();
+    const auto& row = rowOf(*c.exchange);
+    f.startLoggedIn(receiverFor(*c.exchange), password);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    runKindCase(row, *c.kind, *f.sim, *f.model, f.where(), [&] { changeOn(*f.sim, row.receiverChange); });
 }
 
 }  // namespace faultmatrix

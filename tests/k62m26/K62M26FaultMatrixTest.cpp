@@ -3,15 +3,16 @@
 // re-contact, which are status polls) also long by a byte or noise of its length; the K62M27
 // where it differs (its device code and its credentials record). What the exchange's reply
 // carries has changed on the receiver since the read-back, so a bad reply taken for a good one
-// would show in the current values. Each case must end within the exchange's tries, fail,
-// leave every current value as it was and leave no descriptor open. The guide's walk over the
+// would show in the current values. Each case must fail at the cost of its tries, send
+// exactly those, leave every current value as it was and close what it opened. The guide's walk over the
 // sections is the exception: any datagram answers a section request, and a silent one ends the
 // walk, which then holds only what was answered. Then every exchange against every kind of
-// faultKinds() (tests/core/FaultMatrix.h): a late first reply, every reply twice, copies of the
+// faultKinds() (tests/support/FaultMatrix.h): a late first reply, every reply twice, copies of the
 // reply from strangers instead of it or before it, and a flood of them; each ends in time and
 // takes no reply but its own (a late reply to an earlier try of the same exchange counts, as it
 // answers the same bytes; a reply to an earlier exchange never does), the guide's walk held to
-// the guide it shows. The link keeps its descriptors flat over many reconnects.
+// the guide it shows. Both run on the scripted network; a small real set runs on loopback UDP,
+// and the link keeps its descriptors flat over many reconnects.
 
 #include <gtest/gtest.h>
 
@@ -54,29 +55,30 @@ void changeProgramInfo(K62M26SimState& s) {
     s.programInfo[0].audio[0] = {0x201, {'f', 'r', 'a'}, 1};
 }
 
-const Exchange EXCHANGES[] = {
-    {"StatusPoll", ktabport::STATUS_POLL, pollStatusAndDecode, true, EXCHANGE_BOUND_MS, changeStatus},
-    {"LinkCheck", ktabport::STATUS_POLL, checkLink, true, EXCHANGE_BOUND_MS, changeStatus},
-    {"Login", ktabport::VIDEO_PROGRAM, [](Receiver& r) { return r.login(LOGIN_PASSWORD); }, false, EXCHANGE_BOUND_MS,
-     changeProgramList},
-    {"ProgramListRead", ktabport::VIDEO_PROGRAM, [](Receiver& r) { return r.readCurrentSettings(); }, false,
-     EXCHANGE_BOUND_MS, changeProgramList},
-    {"ProgramInfoRead", ktabport::PROGRAM_INFO, [](Receiver& r) { return r.readStreamInfo(); }, false,
-     EXCHANGE_BOUND_MS, changeProgramInfo},
-    {"GuideRead", ktabport::PSI_TABLE, [](Receiver& r) { return r.readProgramNames(); }, false, EXCHANGE_BOUND_MS,
-     unchanged},
-    {"ProgramListWrite", ktabport::VIDEO_PROGRAM,
-     [](Receiver& r) { return r.setIndexedParameter(VPROGRAM_NUMBER, 0, "2000") && r.apply(ALL_PARAMETERS); }, false,
-     EXCHANGE_BOUND_MS, unchanged},
-    {"RFWrite", ktabport::RF, applyTunerChange, false, EXCHANGE_BOUND_MS, unchanged},
-    {"NetworkWrite", ktabport::NETWORK, applyNetworkChange, false, EXCHANGE_BOUND_MS, unchanged},
-    // The network message is acknowledged; the receiver is then not found again.
-    {"NetworkRecontact", ktabport::STATUS_POLL, applyNetworkChange, true, RECONTACT_BOUND_MS, changeStatus},
-    {"PasswordChange", ktabport::SET_PASSWORD, changeToNewPassword, false, EXCHANGE_BOUND_MS, unchanged},
-    {"Reset", ktabport::RESET, resetReceiver, false, EXCHANGE_BOUND_MS, unchanged},
-    {"FactoryReset", ktabport::DEFAULT_CONFIG, [](Receiver& r) { return r.factoryReset(); }, false, EXCHANGE_BOUND_MS,
-     unchanged},
-};
+const std::vector<Exchange>& familyExchanges() {
+    static const std::vector<Exchange> all = [] {
+        std::vector<Exchange> rows = sharedExchanges(changeStatus);
+        rows.insert(rows.end(), {
+            {"Login", ktabport::VIDEO_PROGRAM, [](Receiver& r) { return r.login(LOGIN_PASSWORD); }, false,
+             CONFIG_EXCHANGE, changeProgramList},
+            {"ProgramListRead", ktabport::VIDEO_PROGRAM, [](Receiver& r) { return r.readCurrentSettings(); }, false,
+             CONFIG_EXCHANGE, changeProgramList},
+            {"ProgramInfoRead", ktabport::PROGRAM_INFO, [](Receiver& r) { return r.readStreamInfo(); }, false,
+             CONFIG_EXCHANGE, changeProgramInfo},
+            {"GuideRead", ktabport::PSI_TABLE, [](Receiver& r) { return r.readProgramNames(); }, false,
+             CONFIG_EXCHANGE, unchanged},
+            {"ProgramListWrite", ktabport::VIDEO_PROGRAM,
+             [](Receiver& r) {
+                 return r.setIndexedParameter(VPROGRAM_NUMBER, 0, "2000") && r.apply(ALL_PARAMETERS);
+             },
+             false, CONFIG_EXCHANGE, unchanged},
+            {"FactoryReset", ktabport::DEFAULT_CONFIG, [](Receiver& r) { return r.factoryReset(); }, false,
+             CONFIG_EXCHANGE, unchanged},
+        });
+        return rows;
+    }();
+    return all;
+}
 
 // An exchange of one of the two models.
 struct ModelExchange {
@@ -101,10 +103,10 @@ bool k62m27Differs(const Exchange& exchange) {
 const std::vector<ModelExchange>& modelExchanges() {
     static const std::vector<ModelExchange> all = [] {
         std::vector<ModelExchange> exchanges;
-        for (const Exchange& e : EXCHANGES) {
+        for (const Exchange& e : familyExchanges()) {
             exchanges.push_back({std::string("K62M26_") + e.name, K62M26SimConfig::K62M26, &e, e.exactReply});
         }
-        for (const Exchange& e : EXCHANGES) {
+        for (const Exchange& e : familyExchanges()) {
             if (k62m27Differs(e)) {
                 exchanges.push_back({std::string("K62M27_") + e.name, K62M26SimConfig::K62M27, &e, e.exactReply});
             }
@@ -149,13 +151,16 @@ std::unique_ptr<SimulatedK62M26Receiver> videoReceiver(uint8_t deviceCode) {
     return sim;
 }
 
-class K62M26FaultMatrixNet : public ExchangeMatrixNet<ModelExchange> {
-protected:
-    std::unique_ptr<SimulatedK62M26Receiver> sim;
-};
+template <template <class> class CaseOf, bool ON_LOOPBACK = false>
+using K62M26Matrix = ExchangeMatrix<SimulatedK62M26Receiver, ModelExchange, CaseOf, ON_LOOPBACK>;
 
-// How an exchange meets the kinds: the guide's walk answers true whatever it was answered and
-// is held to the guide it shows.
+using K62M26FaultMatrix = K62M26Matrix<ExchangeCase>;
+using K62M26FaultKindMatrix = K62M26Matrix<KindCase>;
+using K62M26FaultMatrixNet = K62M26Matrix<ExchangeCase, true>;
+using K62M26FaultKindMatrixNet = K62M26Matrix<KindCase, true>;
+
+// How an exchange meets the kinds and the faults: the guide's walk answers true whatever it was
+// answered and is held to the guide it shows.
 KindShape kindShapeOf(const Exchange& exchange) {
     KindShape shape;
     if (walksTheGuide(exchange)) {
@@ -166,55 +171,56 @@ KindShape kindShapeOf(const Exchange& exchange) {
     return shape;
 }
 
-class K62M26FaultKindMatrixNet : public ExchangeMatrixNet<ModelExchange, KindCase> {
-protected:
-    std::unique_ptr<SimulatedK62M26Receiver> sim;
-};
+template <class Fixture>
+void faultCase(Fixture& f) {
+    const ExchangeCase<ModelExchange>& c = f.GetParam();
+    const Exchange& exchange = *c.exchange->exchange;
+    f.startLoggedIn(videoReceiver(c.exchange->deviceCode), LOGIN_PASSWORD);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const std::vector<std::string> guide = guideHead(*f.model);
+    ASSERT_EQ(guide[0], "1003");
+    KindShape shape = kindShapeOf(exchange);
+    shape.rebuilt.clear();
+    // The guide is compared on its own: a walk rebuilds it from what was answered.
+    runFaultCase(exchange, *c.fault, *f.sim, *f.model, f.where(), [&] { changeOn(*f.sim, exchange.receiverChange); },
+                 shape, GUIDE);
+    const bool emptied = walksTheGuide(exchange) && c.fault->faults.silent;
+    EXPECT_EQ(emptied ? emptyGuideHead() : guide, guideHead(*f.model));
+}
+
+template <class Fixture>
+void kindCase(Fixture& f) {
+    const KindCase<ModelExchange>& c = f.GetParam();
+    const Exchange& exchange = *c.exchange->exchange;
+    f.startLoggedIn(videoReceiver(c.exchange->deviceCode), LOGIN_PASSWORD);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    runKindCase(exchange, *c.kind, *f.sim, *f.model, f.where(), [&] { changeOn(*f.sim, exchange.receiverChange); },
+                GUIDE, kindShapeOf(exchange));
+}
+
+// The real set, on the K62M26: a silent configuration exchange and status poll, and the kinds
+// on the first.
+const char* const REAL_CONFIG_EXCHANGE = "K62M26_RFWrite";
+const std::vector<std::string> REAL_SILENT = {REAL_CONFIG_EXCHANGE, "K62M26_StatusPoll"};
 
 }  // namespace
 
-TEST_P(K62M26FaultMatrixNet, FailsInTimeChangesNothingAndClosesWhatItOpened) {
-    const ExchangeCase<ModelExchange>& c = GetParam();
-    const Exchange& exchange = *c.exchange->exchange;
-    sim = videoReceiver(c.exchange->deviceCode);
-    ASSERT_TRUE(sim->start()) << sim->error();
-    model = loggedInReceiver(*sim, LOGIN_PASSWORD);
-    ASSERT_NE(model, nullptr);
-    const std::vector<std::string> guide = guideHead(*model);
-    ASSERT_EQ(guide[0], "1003");
-    const std::vector<std::string> before = currentValues(*model, GUIDE);
-    const int descriptors = openDescriptors();
-    sim->update(exchange.receiverChange);
-
-    sim->setFaults(exchange.port, c.fault->faults);
-    const Outcome outcome = timed([&] { return exchange.run(*model); });
-
-    EXPECT_LT(outcome.tookMs, exchange.boundMs);
-    EXPECT_EQ(before, currentValues(*model, GUIDE));
-    if (walksTheGuide(exchange)) {
-        EXPECT_TRUE(outcome.succeeded);
-        EXPECT_EQ(c.fault->faults.silent ? emptyGuideHead() : guide, guideHead(*model));
-    } else {
-        EXPECT_FALSE(outcome.succeeded);
-        EXPECT_EQ(guide, guideHead(*model));
-    }
-    EXPECT_EQ(descriptors, openDescriptors());
-}
-
-INSTANTIATE_TEST_SUITE_P(K62M26, K62M26FaultMatrixNet, ::testing::ValuesIn(casesOf(modelExchanges())),
+TEST_P(K62M26FaultMatrix, FailsInBudgetChangesNothingAndClosesWhatItOpened) { faultCase(*this); }
+INSTANTIATE_TEST_SUITE_P(K62M26, K62M26FaultMatrix, ::testing::ValuesIn(casesOf(modelExchanges())),
                          exchangeCaseName<ModelExchange>);
 
-TEST_P(K62M26FaultKindMatrixNet, EndsInTimeAndTakesOnlyItsOwnReply) {
-    const Exchange& exchange = *GetParam().exchange->exchange;
-    sim = videoReceiver(GetParam().exchange->deviceCode);
-    ASSERT_TRUE(sim->start()) << sim->error();
-    model = loggedInReceiver(*sim, LOGIN_PASSWORD);
-    ASSERT_NE(model, nullptr);
-    runKindCase(exchange, *GetParam().kind, *sim, *model, [&] { sim->update(exchange.receiverChange); }, GUIDE,
-                kindShapeOf(exchange));
-}
+TEST_P(K62M26FaultKindMatrix, EndsInTimeAndTakesOnlyItsOwnReply) { kindCase(*this); }
+INSTANTIATE_TEST_SUITE_P(K62M26, K62M26FaultKindMatrix, ::testing::ValuesIn(kindCasesOf(modelExchanges())),
+                         kindCaseName<ModelExchange>);
 
-INSTANTIATE_TEST_SUITE_P(K62M26, K62M26FaultKindMatrixNet, ::testing::ValuesIn(kindCasesOf(modelExchanges())),
+TEST_P(K62M26FaultMatrixNet, FailsInTimeChangesNothingAndClosesWhatItOpened) { faultCase(*this); }
+INSTANTIATE_TEST_SUITE_P(K62M26, K62M26FaultMatrixNet,
+                         ::testing::ValuesIn(silentCasesOf(modelExchanges(), REAL_SILENT)),
+                         exchangeCaseName<ModelExchange>);
+
+TEST_P(K62M26FaultKindMatrixNet, EndsInTimeAndTakesOnlyItsOwnReply) { kindCase(*this); }
+INSTANTIATE_TEST_SUITE_P(K62M26, K62M26FaultKindMatrixNet,
+                         ::testing::ValuesIn(kindCasesOf(modelExchanges(), REAL_CONFIG_EXCHANGE)),
                          kindCaseName<ModelExchange>);
 
 TEST(K62M26ReconnectNet, DescriptorsStayFlatOverAThousandReconnects) {

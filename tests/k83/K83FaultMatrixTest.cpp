@@ -41,10 +41,12 @@ const int LINK_TIMEOUT_MS = 4000;
 // One identify exchange of the re-contact.
 const int RECONTACT_WAIT_MS = 2000;
 const uint16_t VIDEO_PROGRAM = 101;
-// Four tries of a second each: a read, a write, a program's information or an SDT section.
-const int FOUR_TRIES_MS = 4000;
-// Room for a loaded machine over what the exchange's own waits add up to.
-const int SLACK_MS = 4000;
+// The link check waits once; the re-contact, after the acknowledged write, makes two identify
+// exchanges, before and after the sockets reopen; a program's information and then the SDT's
+// first section go unanswered.
+const Budget LINK_CHECK = {1, LINK_TIMEOUT_MS};
+const Budget K83_RECONTACT = {1 + 2, 2 * RECONTACT_WAIT_MS};
+const Budget PROGRAM_INFO_AND_SDT = {2 * TRIES, 2 * TRIES * CONFIG_TRY_MS};
 
 enum class ReplyCheck {
     EXACT,   // only a reply of the exact size and form counts
@@ -79,7 +81,7 @@ struct Exchange {
     const char* name;
     std::function<bool(OpenK83&)> run;
     ReplyCheck check;
-    int waitsMs;                       // what the exchange's own waits add up to
+    Budget unanswered;                 // the requests and waits of the exchange when nothing answers
     std::vector<const char*> models;  // those it runs on
     int faultsFromReply = 1;           // the reply of the command port the faults start at
     bool reportsFailure = true;
@@ -97,30 +99,30 @@ const Exchange EXCHANGES[] = {
          m.receiver().updateStatus();
          return polled;
      },
-     ReplyCheck::OPCODE, 4 * 2000, {MAIN_MODEL}},
-    {"Login", [](OpenK83& m) { return m.receiver().login(LOGIN_PASSWORD); }, ReplyCheck::OPCODE, 4 * 2000,
+     ReplyCheck::OPCODE, STATUS_POLL, {MAIN_MODEL}},
+    {"Login", [](OpenK83& m) { return m.receiver().login(LOGIN_PASSWORD); }, ReplyCheck::OPCODE, STATUS_POLL,
      {MAIN_MODEL}},
-    {"LinkCheck", [](OpenK83& m) { return m.receiver().connected(LINK_TIMEOUT_MS); }, ReplyCheck::EXACT,
-     LINK_TIMEOUT_MS, {MAIN_MODEL}},
-    {"NetworkRead", [](OpenK83& m) { return m.readNetwork(); }, ReplyCheck::EXACT, FOUR_TRIES_MS, {MAIN_MODEL}},
-    {"RFRead", [](OpenK83& m) { return m.readRF(); }, ReplyCheck::EXACT, FOUR_TRIES_MS, {MAIN_MODEL}},
-    {"RemapRead", [](OpenK83& m) { return m.readRemapRules(); }, ReplyCheck::EXACT, FOUR_TRIES_MS,
+    {"LinkCheck", [](OpenK83& m) { return m.receiver().connected(LINK_TIMEOUT_MS); }, ReplyCheck::EXACT, LINK_CHECK,
+     {MAIN_MODEL}},
+    {"NetworkRead", [](OpenK83& m) { return m.readNetwork(); }, ReplyCheck::EXACT, CONFIG_EXCHANGE, {MAIN_MODEL}},
+    {"RFRead", [](OpenK83& m) { return m.readRF(); }, ReplyCheck::EXACT, CONFIG_EXCHANGE, {MAIN_MODEL}},
+    {"RemapRead", [](OpenK83& m) { return m.readRemapRules(); }, ReplyCheck::EXACT, CONFIG_EXCHANGE,
      {MAIN_MODEL, GATEWAY_MODEL}},
-    {"ListRead", [](OpenK83& m) { return m.readList(); }, ReplyCheck::EXACT, FOUR_TRIES_MS,
+    {"ListRead", [](OpenK83& m) { return m.readList(); }, ReplyCheck::EXACT, CONFIG_EXCHANGE,
      {MAIN_MODEL, PID_LIST_MODEL}},
     // One video program's information, then the SDT's first section, both unanswered.
     {"ProgramInfo", [](OpenK83& m) { return m.receiver().readStreamInfo(); }, ReplyCheck::OPCODE,
-     2 * FOUR_TRIES_MS, {MAIN_MODEL}, 1, false},
-    {"SdtRead", [](OpenK83& m) { return m.receiver().readProgramNames(); }, ReplyCheck::EXACT, FOUR_TRIES_MS,
+     PROGRAM_INFO_AND_SDT, {MAIN_MODEL}, 1, false},
+    {"SdtRead", [](OpenK83& m) { return m.receiver().readProgramNames(); }, ReplyCheck::EXACT, CONFIG_EXCHANGE,
      {MAIN_MODEL}},
-    {"RFWrite", onReceiver(applyTunerChange), ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL}},
-    {"NetworkWrite", applyNetwork, ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL}},
+    {"RFWrite", onReceiver(applyTunerChange), ReplyCheck::OPCODE, CONFIG_EXCHANGE, {MAIN_MODEL}},
+    {"NetworkWrite", applyNetwork, ReplyCheck::OPCODE, CONFIG_EXCHANGE, {MAIN_MODEL}},
     // Acknowledged, then two identify exchanges of 2 s, before and after the sockets reopen.
-    {"NetworkRecontact", applyNetwork, ReplyCheck::EXACT, 2 * RECONTACT_WAIT_MS, {MAIN_MODEL}, 2},
-    {"ListWrite", applyList, ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL, PID_LIST_MODEL}},
-    {"RemapWrite", applyRemap, ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL, GATEWAY_MODEL}},
-    {"PasswordChange", onReceiver(changeToNewPassword), ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL}},
-    {"Reset", onReceiver(resetReceiver), ReplyCheck::OPCODE, FOUR_TRIES_MS, {MAIN_MODEL}},
+    {"NetworkRecontact", applyNetwork, ReplyCheck::EXACT, K83_RECONTACT, {MAIN_MODEL}, 2},
+    {"ListWrite", applyList, ReplyCheck::OPCODE, CONFIG_EXCHANGE, {MAIN_MODEL, PID_LIST_MODEL}},
+    {"RemapWrite", applyRemap, ReplyCheck::OPCODE, CONFIG_EXCHANGE, {MAIN_MODEL, GATEWAY_MODEL}},
+    {"PasswordChange", onReceiver(changeToNewPassword), ReplyCheck::OPCODE, CONFIG_EXCHANGE, {MAIN_MODEL}},
+    {"Reset", onReceiver(resetReceiver), ReplyCheck::OPCODE, CONFIG_EXCHANGE, {MAIN_MODEL}},
 };
 
 // The shared faults, and an empty datagram, which ends a read's try and is discarded elsewhere.
@@ -200,23 +202,23 @@ void changeEverything(K83SimState& s) {
     s.sdt = {K83SimSdt::section(0, 0, {{VIDEO_PROGRAM, 1, "Provider", "News", false}})};
 }
 
-// A simulated receiver of the model as describe() leaves it, and the library's object of it
-// with its command socket open.
-class K83LinkNet {
+// A simulated receiver of the model as describe() leaves it, on the scripted network given
+// (none: on loopback UDP), and the library's object of it with its command socket open.
+class K83Link {
 public:
-    explicit K83LinkNet(const char* modelName) {
+    K83Link(const char* modelName, ScriptedNetwork* network) : network(network) {
         K83SimConfig config;
         config.model = modelName;
         config.password = LOGIN_PASSWORD;
         config.followAddressChange = false;
         sim = std::make_unique<SimulatedK83Receiver>(config);
         sim->update(describe);
-        started = sim->start();
+        started = network != nullptr ? sim->attach(*network) : sim->start();
         reply = sim->discoveryReplyNow();
         reply.resize(STATUS_PACKET_SIZE);
         model = openK83(modelName, reply.data(), sim->address());
     }
-    ~K83LinkNet() {
+    ~K83Link() {
         model.reset();
         setMessageRandomSequence({});
     }
@@ -224,17 +226,60 @@ public:
         QUELO_ERRORS error = Q_ERROR_FAILED;
         return model->receiver().connect(LINK_TIMEOUT_MS, error, false) && error == Q_ERROR_SUCCESS;
     }
+    // Linked, logged in, read back and with its status decoded (after the read-back, which gives
+    // the L-band frequency the status is shown against).
+    ::testing::AssertionResult ready() {
+        if (!started || model == nullptr) {
+            return ::testing::AssertionFailure() << "not started: " << sim->error();
+        }
+        K83Base& r = receiver();
+        if (!connect() || !r.login(LOGIN_PASSWORD) || !r.readCurrentSettings() || !r.getStatus()) {
+            return ::testing::AssertionFailure() << "not linked, logged in and read back";
+        }
+        r.updateStatus();
+        return ::testing::AssertionSuccess();
+    }
     K83Base& receiver() { return model->receiver(); }
+    CaseNetwork where() const { return CaseNetwork(network); }
 
+    ScriptedNetwork* network;
     std::unique_ptr<SimulatedK83Receiver> sim;
     std::vector<unsigned char> reply;
     std::unique_ptr<OpenK83> model;
     bool started = false;
 };
 
-class K83FaultMatrixNet : public ::testing::TestWithParam<Case> {
+// An exchange of the table as the shared case bodies run it: every one goes to the one command
+// port; the tries of two seconds are the polls'.
+struct CommandPortExchange {
+    uint16_t port;
+    std::function<bool(K83Base&)> run;
+    bool exactReply;
+    Budget unanswered;
+};
+
+CommandPortExchange onCommandPort(K83Link& link, const Exchange& e, bool twoSecondTries) {
+    return {link.sim->commandPort(), [&link, &e](K83Base&) { return e.run(*link.model); }, twoSecondTries,
+            e.unanswered};
+}
+
+// The matrices, with the link of their case.
+template <class Case, bool ON_LOOPBACK = false>
+class K83Matrix : public MatrixFixture<Case, ON_LOOPBACK> {
+public:
+    K83Link& linkTo(const char* model) {
+        link = std::make_unique<K83Link>(model, this->net.get());
+        return *link;
+    }
+
+    std::unique_ptr<K83Link> link;
+
 protected:
-    SecretsEnvironment secrets;
+    void unlinkCase() override {
+        if (link) {
+            link->receiver().disconnect();
+        }
+    }
 };
 
 // Every exchange against the kinds of faultKinds(), on the main model. The status poll and the
@@ -283,10 +328,10 @@ const std::vector<KindExchange>& kindExchanges() {
     return all;
 }
 
-class K83FaultKindMatrixNet : public ::testing::TestWithParam<KindCase<KindExchange>> {
-protected:
-    SecretsEnvironment secrets;
-};
+using K83FaultMatrix = K83Matrix<Case>;
+using K83FaultKindMatrix = K83Matrix<KindCase<KindExchange>>;
+using K83FaultMatrixNet = K83Matrix<Case, true>;
+using K83FaultKindMatrixNet = K83Matrix<KindCase<KindExchange>, true>;
 
 std::string nameOf(const Case& c) {
     return std::string(c.model) + "_" + c.exchange->name + "_" + c.fault->name;
@@ -301,63 +346,63 @@ void PrintTo(const Case& c, std::ostream* out) {
     *out << nameOf(c);
 }
 
+template <class Fixture>
+void faultCase(Fixture& f) {
+    const Case& c = f.GetParam();
+    K83Link& link = f.linkTo(c.model);
+    ASSERT_TRUE(link.ready());
+    KindShape shape;
+    shape.faultsFrom = c.exchange->faultsFromReply;
+    shape.reportsFailure = c.exchange->reportsFailure;
+    runFaultCase(onCommandPort(link, *c.exchange, false), *c.fault, *link.sim, link.receiver(), link.where(),
+                 [&] { link.sim->update(changeEverything); }, shape);
+}
+
+template <class Fixture>
+void kindCase(Fixture& f) {
+    const KindExchange& chosen = *f.GetParam().exchange;
+    K83Link& link = f.linkTo(MAIN_MODEL);
+    ASSERT_TRUE(link.ready());
+    runKindCase(onCommandPort(link, *chosen.exchange, chosen.twoSecondTries), *f.GetParam().kind, *link.sim,
+                link.receiver(), link.where(), [&] { link.sim->update(changeEverything); }, {}, chosen.shape);
+}
+
+// The real set, on the main model: a silent configuration exchange and status poll, and the
+// kinds on the first.
+const char* const REAL_CONFIG_EXCHANGE = "RFWrite";
+
+std::vector<Case> realSilentCases() {
+    std::vector<Case> cases;
+    for (const Case& c : allCases()) {
+        const std::string exchange = c.exchange->name;
+        if (std::string(c.model) == MAIN_MODEL && c.fault->faults.silent &&
+            (exchange == REAL_CONFIG_EXCHANGE || exchange == "StatusPoll")) {
+            cases.push_back(c);
+        }
+    }
+    return cases;
+}
+
 }  // namespace
 
-TEST_P(K83FaultMatrixNet, FailsInTimeChangesNothingAndClosesWhatItOpened) {
-    const Case& c = GetParam();
-    K83LinkNet link(c.model);
-    ASSERT_TRUE(link.started) << link.sim->error();
-    ASSERT_NE(link.model, nullptr);
-    K83Base& receiver = link.receiver();
-    ASSERT_TRUE(link.connect());
-    ASSERT_TRUE(receiver.login(LOGIN_PASSWORD));
-    ASSERT_TRUE(receiver.readCurrentSettings());
-    // Decoded after the read-back, which gives the L-band frequency the status is shown against.
-    ASSERT_TRUE(receiver.getStatus());
-    receiver.updateStatus();
-    const std::vector<std::string> before = currentValues(receiver);
-    const int descriptors = openDescriptors();
+TEST_P(K83FaultMatrix, FailsInBudgetChangesNothingAndClosesWhatItOpened) { faultCase(*this); }
+INSTANTIATE_TEST_SUITE_P(K83, K83FaultMatrix, ::testing::ValuesIn(allCases()), caseName);
 
-    link.sim->update(changeEverything);
-    link.sim->addFaultWindow(
-        {link.sim->commandPort(), c.exchange->faultsFromReply, SimFaultWindow::FOREVER, c.fault->faults});
-    const Outcome outcome = timed([&] { return c.exchange->run(*link.model); });
+TEST_P(K83FaultKindMatrix, EndsInTimeAndTakesOnlyItsOwnReply) { kindCase(*this); }
+INSTANTIATE_TEST_SUITE_P(K83, K83FaultKindMatrix, ::testing::ValuesIn(kindCasesOf(kindExchanges())),
+                         kindCaseName<KindExchange>);
 
-    EXPECT_EQ(!c.exchange->reportsFailure, outcome.succeeded);
-    EXPECT_LT(outcome.tookMs, c.exchange->waitsMs + SLACK_MS);
-    EXPECT_EQ(before, currentValues(receiver));
-    EXPECT_EQ(descriptors, openDescriptors());
-}
+TEST_P(K83FaultMatrixNet, FailsInTimeChangesNothingAndClosesWhatItOpened) { faultCase(*this); }
+INSTANTIATE_TEST_SUITE_P(K83, K83FaultMatrixNet, ::testing::ValuesIn(realSilentCases()), caseName);
 
-INSTANTIATE_TEST_SUITE_P(K83, K83FaultMatrixNet, ::testing::ValuesIn(allCases()), caseName);
-
-TEST_P(K83FaultKindMatrixNet, EndsInTimeAndTakesOnlyItsOwnReply) {
-    const KindExchange& chosen = *GetParam().exchange;
-    K83LinkNet link(MAIN_MODEL);
-    ASSERT_TRUE(link.started) << link.sim->error();
-    ASSERT_NE(link.model, nullptr);
-    ASSERT_TRUE(link.connect());
-    ASSERT_TRUE(link.receiver().login(LOGIN_PASSWORD));
-    ASSERT_TRUE(link.receiver().readCurrentSettings());
-    ASSERT_TRUE(link.receiver().getStatus());
-    link.receiver().updateStatus();
-    // Every exchange goes to the one command port; the tries of two seconds are the polls'.
-    const struct {
-        uint16_t port;
-        std::function<bool(K83Base&)> run;
-        bool exactReply;
-        double boundMs;
-    } exchange{link.sim->commandPort(), [&](K83Base&) { return chosen.exchange->run(*link.model); },
-               chosen.twoSecondTries, static_cast<double>(chosen.exchange->waitsMs + SLACK_MS)};
-    runKindCase(exchange, *GetParam().kind, *link.sim, link.receiver(), [&] { link.sim->update(changeEverything); }, {},
-                chosen.shape);
-}
-
-INSTANTIATE_TEST_SUITE_P(K83, K83FaultKindMatrixNet, ::testing::ValuesIn(kindCasesOf(kindExchanges())),
+TEST_P(K83FaultKindMatrixNet, EndsInTimeAndTakesOnlyItsOwnReply) { kindCase(*this); }
+INSTANTIATE_TEST_SUITE_P(K83, K83FaultKindMatrixNet,
+                         ::testing::ValuesIn(kindCasesOf(kindExchanges(), REAL_CONFIG_EXCHANGE)),
                          kindCaseName<KindExchange>);
 
 TEST(K83ReconnectNet, DescriptorsStayFlatOverAThousandReconnects) {
-    K83LinkNet link(MAIN_MODEL);
+    SecretsEnvironment secrets;
+    K83Link link(MAIN_MODEL, nullptr);
     ASSERT_TRUE(link.started) << link.sim->error();
     ASSERT_NE(link.model, nullptr);
     ASSERT_TRUE(link.connect());
