@@ -94,9 +94,6 @@ TEST(ReceiverSearchNetModel, AnsweringK62BecomesARemoteModelAtTheProbedAddress) 
     SimulatedK62Receiver sim(config);
     ASSERT_TRUE(sim.start()) << sim.error();
     std::unique_ptr<Receiver> receiver(ReceiverSearch().getRemote(sim.address(), 500, 1, 0));
-    if (!receiver && !sim.received(PROBE_STATUS_PORT).empty() && !sim.sent(PROBE_STATUS_PORT).empty()) {
-        GTEST_SKIP() << "K62 not in the factory's table yet";
-    }
     ASSERT_NE(nullptr, receiver);
     EXPECT_EQ(sim.address(), receiver->getParameter(RECEIVER_IP, CURRENT).asString());
     EXPECT_EQ("K62", receiver->enumToString(DEVICE_TYPE, receiver->getParameter(DEVICE_TYPE, CURRENT).asShort()));
