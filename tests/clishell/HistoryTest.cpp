@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <ostream>
 
 #include "InProcessShell.h"
 #include "ShellProcess.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -75,6 +77,10 @@ struct Browsing {
     std::string printed;  // what follows their output
 };
 
+void PrintTo(const Browsing& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HistoryBrowsing : public ::testing::TestWithParam<Browsing> {};
 
 TEST_P(HistoryBrowsing, ShowsTheExpectedLine)
@@ -101,10 +107,7 @@ const Browsing BROWSINGS[] = {
      "ech" + erased(3) + "echo 2\r\necho(2)\r\n" + P},
 };
 
-INSTANTIATE_TEST_SUITE_P(Keys, HistoryBrowsing, ::testing::ValuesIn(BROWSINGS),
-                         [](const ::testing::TestParamInfo<Browsing>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Keys, HistoryBrowsing, ::testing::ValuesIn(BROWSINGS), caseNameField);
 
 TEST(HistoryBounds, EmptyHistoryIgnoresUpAndDownInAnyOrder)
 {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "ShellProcess.h"
 #include "TestTree.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -27,6 +30,10 @@ struct Typing {
     std::string keys;
     std::string printed;
 };
+
+void PrintTo(const Typing& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LineEditing : public ::testing::TestWithParam<Typing> {};
 
@@ -82,10 +89,7 @@ const Typing TYPINGS[] = {
     {"TheIdleAlarmIsArmedWhileALineRuns", "timer\n", P + "timer\r\ntimer(armed)\r\n" + P},
 };
 
-INSTANTIATE_TEST_SUITE_P(Keys, LineEditing, ::testing::ValuesIn(TYPINGS),
-                         [](const ::testing::TestParamInfo<Typing>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Keys, LineEditing, ::testing::ValuesIn(TYPINGS), caseNameField);
 
 void registerWithBanner(cli_def* cli)
 {

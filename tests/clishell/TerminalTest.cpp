@@ -9,10 +9,12 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "ShellProcess.h"
 #include "TestTree.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -24,6 +26,10 @@ struct Ending {
     bool skipsVidreset;     // the program ends without restoring the terminal itself
     int killedBy;           // the signal the shell is expected to die of, 0 for a normal exit
 };
+
+void PrintTo(const Ending& c, std::ostream* os) {
+    *os << c.name;
+}
 
 [[noreturn]] void runShellOnTerminal(int slave, bool skipsVidreset)
 {
@@ -192,10 +198,7 @@ const Ending ENDINGS[] = {
     {"QuitSignal", "", SIGQUIT, false, SIGQUIT},
 };
 
-INSTANTIATE_TEST_SUITE_P(Endings, TerminalRestore, ::testing::ValuesIn(ENDINGS),
-                         [](const ::testing::TestParamInfo<Ending>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Endings, TerminalRestore, ::testing::ValuesIn(ENDINGS), caseNameField);
 
 TEST_F(ShellOnTerminal, CommandCanLeaveAndReenterRawModeForAPrompt)
 {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ParameterValue.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Beyond 64 bits the number saturates, then its low bits are kept: no undefined result.
         IntegerCase{"99999999999999999999", -1, -1}, IntegerCase{"-99999999999999999999", 0, 0},
         IntegerCase{"1e30.", -1, -1}, IntegerCase{"-1e30.", 0, 0}, IntegerCase{"inf.", -1, -1},
-        IntegerCase{"nan.", 0, 0}));
+        IntegerCase{"nan.", 0, 0}), namedBy([](const IntegerCase& c) { return textName(c.text); }));
 
 TEST(ParameterValue, RoundedTextKeepsTheSameLowBitsAsTheInteger) {
     EXPECT_EQ(valueOf("70000").asShort(), valueOf("70000.4").asShort());

@@ -10,6 +10,7 @@
 
 #include "core/TimeStampText.h"
 #include "itoa.h"
+#include "support/CaseNames.h"
 #include "timestamp.h"
 
 namespace {
@@ -22,6 +23,10 @@ struct ItoaCase {
 
 void PrintTo(const ItoaCase& c, std::ostream* os) {
     *os << c.n << " radix " << c.radix;
+}
+
+std::string itoaName(const ItoaCase& c) {
+    return textName(std::to_string(c.n)) + "_Radix" + textName(std::to_string(c.radix));
 }
 
 class ItoaTable : public ::testing::TestWithParam<ItoaCase> {};
@@ -44,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ItoaCase{INT_MIN, 2, "-10000000000000000000000000000000"},
                       ItoaCase{INT_MIN, 16, "-80000000"}, ItoaCase{-1, 16, "-1"},
                       // A radix outside 2..36 gives the empty text.
-                      ItoaCase{12, 1, ""}, ItoaCase{12, 0, ""}, ItoaCase{12, 37, ""}, ItoaCase{-12, -10, ""}));
+                      ItoaCase{12, 1, ""}, ItoaCase{12, 0, ""}, ItoaCase{12, 37, ""}, ItoaCase{-12, -10, ""}),
+    namedBy(itoaName));
 
 TEST(Itoa, AgreesWithTheLibraryForEveryRadix) {
     const int values[] = {1, 9, 10, 35, 36, 1000, 123456789, INT_MAX};

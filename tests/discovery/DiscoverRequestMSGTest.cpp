@@ -1,10 +1,13 @@
 // Expected requests come from witness/discovery_witness.py (hashlib).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "MessageRandom.h"
 #include "discovery/DiscoverRequestMSG.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -24,6 +27,16 @@ struct RequestCase {
     const char* bytes;
 };
 
+std::string wordName(const RequestCase& c) {
+    char name[16];
+    snprintf(name, sizeof name, "Word%04X", c.word);
+    return name;
+}
+
+void PrintTo(const RequestCase& c, std::ostream* os) {
+    *os << wordName(c);
+}
+
 class DiscoverRequestTest : public ::testing::TestWithParam<RequestCase> {};
 
 TEST_P(DiscoverRequestTest, CarriesOpcodeWordLowByteFirstAndDigestOfFirstFourBytes) {
@@ -35,7 +48,8 @@ TEST_P(DiscoverRequestTest, CarriesOpcodeWordLowByteFirstAndDigestOfFirstFourByt
 
 INSTANTIATE_TEST_SUITE_P(Witness, DiscoverRequestTest,
                          ::testing::Values(RequestCase{0x1234, "800c3412072b2d4562b8c0746171fe574f557336e687549d"},
-                                           RequestCase{0x00FF, "800cff008926907aecd8276fff2adc91e4f73a307dec1836"}));
+                                           RequestCase{0x00FF, "800cff008926907aecd8276fff2adc91e4f73a307dec1836"}),
+                         namedBy(wordName));
 
 TEST(DiscoverRequest, EachRequestDrawsAFreshWord) {
     setMessageRandomSequence({1, 2});

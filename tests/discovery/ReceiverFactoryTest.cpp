@@ -34,24 +34,17 @@ std::string modelName(Receiver& receiver) {
     return receiver.enumToString(DEVICE_TYPE, receiver.getParameter(DEVICE_TYPE, CURRENT).asShort());
 }
 
-// Every KTab model the factory builds is the one its status packet names, and records where it
-// was heard. Models whose class has not joined the factory's table yet give no object.
+// The factory builds every KTab model as the one its status packet names, and records where it
+// was heard.
 TEST(ReceiverFactory, BuildsTheModelOfEachKTabStatusPacket) {
-    int built = 0;
     for (const KTabSimModel& model : KTabSimModel::all()) {
         SCOPED_TRACE(model.name);
         std::unique_ptr<Receiver> receiver = create(statusPacketOf(model), 8821);
-        if (!receiver) {
-            continue;
-        }
-        ++built;
+        ASSERT_NE(nullptr, receiver);
         EXPECT_EQ(model.name, modelName(*receiver));
         EXPECT_EQ(SIM_MAC_TEXT, receiver->getParameter(RECEIVER_MAC, CURRENT).asString());
         EXPECT_EQ(SENDER, receiver->getParameter(RECEIVER_IP, CURRENT).asString());
         EXPECT_EQ("8821", receiver->getParameter(BROADCAST_STATUS_PORT, CURRENT).asString());
-    }
-    if (built == 0) {
-        GTEST_SKIP() << "no KTab model class in the factory's table yet";
     }
 }
 
@@ -61,9 +54,8 @@ TEST(ReceiverFactory, TellsK41M10FromK41M12ByTheHighNibbleOfByte33) {
     std::unique_ptr<Receiver> k41m10 = create(packet);
     packet[33] = 0x43;
     std::unique_ptr<Receiver> k41m12 = create(packet);
-    if (!k41m10 || !k41m12) {
-        GTEST_SKIP() << "K41M10 and K41M12 not in the factory's table yet";
-    }
+    ASSERT_NE(nullptr, k41m10);
+    ASSERT_NE(nullptr, k41m12);
     EXPECT_EQ("K41M10", modelName(*k41m10));
     EXPECT_EQ("K41M12", modelName(*k41m12));
 }
@@ -73,9 +65,7 @@ TEST(ReceiverFactory, Code118MakesTheClassOfCode102) {
     std::unique_ptr<Receiver> byOwnCode = create(packet);
     packet[32] = 118;
     std::unique_ptr<Receiver> byCode118 = create(packet);
-    if (!byOwnCode) {
-        GTEST_SKIP() << "K41M13 not in the factory's table yet";
-    }
+    ASSERT_NE(nullptr, byOwnCode);
     ASSERT_NE(nullptr, byCode118);
     EXPECT_EQ(typeid(*byOwnCode), typeid(*byCode118));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "SimulatedK62Receiver.h"
 #include "discovery/ReceiverSearch.h"
 #include "sha1.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -67,6 +69,22 @@ struct MethodCase {
     size_t discoveryRequests;
 };
 
+std::string methodName(const MethodCase& c) {
+    switch (c.method) {
+    case ReceiverSearch::STATUS_THEN_DISCOVERY:
+        return "StatusThenDiscovery";
+    case ReceiverSearch::STATUS_ONLY:
+        return "StatusOnly";
+    case ReceiverSearch::DISCOVERY_ONLY:
+        return "DiscoveryOnly";
+    }
+    return "OutOfRange" + textName(std::to_string(c.method));
+}
+
+void PrintTo(const MethodCase& c, std::ostream* os) {
+    *os << "method " << c.method;
+}
+
 class ReceiverSearchMethodNet : public ReceiverSearchNet, public ::testing::WithParamInterface<MethodCase> {};
 
 // Silence everywhere, two tries: each try asks once on every port the method uses.
@@ -80,7 +98,7 @@ TEST_P(ReceiverSearchMethodNet, AsksOnlyOnThePortsOfTheMethod) {
 
 INSTANTIATE_TEST_SUITE_P(Methods, ReceiverSearchMethodNet,
                          ::testing::Values(MethodCase{0, 2, 2}, MethodCase{1, 2, 0}, MethodCase{2, 0, 2},
-                                           MethodCase{-1, 2, 2}, MethodCase{7, 0, 2}));
+                                           MethodCase{-1, 2, 2}, MethodCase{7, 0, 2}), namedBy(methodName));
 
 TEST_F(ReceiverSearchNet, RefusesAddressesTheStrictParserRefuses) {
     for (const char* text : {"", "127.0.0.1x", "127.0.0", " 127.0.0.2", "127.0.0.256", "-1.0.0.1"}) {
@@ -94,9 +112,6 @@ TEST(ReceiverSearchNetModel, AnsweringK62BecomesARemoteModelAtTheProbedAddress) 
     SimulatedK62Receiver sim(config);
     ASSERT_TRUE(sim.start()) << sim.error();
     std::unique_ptr<Receiver> receiver(ReceiverSearch().getRemote(sim.address(), 500, 1, 0));
-    if (!receiver && !sim.received(PROBE_STATUS_PORT).empty() && !sim.sent(PROBE_STATUS_PORT).empty()) {
-        GTEST_SKIP() << "K62 not in the factory's table yet";
-    }
     ASSERT_NE(nullptr, receiver);
     EXPECT_EQ(sim.address(), receiver->getParameter(RECEIVER_IP, CURRENT).asString());
     EXPECT_EQ("K62", receiver->enumToString(DEVICE_TYPE, receiver->getParameter(DEVICE_TYPE, CURRENT).asShort()));

@@ -9,6 +9,7 @@
 #include "E2ESupport.h"
 #include "SimulatedK62Receiver.h"
 #include "TaviRun.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST_P(CipherOneShotNet, TheLoginReadsTheCipherSettingsSigned) {
     EXPECT_TRUE(sim->received(ktabport::KEY_SERVER).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(CipherModels, CipherOneShotNet, ::testing::Values("K62M21", "K62M22"));
+INSTANTIATE_TEST_SUITE_P(CipherModels, CipherOneShotNet, ::testing::Values("K62M21", "K62M22"), namedBy(textName));
 
 TEST(KeyServerOneShotNet, TheLoginReadsTheKeyServerAndTheLanDisplayShowsIt) {
     KTabSimConfig config;

@@ -17,6 +17,7 @@
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62Receiver.h"
 #include "TaviRun.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ TEST_P(ConfigRoundTripNet, ASavedFileLoadsBackIntoAFreshReceiverAndSavesTheSame)
 
 INSTANTIATE_TEST_SUITE_P(Models, ConfigRoundTripNet,
                          ::testing::Values("K62", "K62M20", "K62M21", "K62M22", "K62M23", "K62M24", "K41M13",
-                                           "K41M14", "K41M16"));
+                                           "K41M14", "K41M16"), namedBy(textName));
 
 // Another model of the group, written by hand; the receiver keeps its address.
 const char K62_FILE[] =

@@ -15,8 +15,9 @@
 #include "discovery/ReceiverFactory.h"
 #include "support/MacText.h"
 
-// Whether this build's factory makes a model object of the simulated receiver's model; the
-// end-to-end tests of a model skip until its class has joined the factory's table.
+// Whether this build's factory makes a model object of the simulated receiver's model. The
+// end-to-end tests assert it before running the binary, so a model dropped from the factory's
+// table fails as such rather than as output that does not match.
 inline bool factoryBuilds(const SimulatedReceiver& sim) {
     std::vector<uint8_t> packet = sim.statusPacketNow();
     std::unique_ptr<Receiver> made(ReceiverFactory::Create(packet.data(), packet.size(), "", 0, true));

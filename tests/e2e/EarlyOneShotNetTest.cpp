@@ -9,12 +9,14 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "E2ESupport.h"
 #include "SimulatedEarlyReceiver.h"
 #include "TaviRun.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -27,6 +29,10 @@ struct EarlyCase {
     const char* name;
     uint8_t deviceCode;
 };
+
+void PrintTo(const EarlyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const EarlyCase MODELS[] = {{"K41M06", 52}, {"K41M03", 50}, {"K41M04", 51}, {"W41", 67}, {"W41M08", 68}};
 
@@ -142,7 +148,6 @@ TEST_P(EarlyOneShotNet, ALoadFails) {
     EXPECT_EQ(loaded.out, "\nError loading configuration from file.\n" + END_OF_RUN);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryModel, EarlyOneShotNet, ::testing::ValuesIn(MODELS),
-                         [](const ::testing::TestParamInfo<EarlyCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryModel, EarlyOneShotNet, ::testing::ValuesIn(MODELS), caseNameField);
 
 }  // namespace

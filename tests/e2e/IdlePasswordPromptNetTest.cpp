@@ -26,9 +26,7 @@ protected:
         config.password = PASSWORD;
         sim.reset(new SimulatedK62Receiver(config));
         ASSERT_TRUE(sim->start()) << sim->error();
-        if (!factoryBuilds(*sim)) {
-            GTEST_SKIP() << "the K62 model is not in the factory's table yet";
-        }
+        ASSERT_TRUE(factoryBuilds(*sim));
     }
 
     // Starts the shell, types a command at its prompt, and lets the alarm go off at the

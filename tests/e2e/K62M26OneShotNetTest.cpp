@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "TaviRun.h"
 #include "WireFormat.h"
 #include "k62m26/SdtSectionBytes.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -36,6 +38,10 @@ struct VideoModel {
     const char* name;
     uint8_t deviceCode;
 };
+
+void PrintTo(const VideoModel& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class K62M26OneShotNet : public ::testing::TestWithParam<VideoModel> {
 protected:
@@ -380,7 +386,7 @@ TEST_P(K62M26OneShotNet, TheWholeStreamIsSavedWithItsDestination) {
 INSTANTIATE_TEST_SUITE_P(BothModels, K62M26OneShotNet,
                          ::testing::Values(VideoModel{"K62M26", K62M26SimConfig::K62M26},
                                            VideoModel{"K62M27", K62M26SimConfig::K62M27}),
-                         [](const ::testing::TestParamInfo<VideoModel>& info) { return info.param.name; });
+                         caseNameField);
 
 TEST(K62M26ListNet, TheVideoReceiversAreListedAmongKTabReceivers) {
     if (!insideTestNamespace()) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "SimulatedK83M29Receiver.h"
 #include "SimulatedK83Receiver.h"
 #include "TaviRun.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -378,7 +380,7 @@ TEST_P(K83MovingFileNet, ALoadedFileNeverMovesTheReceiver) {
     EXPECT_EQ(after.status, 0) << after.out << after.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, K83MovingFileNet, ::testing::Values("K83M41", "K83M36"));
+INSTANTIATE_TEST_SUITE_P(Models, K83MovingFileNet, ::testing::Values("K83M41", "K83M36"), namedBy(textName));
 
 // A receiver on DHCP saves its lists as read, and a loaded file's lists go out without moving
 // it: its address, port and DHCP stay.
@@ -424,6 +426,10 @@ struct ForeignEntriesCase {
     K83SimProgramEntry free;  // what every entry of the list message then holds
 };
 
+void PrintTo(const ForeignEntriesCase& c, std::ostream* os) {
+    *os << c.model;
+}
+
 class K83ForeignEntriesNet : public K83ConfigFileNet, public ::testing::WithParamInterface<ForeignEntriesCase> {};
 
 // The reader takes only the entries of the model's own form and drops the others without a
@@ -445,7 +451,8 @@ TEST_P(K83ForeignEntriesNet, EntriesOfTheOtherFormAreDroppedAndTheListGoesOutFre
 
 INSTANTIATE_TEST_SUITE_P(Forms, K83ForeignEntriesNet,
                          ::testing::Values(ForeignEntriesCase{"K83M41", PID_STREAM, CLEARED_ENTRY},
-                                           ForeignEntriesCase{"K83M33", PROGRAM_STREAM, NULL_PID_ENTRY}));
+                                           ForeignEntriesCase{"K83M33", PROGRAM_STREAM, NULL_PID_ENTRY}),
+                         namedBy([](const ForeignEntriesCase& c) { return c.model; }));
 
 // A list message the receiver does not take ends the load after its four tries: the load fails,
 // and neither the RF, the remapping nor the network message follows it.
@@ -552,6 +559,14 @@ struct FirmwareCase {
     const char* table;    // how the saved file opens the rules
 };
 
+std::string firmwareName(const FirmwareCase& c) {
+    return "Firmware" + std::to_string(c.dspFirmware >> 4) + "_" + std::to_string(c.dspFirmware & 15);
+}
+
+void PrintTo(const FirmwareCase& c, std::ostream* os) {
+    *os << "DSP firmware " << (c.dspFirmware >> 4) << "." << (c.dspFirmware & 15);
+}
+
 class K83M29SourceRemapNet : public K83ConfigFileNet, public ::testing::WithParamInterface<FirmwareCase> {};
 
 // Only firmware from 2.10 on has multicast source remapping: older firmware never gets enable
@@ -591,7 +606,8 @@ TEST_P(K83M29SourceRemapNet, RemapSourceIPOnlyWhereTheFirmwareHasIt) {
 
 INSTANTIATE_TEST_SUITE_P(Firmware, K83M29SourceRemapNet,
                          ::testing::Values(FirmwareCase{0x2A, 2, "        <IP_REMAP_TABLE Enabled=\"true\" RemapSourceIP=\"true\">"},
-                                           FirmwareCase{0x29, 1, "        <IP_REMAP_TABLE Enabled=\"true\">"}));
+                                           FirmwareCase{0x29, 1, "        <IP_REMAP_TABLE Enabled=\"true\">"}),
+                         namedBy(firmwareName));
 
 TEST_F(K83ConfigFileNet, AK83BaseFileIsRefusedByTheK83M29AndNothingIsSent) {
     std::unique_ptr<SimulatedK83M29Receiver> sim = startK83M29();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "ShellPty.h"
 #include "SimulatedK83M29Receiver.h"
 #include "TaviRun.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -228,6 +230,10 @@ struct RFCase {
     Bytes expected;
 };
 
+void PrintTo(const RFCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class K83M29RFSwitchNet : public K83M29OneShotNet, public ::testing::WithParamInterface<RFCase> {};
 
 // Each switch sends the whole 40-byte message once; the other fields are what the status said.
@@ -257,8 +263,7 @@ const RFCase RF_CASES[] = {
     {"SetIsi", {"-setisi", "52"}, "\n\nInput Stream Identifier changed successfully.\n", 12, {0x00, 0x34}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Switches, K83M29RFSwitchNet, ::testing::ValuesIn(RF_CASES),
-                         [](const ::testing::TestParamInfo<RFCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Switches, K83M29RFSwitchNet, ::testing::ValuesIn(RF_CASES), caseNameField);
 
 TEST_F(K83M29OneShotNet, ForwardAllOnThenOffKeepsTheDestination) {
     TaviResult on = run({"-fwdall", "on", "239.2.2.2", "6000"});

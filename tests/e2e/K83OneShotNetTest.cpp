@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "SimulatedK62Receiver.h"
 #include "SimulatedK83Receiver.h"
 #include "TaviRun.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -37,6 +39,10 @@ struct ModelCase {
     bool cam;
     bool pidList = false;  // no programs, so no names to read
 };
+
+void PrintTo(const ModelCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const ModelCase MODELS[] = {
     {"K83", false, false},         {"K83M32", true, false},       {"K83M39", false, false},
@@ -389,8 +395,7 @@ TEST_P(K83OneShotNet, ForwardAllSendsTheWholeList) {
     EXPECT_EQ(s.forwarding.entries[2].ttl, 8);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryModel, K83OneShotNet, ::testing::ValuesIn(MODELS),
-                         [](const ::testing::TestParamInfo<ModelCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryModel, K83OneShotNet, ::testing::ValuesIn(MODELS), caseNameField);
 
 // Four signed polls go unanswered: the login fails.
 TEST(K83OneShotLoginNet, AWrongPasswordEndsTheLogin) {

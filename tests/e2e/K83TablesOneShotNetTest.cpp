@@ -22,6 +22,7 @@
 #include "SimBytes.h"
 #include "SimulatedK83Receiver.h"
 #include "TaviRun.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -213,7 +214,8 @@ TEST_P(K83PidListOneShotNet, AFullListAndAPidThatIsNotThere) {
     EXPECT_EQ(tables->keptList(), signedListBytes(pidEntries(full)));
 }
 
-INSTANTIATE_TEST_SUITE_P(PidListModels, K83PidListOneShotNet, ::testing::Values("K83M33", "K83M34", "K83M35"));
+INSTANTIATE_TEST_SUITE_P(PidListModels, K83PidListOneShotNet, ::testing::Values("K83M33", "K83M34", "K83M35"),
+                         namedBy(textName));
 
 // The list message goes unacknowledged through its four tries: the failure text, and the
 // receiver's list as it was.

@@ -92,14 +92,8 @@ TEST_F(ListBroadcastNet, ListsEveryMakersReceiverOnce) {
     std::vector<std::string> expected;
     for (const auto& entry : models) {
         SimulatedKTabReceiver* sim = add(entry.first, entry.second, &shared);
-        if (factoryBuilds(*sim)) {
-            expected.push_back(line(sim, shared));
-        } else {
-            sims.pop_back();
-        }
-    }
-    if (expected.size() < 2) {
-        GTEST_SKIP() << "fewer than two KTab models in the factory's table yet";
+        ASSERT_TRUE(factoryBuilds(*sim)) << entry.first;
+        expected.push_back(line(sim, shared));
     }
     add("K62", 13429, &foreign);
 
@@ -121,9 +115,7 @@ TEST_F(ListBroadcastNet, ListsEveryMakersReceiverOnce) {
 TEST_F(ListBroadcastNet, AReceiverOfTheSecondK41M13CodeIsListedOnce) {
     const SimMac mac = {0x02, 0x47, 0x19, 0x00, 0x01, 0x18};
     SimulatedKTabReceiver* sim = add("K41M13", 8565, &mac, 118);
-    if (!factoryBuilds(*sim)) {
-        GTEST_SKIP() << "no model for code 118 in the factory's table yet";
-    }
+    ASSERT_TRUE(factoryBuilds(*sim));
     TaviResult run = runTavi({"-list"}, TaviRunOptions{"", LIST_TIMEOUT_MS, false});
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(line(sim, mac) + "\n", run.out);

@@ -78,9 +78,7 @@ TEST(LoginBenchNet, MedianOneShotLoginWithShdev) {
     config.password = "secret";
     SimulatedK62Receiver sim(config);
     ASSERT_TRUE(sim.start()) << sim.error();
-    if (!factoryBuilds(sim)) {
-        GTEST_SKIP() << config.model.name << " not in the factory's table yet";
-    }
+    ASSERT_TRUE(factoryBuilds(sim)) << config.model.name;
     const std::vector<std::string> taviWords = {"tavi", "-ip", sim.address(), "-pw", "secret", "-shdev"};
     const char* floorClient = getenv("TAVI_BENCH_FLOOR");
 

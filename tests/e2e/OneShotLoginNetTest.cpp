@@ -23,9 +23,7 @@ protected:
         config.followAddressChange = followAddressChange;
         sim.reset(new SimulatedK62Receiver(config));
         ASSERT_TRUE(sim->start()) << sim->error();
-        if (!factoryBuilds(*sim)) {
-            GTEST_SKIP() << model << " not in the factory's table yet";
-        }
+        ASSERT_TRUE(factoryBuilds(*sim)) << model;
     }
     void SetUp() override { startSim(); }
 

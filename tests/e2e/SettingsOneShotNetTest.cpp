@@ -67,9 +67,7 @@ protected:
             s.rf.localOscillator = 9750;
         });
         ASSERT_TRUE(sim->start()) << sim->error();
-        if (!factoryBuilds(*sim)) {
-            GTEST_SKIP() << "K62M20 not in the factory's table yet";
-        }
+        ASSERT_TRUE(factoryBuilds(*sim));
     }
 
     TaviResult run(std::vector<std::string> switches) {
@@ -201,9 +199,7 @@ TEST(SettingsK41TabOneShotNet, VoltageRangeSendsTheK41TabRFMessage) {
         s.rf.localOscillator = -9750;
     });
     ASSERT_TRUE(sim.start()) << sim.error();
-    if (!factoryBuilds(sim)) {
-        GTEST_SKIP() << "K41M12 not in the factory's table yet";
-    }
+    ASSERT_TRUE(factoryBuilds(sim));
     TaviResult result = runTavi({"-ip", sim.address(), "-pw", PASSWORD, "-lnbv", "11-15V", "-recm", "dvbs"});
     EXPECT_EQ(result.out,
               "\nLNB voltage range changed to 11-15V.\n"

@@ -122,9 +122,7 @@ protected:
         config.password = PASSWORD;
         sim.reset(new SimulatedK62Receiver(config));
         ASSERT_TRUE(sim->start()) << sim->error();
-        if (!factoryBuilds(*sim)) {
-            GTEST_SKIP() << "the K62 model is not in the factory's table yet";
-        }
+        ASSERT_TRUE(factoryBuilds(*sim));
     }
 
     std::string loggedInPrompt() const { return "TAVI " + sim->address() + "> "; }
@@ -321,9 +319,7 @@ protected:
         config.listenBroadcastDiscovery = true;
         sim.reset(new SimulatedK62Receiver(config));
         ASSERT_TRUE(sim->start()) << sim->error();
-        if (!factoryBuilds(*sim)) {
-            GTEST_SKIP() << "the K62 model is not in the factory's table yet";
-        }
+        ASSERT_TRUE(factoryBuilds(*sim));
         sim->startPeriodicStatus("255.255.255.255", 6516, STATUS_INTERVAL_MS);
     }
 
@@ -373,9 +369,7 @@ protected:
         config.password = PASSWORD;
         sim.reset(new SimulatedK62Receiver(config));
         ASSERT_TRUE(sim->start()) << sim->error();
-        if (!factoryBuilds(*sim)) {
-            GTEST_SKIP() << "the K62M20 model is not in the factory's table yet";
-        }
+        ASSERT_TRUE(factoryBuilds(*sim));
     }
 
     std::unique_ptr<SimulatedK62Receiver> sim;

@@ -54,9 +54,7 @@ protected:
         config.password = PASSWORD;
         sim.reset(new SimulatedK62Receiver(config));
         ASSERT_TRUE(sim->start()) << sim->error();
-        if (!factoryBuilds(*sim)) {
-            GTEST_SKIP() << "K62M20 not in the factory's table yet";
-        }
+        ASSERT_TRUE(factoryBuilds(*sim));
     }
 
     // From the from-th status request on, the receiver's status replies get faults.

@@ -4,11 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "SwitchHelp.h"
 #include "TaviRun.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -58,6 +60,10 @@ struct MalformedCase {
     std::string err;
 };
 
+void PrintTo(const MalformedCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.arguments);
+}
+
 class MalformedSwitches : public ::testing::TestWithParam<MalformedCase> {};
 
 TEST_P(MalformedSwitches, EndWithTheParsersMessageAndStatus1) {
@@ -80,12 +86,17 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{{"-\x1b[31mRED"}, std::string("\ntavi: unknown option `-?[31mRED'\n\n") +
                                                            UNKNOWN_SWITCH_HINT},
                       MalformedCase{{"-sym", "1e40\t"},
-                                    "tavi: parameter `1e40?' of option `-sym' to large to represent\n"}));
+                                    "tavi: parameter `1e40?' of option `-sym' to large to represent\n"}),
+    namedBy([](const MalformedCase& c) { return argumentsName(c.arguments); }));
 
 struct LoginRefusedCase {
     std::vector<std::string> arguments;
     std::string out;
 };
+
+void PrintTo(const LoginRefusedCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.arguments);
+}
 
 class LoginRefused : public ::testing::TestWithParam<LoginRefusedCase> {};
 
@@ -111,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoginRefusedCase{{"-ip", "0127.0.0.9", "-pw", "secret", "-reboot"},
                          "Invalid receiver IP address specified: 0127.0.0.9.\n"},
         LoginRefusedCase{{"-ip", "\x1b[2J", "-pw", "secret", "-shdev"},
-                         "Invalid receiver IP address specified: ?[2J.\n"}));
+                         "Invalid receiver IP address specified: ?[2J.\n"}),
+    namedBy([](const LoginRefusedCase& c) { return argumentsName(c.arguments); }));
 
 TEST(Startup, AnEmptyArgumentVectorNeitherCrashesNorHangs) {
     TaviRunOptions options;

@@ -52,9 +52,7 @@ protected:
             s.status.totalUncorrectableTsPackets = 5;
         });
         ASSERT_TRUE(sim->start()) << sim->error();
-        if (!factoryBuilds(*sim)) {
-            GTEST_SKIP() << "K62M20 not in the factory's table yet";
-        }
+        ASSERT_TRUE(factoryBuilds(*sim));
     }
 
     TaviResult run(std::vector<std::string> switches) {

@@ -320,9 +320,7 @@ TEST(TablesOneShotNet, TheK41M09KeepsMPEPIDsWithoutRawFlagsOrMasks) {
     config.password = PASSWORD;
     SimulatedK41M09Receiver sim(config);
     ASSERT_TRUE(sim.start()) << sim.error();
-    if (!factoryBuilds(sim)) {
-        GTEST_SKIP() << "K41M09 not in the factory's table yet";
-    }
+    ASSERT_TRUE(factoryBuilds(sim));
     std::vector<std::string> login = {"-ip", sim.address(), "-pw", PASSWORD};
     std::vector<std::string> adding = login;
     adding.insert(adding.end(), {"-add", "100", "200", "-shpid"});

@@ -23,9 +23,7 @@ protected:
         config.password = PASSWORD;
         sim.reset(new SimulatedK62M26Receiver(config));
         ASSERT_TRUE(sim->start()) << sim->error();
-        if (!factoryBuilds(*sim)) {
-            GTEST_SKIP() << "K62M26 not in the factory's table yet";
-        }
+        ASSERT_TRUE(factoryBuilds(*sim));
     }
 
     TaviResult run(std::vector<std::string> switches) {

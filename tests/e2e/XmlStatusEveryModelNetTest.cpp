@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,12 @@
 #include "SimulatedK62Receiver.h"
 #include "SimulatedK83M29Receiver.h"
 #include "TaviRun.h"
+#include "support/CaseNames.h"
+
+// In the model's own namespace, where gtest looks for it.
+static void PrintTo(const KTabSimModel& model, std::ostream* os) {
+    *os << model.name;
+}
 
 namespace {
 
@@ -74,7 +81,6 @@ std::vector<KTabSimModel> tableProtocolModels() {
     return models;
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, XmlStatusEveryModelNet, ::testing::ValuesIn(tableProtocolModels()),
-                         [](const ::testing::TestParamInfo<KTabSimModel>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Models, XmlStatusEveryModelNet, ::testing::ValuesIn(tableProtocolModels()), caseNameField);
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "ParameterValue.h"
 #include "SignalQuality.h"
 #include "StatusPacketView.h"
 #include "Tenths.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -28,6 +32,10 @@ struct TenthsCase {
     long tenths;
 };
 
+void PrintTo(const TenthsCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(std::string(c.megahertz));
+}
+
 class NearestTenths : public testing::TestWithParam<TenthsCase> {};
 
 TEST_P(NearestTenths, AWriterSendsTheNearestTenth) {
@@ -39,7 +47,8 @@ TEST_P(NearestTenths, AWriterSendsTheNearestTenth) {
 INSTANTIATE_TEST_SUITE_P(Values, NearestTenths,
                          testing::Values(TenthsCase{"1234", 12340}, TenthsCase{"1234.5", 12345},
                                          TenthsCase{"950.45", 9505}, TenthsCase{"950.44", 9504},
-                                         TenthsCase{"no number", 0}, TenthsCase{"1e30", 0}));
+                                         TenthsCase{"no number", 0}, TenthsCase{"1e30", 0}),
+                         namedBy([](const TenthsCase& c) { return textName(c.megahertz); }));
 
 TEST(Tenths, ADecoderKeepsTheTenth) {
     EXPECT_EQ(tenthsText(12340), "1234");
@@ -53,6 +62,10 @@ struct BerCase {
     const char* ber;
     const char* carrierToNoise;
 };
+
+void PrintTo(const BerCase& c, std::ostream* os) {
+    *os << "mantissa " << c.mantissa << " exponent " << c.exponent;
+}
 
 class ViterbiRules : public testing::TestWithParam<BerCase> {};
 
@@ -73,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Readings, ViterbiRules,
                                          BerCase{1500, 9, "1.50e-06", "7.639943"},
                                          BerCase{1, 2, "1.00e-02", "5.250000"}, BerCase{2, 2, "2.00e-02", "0.0"},
                                          BerCase{1, 8, "1.00e-08", "50.0"}, BerCase{2, 8, "2.00e-08", "8.811856"},
-                                         BerCase{0, 0, "0.00e+00", "50.0"}));
+                                         BerCase{0, 0, "0.00e+00", "50.0"}),
+                         namedBy([](const BerCase& c) { return textName(c.ber); }));
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "K83TestModel.h"
 #include "discovery/ReceiverFactory.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -26,6 +28,10 @@ struct ModelFacts {
     bool remap;          // 16-byte rules with multicast source remapping
     bool extendedRemap;  // 26-byte rules
 };
+
+void PrintTo(const ModelFacts& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const ModelFacts MODELS[] = {
     {"K83", 0x0001, 30, 87, false, false, false, false, true, true, false},
@@ -106,8 +112,7 @@ TEST_P(K83ModelTable, AttributeTableHasTheModelsGroups) {
     EXPECT_EQ(model->port(CURRENT), 40000);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryModel, K83ModelTable, ::testing::ValuesIn(MODELS),
-                         [](const ::testing::TestParamInfo<ModelFacts>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryModel, K83ModelTable, ::testing::ValuesIn(MODELS), caseNameField);
 
 TEST(K83Factory, DeviceCodesOutsideTheTableMakeNothing) {
     std::vector<unsigned char> reply = discoveryReplyOf("K83M37");

@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "krow/KRow83StatusDecoder.h"
+#include "support/CaseNames.h"
 #include "support/StatusPacketBytes.h"
 
 namespace {
@@ -26,6 +28,10 @@ struct DecodeCase {
     ReceiverParameter parameter;
     std::string expected;
 };
+
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class KRow83StatusDecoderTest : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -114,8 +120,7 @@ const DecodeCase CASES[] = {
     {"NoPidCount", word(0, 0), PID_COUNT, ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Fields, KRow83StatusDecoderTest, ::testing::ValuesIn(CASES),
-                         [](const ::testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Fields, KRow83StatusDecoderTest, ::testing::ValuesIn(CASES), caseNameField);
 
 TEST(KRow83StatusDecoderLengthTest, OnlyAWholePacketIsDecoded) {
     StatusPacketBytes packet(SIZE);

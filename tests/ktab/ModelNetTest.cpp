@@ -14,6 +14,7 @@
 #include "Password.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62Receiver.h"
+#include "support/CaseNames.h"
 #include "support/SecretsEnvironment.h"
 
 namespace {
@@ -330,10 +331,6 @@ TEST_P(ModelNet, SendsItsFamilysRFMessageAndResetsWhereItCan) {
     EXPECT_EQ(sim->tables().resets, row.has('A') ? 1 : 0);
 }
 
-std::string rowName(const ::testing::TestParamInfo<ModelRow>& info) {
-    return info.param.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryModel, ModelNet, ::testing::ValuesIn(modelRows()), rowName);
+INSTANTIATE_TEST_SUITE_P(EveryModel, ModelNet, ::testing::ValuesIn(modelRows()), caseNameField);
 
 }  // namespace

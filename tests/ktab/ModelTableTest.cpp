@@ -13,6 +13,7 @@
 #include "KTabTestModel.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62Receiver.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -162,11 +163,7 @@ TEST_P(ModelTable, ParametersOutsideTheTableAreNeitherShownNorStored) {
     EXPECT_EQ(receiver.getParameter(PASSWORD, PENDING).getM_value(), "") << "writeable, not readable";
 }
 
-std::string rowName(const ::testing::TestParamInfo<ModelRow>& info) {
-    return info.param.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryModel, ModelTable, ::testing::ValuesIn(modelRows()), rowName);
+INSTANTIATE_TEST_SUITE_P(EveryModel, ModelTable, ::testing::ValuesIn(modelRows()), caseNameField);
 
 TEST(ModelTableCatalog, HoldsEveryKTabModelOnce) {
     std::vector<std::string> names;

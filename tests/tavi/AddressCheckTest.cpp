@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "LoginCommands.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -9,6 +13,10 @@ struct AddressCase {
     bool validAddress;
     bool validMaskText;
 };
+
+void PrintTo(const AddressCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(std::string(c.text));
+}
 
 class AddressCheckTest : public ::testing::TestWithParam<AddressCase> {};
 
@@ -36,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"10.0.0.5 ", false, false},
                       AddressCase{"10.0.0", false, false},
                       AddressCase{"10..0.5", false, false},
-                      AddressCase{"", false, false}));
+                      AddressCase{"", false, false}), namedBy([](const AddressCase& c) { return textName(c.text); }));
 
 TEST(AddressCheck, NoTextIsInvalid) {
     EXPECT_FALSE(validIP(nullptr));

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "OneShotRunner.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -11,6 +13,10 @@ struct FrontEndCase {
     std::vector<std::string> arguments;  // after the program name
     bool shell;
 };
+
+void PrintTo(const FrontEndCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.arguments);
+}
 
 bool shellFor(const std::vector<std::string>& arguments) {
     std::vector<std::string> words = {"tavi"};
@@ -55,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrontEndCase{{"10.0.0.9x"}, false},
         FrontEndCase{{"10.0.0"}, false},
         FrontEndCase{{"10.0.0.256"}, false},
-        FrontEndCase{{"-list", "-ip", "10.0.0.9"}, false}));
+        FrontEndCase{{"-list", "-ip", "10.0.0.9"}, false}),
+    namedBy([](const FrontEndCase& c) { return argumentsName(c.arguments); }));
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SettingCommands.h"
+#include "support/CaseNames.h"
 #include "tavi/RecordingReceiverFixture.h"
 
 namespace {
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"ForwardAllStoresOnlyWhatTheModelHas", [] { return forwardall_command("on", nullptr, "10.0.0.9", 7); },
                      {"FORWARD_ALL_FLAG=1", "STREAM_DESTINATION_PORT=7"}, "\nForward All Command Successful.\n",
                      without(fullModelWords(), {FORWARD_NULLS_FLAG, STREAM_DESTINATION_IP})}),
-    [](const ::testing::TestParamInfo<AcceptedCase>& info) { return std::string(info.param.name); });
+    caseNameField);
 
 struct RejectedCase {
     const char* name;
@@ -274,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                      NOT_AVAILABLE, without(fullModelWords(), {FORWARD_ALL_FLAG, FORWARD_NULLS_FLAG})},
         RejectedCase{"ForwardAllWithoutDestination", [] { return forwardall_command(false, false, nullptr, -1); },
                      NOT_AVAILABLE, without(fullModelWords(), {STREAM_DESTINATION_IP, STREAM_DESTINATION_PORT})}),
-    [](const ::testing::TestParamInfo<RejectedCase>& info) { return std::string(info.param.name); });
+    caseNameField);
 
 struct FailureCase {
     const char* name;
@@ -337,10 +338,7 @@ TEST_P(SettingNotAcknowledged, ReportsFailureAndLeavesNothingPendingForTheNextAp
     EXPECT_EQ(receiver->applied[1], std::vector<std::string>{"LNB_POWER=0"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Members, SettingNotAcknowledged, ::testing::ValuesIn(failureCases()),
-                         [](const ::testing::TestParamInfo<FailureCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Members, SettingNotAcknowledged, ::testing::ValuesIn(failureCases()), caseNameField);
 
 struct RefusedCase {
     const char* name;
@@ -388,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"BroadcastPort", [] { return bsp_command(6516); }, {BROADCAST_STATUS_PORT},
                     "\nCommand not available for this receiver model.\n"},
         RefusedCase{"Igmp", [] { return igmp_command("off"); }, {IGMP_ENABLE}, "\nIGMP configuration failed.\n"}),
-    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+    caseNameField);
 
 TEST_F(RecordingReceiverTest, SecondVoltageStoreRefusedCancelsTheFirst) {
     logIn(without(fullModelWords(), {POLARITY_SWITCHING_VOLTAGE}));
@@ -456,7 +454,7 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"ForwardAllReadsListsWithoutPoll", [] { return forwardall_command("off", nullptr, nullptr, -1); },
                   "<updateStatus><readCurrentSettings><set FORWARD_ALL_FLAG=0><set FORWARD_NULLS_FLAG=0><apply>"
                   "\nForward All Command Successful.\n"}),
-    [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
+    caseNameField);
 
 struct Member {
     const char* name;
@@ -517,8 +515,7 @@ TEST_P(SettingPreamble, SilentReceiverPrintsTheLinkText) {
     EXPECT_TRUE(loggedIn);
 }
 
-INSTANTIATE_TEST_SUITE_P(Members, SettingPreamble, ::testing::ValuesIn(everyMember()),
-                         [](const ::testing::TestParamInfo<Member>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Members, SettingPreamble, ::testing::ValuesIn(everyMember()), caseNameField);
 
 TEST_F(RecordingReceiverTest, GatewayAddressIsCheckedBeforeTheLink) {
     logIn(fullModelWords());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "clishell.h"
+#include "support/CaseNames.h"
 #include "tavi/ShellCallbacksFixture.h"
 #include "tavicli.h"
 
@@ -100,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "\ntuner symbolrate <value-MSPS>\nSets the symbol rate for the receiver tuner in mega symbols "
                        "per second.\n",
                        ""},
-        ConversionCase{"show version", {}, "\nTAVI Version 1.9.10\n", ""}));
+        ConversionCase{"show version", {}, "\nTAVI Version 1.9.10\n", ""}),
+    namedBy([](const ConversionCase& c) { return textName(c.line); }));
 
 TEST_F(ShellCallbacks, TheOnAndOffWordsAreReadByTheirBeginningsInAnyCase) {
     type("lnb power ON");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "StatusCommands.h"
+#include "support/CaseNames.h"
 #include "tavi/RecordingReceiverFixture.h"
 
 namespace {
@@ -270,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "\tScrambled:\t0/sec\n"
                     "\tClear:\t\t0/sec\n"
                     "\tCorrupt:\t0/sec\n\n"}),
-    [](const ::testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
+    caseNameField);
 
 class DeviceDisplay : public RecordingReceiverTest {
 protected:
@@ -366,9 +367,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, DisplayPreamble,
                                            NamedDisplay{"lnb", showlnb_command},
                                            NamedDisplay{"traffic", showtraffic_command},
                                            NamedDisplay{"xml", xmlStatus_command}),
-                         [](const ::testing::TestParamInfo<NamedDisplay>& info) {
-                             return std::string(info.param.name);
-                         });
+                         caseNameField);
 
 class XmlStatus : public RecordingReceiverTest {};
 

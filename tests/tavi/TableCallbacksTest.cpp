@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CaseNames.h"
 #include "tavi/ShellCallbacksFixture.h"
 #include "tavi/TableModel.h"
 
@@ -89,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableLine{"show map ?", {}, "\nshow map\nLists the PIDs and destinations being mapped by the receiver.\n", ""},
         TableLine{"add dprogram", {},
                   "\nadd dprogram <Prog Number> \nCreates configuration for processing a data program.\n", ""},
-        TableLine{"add vprogram 7 239.1.1.1", {}, "", MALFORMED_INTEGER}));
+        TableLine{"add vprogram 7 239.1.1.1", {}, "", MALFORMED_INTEGER}),
+    namedBy([](const TableLine& c) { return textName(c.line); }));
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "TableCommands.h"
+#include "support/CaseNames.h"
 #include "tavi/TableModel.h"
 
 namespace {
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       r.applyAnswer = false;
                   },
                   [] { return delpidmpe_command(PIDS_5, 1); }, "\nRemoved pid 5\n\nError saving PID list.\n", -1,
-                  {{"PID[0]=8191", "RAW_FORWARD_FLAG[0]=1", "DESTINATION_MASK[0]=0"}}}));
+                  {{"PID[0]=8191", "RAW_FORWARD_FLAG[0]=1", "DESTINATION_MASK[0]=0"}}}), caseNameField);
 
 INSTANTIATE_TEST_SUITE_P(
     Map, TableCommand,
@@ -139,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return unmappid_command(100, "239.1.1.1", 1234, true); },
                   "\nError: Map entry not removed successfully.\n", -1,
                   {{"PID[0]=8191", "RAW_FORWARD_FLAG[0]=1", "DESTINATION_MASK[0]=0", "PID_DESTINATION_IP[0]=0.0.0.0",
-                    "PID_DESTINATION_PORT[0]=0"}}}));
+                    "PID_DESTINATION_PORT[0]=0"}}}), caseNameField);
 
 INSTANTIATE_TEST_SUITE_P(
     CAMAndPAT, TableCommand,
@@ -193,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                       r.applyAnswer = false;
                   },
                   [] { return delpat_command(7, true); }, "\nError deleting PAT entry.\n", -1,
-                  {{"PROGRAM_NUMBER[0]=0", "PMT_PID[0]=0"}}}));
+                  {{"PROGRAM_NUMBER[0]=0", "PMT_PID[0]=0"}}}), caseNameField);
 
 INSTANTIATE_TEST_SUITE_P(
     Displays, TableCommand,
@@ -236,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                   showpat_command,
                   "\nProgram Association Table Contents:\n\n\tProgram\t\t  PMT PID\n"
                   "\t   7\t\t   700\n\t   9\t\t   900\n",
-                  0, {}}));
+                  0, {}}), caseNameField);
 
 // The preamble's failures print their text and end the command before any store.
 struct PreambleCase {
@@ -288,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PreambleCase{"DeletePat", [] { return delpat_command(5, true); }},
                       PreambleCase{"ShowPids", showpids_command}, PreambleCase{"ShowMap", showmap_command},
                       PreambleCase{"ShowPat", showpat_command}),
-    [](const ::testing::TestParamInfo<PreambleCase>& info) { return std::string(info.param.name); });
+    caseNameField);
 
 TEST_F(RecordingReceiverTest, TheCAMCommandsOfAModelWithoutCAProgramNumbersSaySo) {
     RecordingReceiver& r = logIn(without(tableModelWords(), {CA_PROGRAM_NUMBER}));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "VideoCommands.h"
+#include "support/CaseNames.h"
 #include "tavi/TableModel.h"
 
 namespace {
@@ -110,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"DeleteToAnAddressThatIsNotOne", nullptr, [] { return delvideoprogram_command("239.1", 5000, 7); },
                   "\nInvalid IP address destination specified for delete video commands.\n", -1, {}},
         TableCase{"DeleteToPortZero", nullptr, [] { return delvideoprogram_command("239.1.1.1", 0, 7); },
-                  "\nInvalid port destination specified for delete video command.\n", -1, {}}));
+                  "\nInvalid port destination specified for delete video command.\n", -1, {}}), caseNameField);
 
 TEST_F(RecordingReceiverTest, AddVideoAfterARefusedLoginSendsNothing) {
     logIn(tableModelWords());
@@ -263,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "\n\t\tProgram Guide Contents\n\n"
                     "7\tNews" + std::string(36, ' ') + "\t\n"
                     "8\tData?[2J" + std::string(32, ' ') + "\t\n\n",
-                    0, {}}));
+                    0, {}}), caseNameField);
 
 TEST_F(RecordingReceiverTest, AFullVideoProgramListTakesNothing) {
     RecordingReceiver& r = logIn(programModelWords(true));
