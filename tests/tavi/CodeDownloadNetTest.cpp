@@ -12,6 +12,7 @@
 #include "SimulatedK62Receiver.h"
 #include "UdpSocket.h"
 #include "codeDownload.h"
+#include "support/FixedPortNetwork.h"
 #include "support/TemporaryFile.h"
 
 namespace {
@@ -24,6 +25,9 @@ bool insideTestNamespace() {
 class CodeDownloadNet : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (!runnerKeepsFixedPortsFree()) {
+            GTEST_SKIP() << FIXED_PORT_SKIP;
+        }
         if (insideTestNamespace()) {
             std::string why;
             ASSERT_TRUE(PrivateNetwork::enter(why)) << why;
