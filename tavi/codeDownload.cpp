@@ -1,7 +1,5 @@
 #include "codeDownload.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +7,7 @@
 
 #include "CommandPreamble.h"
 #include "MessageRandom.h"
+#include "NetworkCalls.h"
 #include "ReceiverSecrets.h"
 #include "StatusCommands.h"
 #include "WireFormat.h"
@@ -22,14 +21,9 @@ const int HANDSHAKE_TRIES = 6;
 const int STATUS_TRIES = 6;
 const int REQUEST_TIMEOUT_S = 1;
 const int SECTION_TIMEOUT_S = 10;
-const unsigned START_PAUSE_S = 10;
+const long long START_PAUSE_MICROS = 10 * 1000 * 1000LL;
 
 enum class CodeFile { READ, INVALID, UNREADABLE };
-
-std::function<void(unsigned)>& downloadPause() {
-    static std::function<void(unsigned)> pause = [](unsigned seconds) { sleep(seconds); };
-    return pause;
-}
 
 // A name of a file that opens and holds at least one byte (a directory is left to the reader).
 bool codeFileGiven(const char* fileName) {
@@ -101,7 +95,7 @@ int sendCode(const char* fileName, const std::vector<unsigned char>& code) {
         if (result == DL_COMPLETE) {
             printf("Download complete.  Please wait...\n");
             fflush(stdout);
-            downloadPause()(START_PAUSE_S);
+            network().pause(START_PAUSE_MICROS);
             return Run();
         }
         printf(refusedCode(result) ? " \nDownload failed: %d\n" : " \nUnknown message reply: %d\n", result);
@@ -113,10 +107,6 @@ int sendCode(const char* fileName, const std::vector<unsigned char>& code) {
 }
 
 }  // namespace
-
-void setDownloadPause(std::function<void(unsigned seconds)> pause) {
-    downloadPause() = std::move(pause);
-}
 
 int updateFirmware_command(char* firmwareFilePath) {
     if (!commandPreamble(NETWORK_CODE_DOWNLOAD)) {

@@ -5,8 +5,6 @@
 // download-mode handshake, the file in acknowledged sections, the start. None of it is signed;
 // replies count only from the receiver's address and the port addressed.
 
-#include <functional>
-
 // Checks the login and the model, sends the file, then shows the device once the receiver
 // answers again. 0, or -1 when the file is refused or the download fails.
 int updateFirmware_command(char* firmwareFilePath);
@@ -20,8 +18,5 @@ int DownloadRequest(const char* ipAddress, const unsigned char address[4]);
 int ConnectToReceiver(const char* ipAddress, const unsigned char* token);
 // Starts the new code over the open socket and tells what the receiver said; always 0.
 int Run();
-
-// Test seam: the pause between the confirmed download and the start (sleep by default).
-void setDownloadPause(std::function<void(unsigned seconds)> pause);
 
 #endif

@@ -1,12 +1,11 @@
 #include "sockets.h"
 
 #include <arpa/inet.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdio>
 
+#include "NetworkCalls.h"
 #include "SocketWait.h"
 #include "UdpSocket.h"
 #include "WireFormat.h"
@@ -20,7 +19,6 @@ namespace {
 const int ERROR_CREATE = 1;
 const int ERROR_BIND = 2;
 const int ERROR_TIMEOUT = 3;
-const int ERROR_BLOCKING = 5;
 const int FOREIGN_DATAGRAM_LIMIT = 100;
 const long long MICROS_PER_SECOND = 1000000;
 
@@ -39,17 +37,14 @@ int establishSocket(uint16_t UDPport, int receiveTimeout) {
         return failedSocket(ERROR_CREATE);
     }
     timeval wait{receiveTimeout, 0};
-    if (setsockopt(made.fd(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) != 0) {
+    if (network().setsockopt(made.fd(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) != 0) {
         return failedSocket(ERROR_TIMEOUT);
     }
     RECEIVE_TIMEOUT = receiveTimeout;
     if (!made.bindTo(UDPport)) {
         return failedSocket(ERROR_BIND);
     }
-    int blocking = 0;
-    if (ioctl(made.fd(), FIONBIO, &blocking) != 0) {
-        return failedSocket(ERROR_BLOCKING);
-    }
+    // No switch to blocking mode: a new socket blocks already, and every wait on it is a poll.
     mySocket = made.release();
     return 0;
 }
@@ -60,15 +55,15 @@ int sendSocket(tsocketData* data) {
         return -1;
     }
     sockaddr_in to = socketAddress(address, static_cast<uint16_t>(data->tSocketPort));
-    return static_cast<int>(
-        sendto(mySocket, data->DataGram, data->length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to));
+    return static_cast<int>(network().sendto(mySocket, data->DataGram, data->length, 0,
+                                             reinterpret_cast<const sockaddr*>(&to), sizeof to));
 }
 
 int recvSocket(rsocketData* data) {
     sockaddr_in from{};
     socklen_t fromSize = sizeof from;
-    ssize_t got = recvfrom(mySocket, data->DataGram, sizeof data->DataGram, MSG_DONTWAIT,
-                           reinterpret_cast<sockaddr*>(&from), &fromSize);
+    ssize_t got = network().recvfrom(mySocket, data->DataGram, sizeof data->DataGram, MSG_DONTWAIT,
+                                     reinterpret_cast<sockaddr*>(&from), &fromSize);
     if (got < 0) {
         return -1;
     }
@@ -80,7 +75,7 @@ int recvSocket(rsocketData* data) {
 
 void closeSocket() {
     if (mySocket >= 0) {
-        close(mySocket);
+        network().close(mySocket);
         mySocket = -1;
     }
 }

@@ -35,7 +35,7 @@ extern int RECEIVE_TIMEOUT;
 
 // Opens mySocket bound to UDPport on every local address, in blocking mode with a receive
 // time-out of receiveTimeout seconds. On failure prints "Failed to establish socket! : N"
-// (1 create, 3 time-out, 2 bind, 5 blocking mode) and answers -1 with no socket open.
+// (1 create, 3 time-out, 2 bind) and answers -1 with no socket open.
 int establishSocket(uint16_t UDPport, int receiveTimeout);
 // Sends the datagram; answers the bytes sent or -1.
 int sendSocket(tsocketData* data);

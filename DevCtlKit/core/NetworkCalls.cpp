@@ -3,6 +3,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace {
 
 const long long MICROS_PER_SECOND = 1000000;
@@ -36,6 +38,16 @@ public:
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
         return static_cast<long long>(now.tv_sec) * MICROS_PER_SECOND + now.tv_nsec / NANOS_PER_MICRO;
+    }
+    void pause(long long micros) override {
+        if (micros <= 0) {
+            return;
+        }
+        timespec left{static_cast<time_t>(micros / MICROS_PER_SECOND),
+                      static_cast<long>(micros % MICROS_PER_SECOND * NANOS_PER_MICRO)};
+        // A signal cuts the sleep short; the rest is slept.
+        while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+        }
     }
 };
 

@@ -29,6 +29,8 @@ public:
     virtual int poll(pollfd* entries, nfds_t count, int timeoutMillis) = 0;
     // Microseconds on a clock that only moves forward; only differences mean anything.
     virtual long long monotonicMicros() = 0;
+    // Waits micros on that clock, the whole time even when a signal comes; none when not above 0.
+    virtual void pause(long long micros) = 0;
 
     ssize_t send(int fd, const void* data, size_t size, int flags) {
         return sendto(fd, data, size, flags, nullptr, 0);

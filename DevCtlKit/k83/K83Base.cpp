@@ -1,11 +1,11 @@
 #include "K83Base.h"
 
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstring>
 
 #include "K83Attributes.h"
+#include "K83BusyGuard.h"
 #include "K83ParameterGroups.h"
 #include "K83StatusDecoder.h"
 #include "Keycrypt.h"
@@ -23,24 +23,6 @@ const long long TRY_WAIT_MICROS = 1000 * MICROS_PER_MILLI;
 const int LOGIN_POLL_TIMEOUT_MS = 2000;
 const size_t MAX_RECEIVE = STATUS_PACKET_SIZE;
 const size_t OPCODE_SIZE = 2;
-const unsigned BUSY_SLEEP_SECONDS = 10;
-
-// Holds the busy counter up for one exchange.
-class BusyGuard {
-public:
-    explicit BusyGuard(int& counter) : m_counter(counter) {
-        while (m_counter != 0) {
-            sleep(BUSY_SLEEP_SECONDS);
-        }
-        ++m_counter;
-    }
-    ~BusyGuard() { --m_counter; }
-    BusyGuard(const BusyGuard&) = delete;
-    BusyGuard& operator=(const BusyGuard&) = delete;
-
-private:
-    int& m_counter;
-};
 
 bool echoesOpcode(const unsigned char* datagram, size_t length, const unsigned char* request) {
     return length >= OPCODE_SIZE && memcmp(datagram, request, OPCODE_SIZE) == 0;
@@ -153,7 +135,7 @@ bool K83Base::getConfig(int socket_index, unsigned char* request_packet, unsigne
         reply_packet_size < 0 || static_cast<size_t>(reply_packet_size) > MAX_RECEIVE) {
         return false;
     }
-    BusyGuard busy(reply_pending);
+    K83BusyGuard busy(reply_pending);
     size_t replySize = static_cast<size_t>(reply_packet_size);
     size_t capacity = replySize == 0 ? MAX_RECEIVE : replySize;
     return exchange(fd, request_packet, static_cast<size_t>(request_packet_size), &K83Base::readReply, replySize,
@@ -165,7 +147,7 @@ bool K83Base::sendConfig(int socket_index, unsigned char* packet, int packet_siz
     if (fd < 0 || packet == nullptr || packet_size < 0) {
         return false;
     }
-    BusyGuard busy(reply_pending);
+    K83BusyGuard busy(reply_pending);
     unsigned char scratch[MAX_RECEIVE];
     return exchange(fd, packet, static_cast<size_t>(packet_size), &K83Base::acknowledgement, 0, scratch,
                     sizeof scratch, TRY_WAIT_MICROS) >= 0;
@@ -177,7 +159,7 @@ long K83Base::readAnyLength(Request& request, unsigned char* reply, size_t capac
     if (fd < 0) {
         return -1;
     }
-    BusyGuard busy(reply_pending);
+    K83BusyGuard busy(reply_pending);
     sign(request);
     return exchange(fd, bytesOf(request), sizeof request, &K83Base::readReply, 0, reply, capacity, TRY_WAIT_MICROS);
 }
@@ -204,7 +186,7 @@ bool K83Base::pollWith(pstruct& creds, unsigned char* packet, int timeout) {
     if (packet == nullptr || fd < 0 || timeout < 0) {
         return false;
     }
-    BusyGuard busy(reply_pending);
+    K83BusyGuard busy(reply_pending);
     K83M39RequestMSG request{};
     put16(request.OpCode, K83_OP_STATUS);
     // A look into a scratch buffer, so that a failed poll leaves the last status as it was.
@@ -236,7 +218,7 @@ bool K83Base::connected(int timeout) {
     if (fd < 0 || timeout < 0) {
         return false;
     }
-    BusyGuard busy(reply_pending);
+    K83BusyGuard busy(reply_pending);
     DiscoverRequestMSG request;
     buildDiscoverRequest(request);
     if (network().send(fd, &request, sizeof request, 0) != static_cast<ssize_t>(sizeof request)) {

@@ -65,9 +65,6 @@ public:
     // Refused, sending nothing, beyond 126 characters: the length byte could not count them.
     bool sendMMIAnswer(std::string answer) override;
 
-    // Test seam: the pause before a section asked again after a reply for another one.
-    static void setSectionRetryPause(int milliseconds);
-
 protected:
     // Up to four signed polls, each waiting timeout ms for a reply that echoes the opcode; an
     // accepted reply is stored with its length, and a failed poll leaves packet as it was.

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <bitset>
 #include <cstring>
-#include <unistd.h>
 
 #include "K83SdtSection.h"
+#include "NetworkCalls.h"
 #include "SocketWait.h"
 #include "ValueEnums.h"
 #include "WireFormat.h"
@@ -16,8 +16,8 @@ namespace {
 
 const int GUIDE_ENTRIES = 300;
 const long long WALK_BUDGET_MICROS = 5 * 1000 * 1000LL;
+const long long SECTION_RETRY_PAUSE_MICROS = 100 * 1000LL;
 const size_t LANGUAGE_CODE_SIZE = sizeof(K83M39LanguageDescriptor::languageCode);
-int g_sectionRetryPauseMs = 100;
 
 std::string languageText(const unsigned char* code) {
     return std::string(reinterpret_cast<const char*>(code), strnlen(reinterpret_cast<const char*>(code),
@@ -25,10 +25,6 @@ std::string languageText(const unsigned char* code) {
 }
 
 }  // namespace
-
-void K83Base::setSectionRetryPause(int milliseconds) {
-    g_sectionRetryPauseMs = milliseconds;
-}
 
 void K83Base::storeProgramInfo(const unsigned char* reply, size_t received, int i) {
     K83M39ProgramInfoReplyMSG copy{};
@@ -128,7 +124,7 @@ bool K83Base::readProgramNames() {
             // Another section: asked again after a pause, within the walk's budget.
             done = monotonicMicros() - start > WALK_BUDGET_MICROS;
             if (!done) {
-                usleep(static_cast<useconds_t>(g_sectionRetryPauseMs) * 1000);
+                network().pause(SECTION_RETRY_PAUSE_MICROS);
             }
             continue;
         }

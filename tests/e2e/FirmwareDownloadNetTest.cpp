@@ -1,6 +1,6 @@
 // -updatefirmware and the shell's "update firmware" run by the built binary against a
-// simulated K62M28. Each test takes a network namespace of its own (inside the test
-// namespace): the download binds local port 6482, which other tests' receivers hold.
+// simulated K62M28. A test that downloads takes a network namespace of its own (inside the
+// test namespace): the download binds local port 6482, which other tests' receivers hold.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +16,7 @@
 #include "SimulatedK62Receiver.h"
 #include "SimulatedK83M29Receiver.h"
 #include "TaviRun.h"
+#include "support/FixedPortNetwork.h"
 
 namespace {
 
@@ -37,9 +38,16 @@ std::vector<uint8_t> codeOf(size_t n) {
 class FirmwareDownloadNet : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (!runnerKeepsFixedPortsFree()) {
+            GTEST_SKIP() << FIXED_PORT_SKIP;
+        }
         if (insideTestNamespace()) {
             ASSERT_TRUE(enterPrivateNetwork());
         }
+        startAndWriteFile();
+    }
+
+    void startAndWriteFile() {
         sim = start("K62M28");
         code = codeOf(2500);
         char name[] = "/tmp/tavi-firmware-XXXXXX";
@@ -144,7 +152,14 @@ TEST_F(FirmwareDownloadNet, AK83M29PassesTheModelCheckAndTakesTheCode) {
     expectWholeFileTaken(k83m29);
 }
 
-TEST_F(FirmwareDownloadNet, AReceiverWithoutTheDownloadIsRefused) {
+// The model check ends the command before the download opens its port: this test needs no
+// network of its own.
+class FirmwareModelCheckNet : public FirmwareDownloadNet {
+protected:
+    void SetUp() override { startAndWriteFile(); }
+};
+
+TEST_F(FirmwareModelCheckNet, AReceiverWithoutTheDownloadIsRefused) {
     std::unique_ptr<SimulatedK62Receiver> k62 = start("K62");
     TaviResult result = run(*k62, {"-updatefirmware", file});
     EXPECT_EQ(result.status, 1);

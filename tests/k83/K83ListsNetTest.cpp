@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,16 +14,12 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using Clock = std::chrono::steady_clock;
 
 const char* const PASSWORD = "secret";
 
 class K83ListsNet : public ::testing::Test {
 protected:
-    void TearDown() override {
-        model.reset();
-        K83Base::setSectionRetryPause(100);
-    }
+    void TearDown() override { model.reset(); }
 
     // Started with its state as change leaves it, logged in, nothing read back yet.
     void start(const std::string& name, const std::function<void(K83SimState&)>& change = {}) {
@@ -318,27 +313,6 @@ TEST_F(K83ListsNet, LongNamesAreCut) {
     });
     ASSERT_TRUE(r().readCurrentSettings());
     EXPECT_EQ(entry(PROGRAM_NAME, 0), "A - " + std::string(127, 'n'));
-}
-
-// An unanswered section costs its four tries and resets the guide; replies for another section
-// end the walk within its budget.
-TEST_F(K83ListsNet, TheWalkEndsOnSilenceAndWithinItsBudget) {
-    start("K83M41", [](K83SimState& s) {
-        s.forwarding.entries[0] = {131, 0, 5, {}, 0, 0, {}};
-        s.programInfo[5] = K83SimProgramInfo{};
-        s.sdt = {K83SimSdt::section(1, 1, {{5, 1, "A", "a", false}})};
-    });
-    K83Base::setSectionRetryPause(20);
-    Clock::time_point begun = Clock::now();
-    EXPECT_TRUE(r().readProgramNames()) << "the budget ends the walk, not a failure";
-    long long spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begun).count();
-    EXPECT_GE(spent, 5000);
-    EXPECT_LT(spent, 7000);
-    sim->setFaults(sim->commandPort(), SimFaults{true});
-    sim->clearDatagrams();
-    EXPECT_FALSE(r().readProgramNames());
-    EXPECT_EQ(opcodes(), std::vector<uint16_t>(4, 0x8008));
-    EXPECT_EQ(entry(PROGRAM_GUIDE_PROGRAM_NUMBER, 0), "0");
 }
 
 }  // namespace

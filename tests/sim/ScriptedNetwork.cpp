@@ -350,3 +350,8 @@ int ScriptedNetwork::poll(pollfd* entries, nfds_t count, int timeoutMillis) {
     }
     return ready;
 }
+
+void ScriptedNetwork::pause(long long micros) {
+    m_now += std::max(0LL, micros);
+    arriveUntil(m_now);
+}

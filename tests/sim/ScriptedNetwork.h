@@ -103,6 +103,8 @@ public:
     ssize_t recvfrom(int fd, void* into, size_t capacity, int flags, sockaddr* from, socklen_t* fromLength) override;
     int poll(pollfd* entries, nfds_t count, int timeoutMillis) override;
     long long monotonicMicros() override { return m_now; }
+    // Moves the virtual clock on by micros; the deliveries due by then arrive.
+    void pause(long long micros) override;
 
 private:
     struct Queued {

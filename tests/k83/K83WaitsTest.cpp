@@ -1,0 +1,169 @@
+// The K83Base family's waits on the scripted network's virtual clock: the busy guard's pauses,
+// the program-name walk's pause before it asks a section again and the budget that ends that
+// walk, and the tries of an unanswered section. Each ends after exactly the virtual time its
+// rule gives, and none of them waits in real time.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "K83SimSdt.h"
+#include "K83TestModel.h"
+#include "ScriptedNetwork.h"
+#include "k83/K83BusyGuard.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const char ADDRESS[] = "127.0.0.2";
+const long long SECOND = 1000 * 1000LL;
+const long long MILLI = 1000;
+const uint16_t GET_PSI = 0x8008;
+
+// The scripted network, with a step of the test's own after each pause: what the pause waits
+// for can end there.
+class WatchedPauses final : public NetworkCalls {
+public:
+    explicit WatchedPauses(std::function<void()> afterPause) : m_afterPause(std::move(afterPause)) {
+        useNetwork(this);
+    }
+    ~WatchedPauses() override { useNetwork(&m_scripted); }
+
+    const ScriptedNetwork& scripted() const { return m_scripted; }
+    int pauses() const { return m_pauses; }
+
+    int socket(int domain, int type, int protocol) override { return m_scripted.socket(domain, type, protocol); }
+    int setsockopt(int fd, int level, int name, const void* value, socklen_t length) override {
+        return m_scripted.setsockopt(fd, level, name, value, length);
+    }
+    int bind(int fd, const sockaddr* address, socklen_t length) override { return m_scripted.bind(fd, address, length); }
+    int connect(int fd, const sockaddr* address, socklen_t length) override {
+        return m_scripted.connect(fd, address, length);
+    }
+    int getpeername(int fd, sockaddr* address, socklen_t* length) override {
+        return m_scripted.getpeername(fd, address, length);
+    }
+    int close(int fd) override { return m_scripted.close(fd); }
+    ssize_t sendto(int fd, const void* data, size_t size, int flags, const sockaddr* to, socklen_t toLength) override {
+        return m_scripted.sendto(fd, data, size, flags, to, toLength);
+    }
+    ssize_t recvfrom(int fd, void* into, size_t capacity, int flags, sockaddr* from, socklen_t* fromLength) override {
+        return m_scripted.recvfrom(fd, into, capacity, flags, from, fromLength);
+    }
+    int poll(pollfd* entries, nfds_t count, int timeoutMillis) override {
+        return m_scripted.poll(entries, count, timeoutMillis);
+    }
+    long long monotonicMicros() override { return m_scripted.monotonicMicros(); }
+    void pause(long long micros) override {
+        m_scripted.pause(micros);
+        ++m_pauses;
+        m_afterPause();
+    }
+
+private:
+    ScriptedNetwork m_scripted;
+    std::function<void()> m_afterPause;
+    int m_pauses = 0;
+};
+
+// Another exchange holds the counter for so many of the guard's pauses, then ends.
+TEST(K83BusyGuard, WaitsTenSecondsAtATimeUntilTheOtherExchangeEnds) {
+    for (int held : {0, 1, 3}) {
+        SCOPED_TRACE(held);
+        int counter = held > 0 ? 1 : 0;
+        WatchedPauses network([&] {
+            if (network.pauses() == held) {
+                --counter;
+            }
+        });
+        const long long begun = network.scripted().nowMicros();
+        {
+            K83BusyGuard guard(counter);
+            EXPECT_EQ(counter, 1);
+            EXPECT_EQ(network.pauses(), held);
+            EXPECT_EQ(network.scripted().nowMicros() - begun, held * 10 * SECOND);
+        }
+        EXPECT_EQ(counter, 0);
+    }
+}
+
+// A K83M41 linked on the scripted network, whose receiver answers the SDT request with what
+// the test's sections give for the section asked (nothing: silence).
+class K83Waits : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reply = discoveryReplyOf("K83M41");
+        model = openK83("K83M41", reply.data(), ADDRESS);
+        ASSERT_NE(model, nullptr);
+        network.respond([this](ScriptedNetwork& net, const ScriptedNetwork::Sent& sent) {
+            if (sent.bytes.size() >= 6 && (sent.bytes[0] << 8 | sent.bytes[1]) == GET_PSI && sections) {
+                Bytes section = sections(static_cast<unsigned>(sent.bytes[4] << 8 | sent.bytes[5]));
+                if (!section.empty()) {
+                    net.deliver(sent.fd, section, sent.to, sent.port);
+                }
+            }
+        });
+        QUELO_ERRORS error = Q_ERROR_SUCCESS;
+        ASSERT_TRUE(model->receiver().connect(4000, error, false));
+    }
+
+    std::vector<long long> sdtRequestTimes() const {
+        std::vector<long long> times;
+        for (const ScriptedNetwork::Sent& sent : network.sent()) {
+            if (sent.bytes.size() >= 2 && (sent.bytes[0] << 8 | sent.bytes[1]) == GET_PSI) {
+                times.push_back(sent.atMicros);
+            }
+        }
+        return times;
+    }
+    std::string guideNumber(int entry) {
+        return model->receiver().getIndexedParameter(PROGRAM_GUIDE_PROGRAM_NUMBER, entry, CURRENT).getM_value();
+    }
+
+    ScriptedNetwork network;
+    std::vector<unsigned char> reply;
+    std::unique_ptr<OpenK83> model;
+    std::function<Bytes(unsigned asked)> sections;
+};
+
+// Only section 1 ever comes: each request after the first follows a pause of 100 ms, and the
+// walk ends at the first reply more than its 5 seconds after it began. Not a failure.
+TEST_F(K83Waits, AWalkGivenOtherSectionsEndsWhenItsBudgetRunsOut) {
+    sections = [](unsigned) { return K83SimSdt::section(1, 1, {{5, 1, "A", "a", false}}); };
+    const long long begun = network.nowMicros();
+    EXPECT_TRUE(model->receiver().readProgramNames());
+    std::vector<long long> times = sdtRequestTimes();
+    ASSERT_EQ(times.size(), 52u);
+    for (size_t i = 0; i < times.size(); ++i) {
+        EXPECT_EQ(times[i] - begun, static_cast<long long>(i) * 100 * MILLI) << i;
+    }
+    EXPECT_EQ(network.nowMicros() - begun, 5100 * MILLI);
+}
+
+// An unanswered section costs four tries of a second each, fails the walk and resets the guide
+// that the walk before it filled.
+TEST_F(K83Waits, AnUnansweredSectionEndsTheWalkAfterFourTries) {
+    sections = [](unsigned asked) {
+        return asked == 0 ? K83SimSdt::section(0, 0, {{5, 1, "A", "a", false}}) : Bytes();
+    };
+    ASSERT_TRUE(model->receiver().readProgramNames());
+    ASSERT_EQ(guideNumber(0), "5");
+
+    sections = [](unsigned) { return Bytes(); };
+    const size_t before = sdtRequestTimes().size();
+    const long long begun = network.nowMicros();
+    EXPECT_FALSE(model->receiver().readProgramNames());
+    std::vector<long long> times = sdtRequestTimes();
+    ASSERT_EQ(times.size() - before, 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(times[before + i] - begun, static_cast<long long>(i) * SECOND) << i;
+    }
+    EXPECT_EQ(network.nowMicros() - begun, 4 * SECOND);
+    EXPECT_EQ(guideNumber(0), "0");
+}
+
+}  // namespace
