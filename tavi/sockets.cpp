@@ -1,6 +1,7 @@
 #include "sockets.h"
 
 #include <arpa/inet.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <cstdio>
@@ -19,6 +20,7 @@ namespace {
 const int ERROR_CREATE = 1;
 const int ERROR_BIND = 2;
 const int ERROR_TIMEOUT = 3;
+const int ERROR_BLOCKING = 5;
 const int FOREIGN_DATAGRAM_LIMIT = 100;
 const long long MICROS_PER_SECOND = 1000000;
 
@@ -44,7 +46,10 @@ int establishSocket(uint16_t UDPport, int receiveTimeout) {
     if (!made.bindTo(UDPport)) {
         return failedSocket(ERROR_BIND);
     }
-    // No switch to blocking mode: a new socket blocks already, and every wait on it is a poll.
+    int blocking = 0;
+    if (network().ioctl(made.fd(), FIONBIO, &blocking) != 0) {
+        return failedSocket(ERROR_BLOCKING);
+    }
     mySocket = made.release();
     return 0;
 }

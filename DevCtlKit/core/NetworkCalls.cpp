@@ -1,5 +1,6 @@
 #include "NetworkCalls.h"
 
+#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@ public:
         return ::getpeername(fd, address, length);
     }
     int close(int fd) override { return ::close(fd); }
+    int ioctl(int fd, unsigned long request, int* value) override { return ::ioctl(fd, request, value); }
     ssize_t sendto(int fd, const void* data, size_t size, int flags, const sockaddr* to,
                    socklen_t toLength) override {
         return to == nullptr ? ::send(fd, data, size, flags) : ::sendto(fd, data, size, flags, to, toLength);

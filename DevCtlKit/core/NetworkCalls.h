@@ -20,6 +20,8 @@ public:
     virtual int connect(int fd, const sockaddr* address, socklen_t length) = 0;
     virtual int getpeername(int fd, sockaddr* address, socklen_t* length) = 0;
     virtual int close(int fd) = 0;
+    // Only the requests that take an int, such as FIONBIO.
+    virtual int ioctl(int fd, unsigned long request, int* value) = 0;
     // A null destination sends to the connected peer.
     virtual ssize_t sendto(int fd, const void* data, size_t size, int flags, const sockaddr* to,
                            socklen_t toLength) = 0;

@@ -24,68 +24,24 @@ const long long SECOND = 1000 * 1000LL;
 const long long MILLI = 1000;
 const uint16_t GET_PSI = 0x8008;
 
-// The scripted network, with a step of the test's own after each pause: what the pause waits
-// for can end there.
-class WatchedPauses final : public NetworkCalls {
-public:
-    explicit WatchedPauses(std::function<void()> afterPause) : m_afterPause(std::move(afterPause)) {
-        useNetwork(this);
-    }
-    ~WatchedPauses() override { useNetwork(&m_scripted); }
-
-    const ScriptedNetwork& scripted() const { return m_scripted; }
-    int pauses() const { return m_pauses; }
-
-    int socket(int domain, int type, int protocol) override { return m_scripted.socket(domain, type, protocol); }
-    int setsockopt(int fd, int level, int name, const void* value, socklen_t length) override {
-        return m_scripted.setsockopt(fd, level, name, value, length);
-    }
-    int bind(int fd, const sockaddr* address, socklen_t length) override { return m_scripted.bind(fd, address, length); }
-    int connect(int fd, const sockaddr* address, socklen_t length) override {
-        return m_scripted.connect(fd, address, length);
-    }
-    int getpeername(int fd, sockaddr* address, socklen_t* length) override {
-        return m_scripted.getpeername(fd, address, length);
-    }
-    int close(int fd) override { return m_scripted.close(fd); }
-    ssize_t sendto(int fd, const void* data, size_t size, int flags, const sockaddr* to, socklen_t toLength) override {
-        return m_scripted.sendto(fd, data, size, flags, to, toLength);
-    }
-    ssize_t recvfrom(int fd, void* into, size_t capacity, int flags, sockaddr* from, socklen_t* fromLength) override {
-        return m_scripted.recvfrom(fd, into, capacity, flags, from, fromLength);
-    }
-    int poll(pollfd* entries, nfds_t count, int timeoutMillis) override {
-        return m_scripted.poll(entries, count, timeoutMillis);
-    }
-    long long monotonicMicros() override { return m_scripted.monotonicMicros(); }
-    void pause(long long micros) override {
-        m_scripted.pause(micros);
-        ++m_pauses;
-        m_afterPause();
-    }
-
-private:
-    ScriptedNetwork m_scripted;
-    std::function<void()> m_afterPause;
-    int m_pauses = 0;
-};
-
 // Another exchange holds the counter for so many of the guard's pauses, then ends.
 TEST(K83BusyGuard, WaitsTenSecondsAtATimeUntilTheOtherExchangeEnds) {
     for (int held : {0, 1, 3}) {
         SCOPED_TRACE(held);
         int counter = held > 0 ? 1 : 0;
-        WatchedPauses network([&] {
-            if (network.pauses() == held) {
+        ScriptedNetwork network;
+        int pauses = 0;
+        network.afterEachPause([&] {
+            if (++pauses == held) {
                 --counter;
             }
         });
-        const long long begun = network.scripted().nowMicros();
+        const long long begun = network.nowMicros();
         {
             K83BusyGuard guard(counter);
             EXPECT_EQ(counter, 1);
-            EXPECT_EQ(network.pauses(), held);
-            EXPECT_EQ(network.scripted().nowMicros() - begun, held * 10 * SECOND);
+            EXPECT_EQ(pauses, held);
+            EXPECT_EQ(network.nowMicros() - begun, held * 10 * SECOND);
         }
         EXPECT_EQ(counter, 0);
     }

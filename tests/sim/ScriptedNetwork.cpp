@@ -352,6 +352,16 @@ int ScriptedNetwork::poll(pollfd* entries, nfds_t count, int timeoutMillis) {
 }
 
 void ScriptedNetwork::pause(long long micros) {
-    m_now += std::max(0LL, micros);
-    arriveUntil(m_now);
+    const long long end = m_now + std::max(0LL, micros);
+    // What falls due meanwhile arrives at its own time, in order.
+    while (!m_later.empty() && m_later.front().dueMicros <= end) {
+        m_now = std::max(m_now, m_later.front().dueMicros);
+        arriveDue();
+    }
+    m_now = end;
+    if (m_afterPause) {
+        m_afterPause();
+    }
 }
+
+int ScriptedNetwork::ioctl(int fd, unsigned long, int*) { return find(fd) == nullptr ? failWith(EBADF) : 0; }

@@ -90,6 +90,8 @@ public:
     size_t openSockets() const { return m_sockets.size(); }
     // The open socket bound to port, or -1.
     int socketBoundTo(uint16_t port) const;
+    // Runs after every pause of the program's, as another party acting while it waits would.
+    void afterEachPause(std::function<void()> act) { m_afterPause = std::move(act); }
     // Off, a connected socket takes datagrams from anyone (to show what the filter guards against).
     void filterByPeer(bool on) { m_peerFilter = on; }
 
@@ -105,6 +107,7 @@ public:
     long long monotonicMicros() override { return m_now; }
     // Moves the virtual clock on by micros; the deliveries due by then arrive.
     void pause(long long micros) override;
+    int ioctl(int fd, unsigned long request, int* value) override;
 
 private:
     struct Queued {
@@ -148,6 +151,7 @@ private:
     std::deque<Later> m_later;
     std::vector<Host*> m_hosts;
     Responder m_responder;
+    std::function<void()> m_afterPause;
     int m_nextFd;
     uint16_t m_nextPort;
     long long m_now;
