@@ -60,9 +60,13 @@ bool checkLink() {
 }
 
 bool reportNotResponding() {
-    foundSilent = true;
+    markNotResponding();
     printf("\nDevice is not responding.\n");
     return false;
+}
+
+void markNotResponding() {
+    foundSilent = true;
 }
 
 bool commandPreamble(ReceiverParameter needed) {

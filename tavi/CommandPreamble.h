@@ -21,6 +21,9 @@ bool checkLink();
 // A command that found the receiver silent after the link check prints "\nDevice is not
 // responding." through this, so that the finding counts as the link check's would; answers false.
 bool reportNotResponding();
+// The same finding made where nothing is printed (the login's status refresh): the next link
+// check reports it.
+void markNotResponding();
 // While final (a one-shot run), a receiver found not responding is not asked again: every
 // later link check fails at once. Setting it either way forgets an earlier finding.
 void setSilenceFinal(bool final);

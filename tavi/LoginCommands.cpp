@@ -173,15 +173,22 @@ int login_command(const char* ipAddressString, int timeout, bool promptOK, const
         hdev->disconnect();
         return -1;
     }
-    if (!hdev->hasParameter(PASSWORD)) {
-        // The model accepted the login without any exchange, which proves nothing.
+    // A model without a password check accepts the login without any exchange, which proves
+    // nothing; nor does it poll its status.
+    bool exchanges = hdev->hasParameter(PASSWORD);
+    if (!exchanges) {
         int model = hdev->getParameter(DEVICE_TYPE, CURRENT).asShort();
         fprintf(stderr, "tavi: a %s has no password check: it can be shown but not configured.\n",
                 hdev->enumToString(DEVICE_TYPE, model).c_str());
     }
 
     snprintf(deviceIPStr, sizeof deviceIPStr, "%s", hdev->getParameter(RECEIVER_IP, CURRENT).asString().c_str());
-    hdev->getStatus();
+    if (!hdev->getStatus() && exchanges) {
+        // Fallen silent since it accepted the password: the read-backs would only wait on it
+        // again, and the first command reports it.
+        markNotResponding();
+        return 0;
+    }
     hdev->updateStatus();
     hdev->readCurrentSettings();
     return 0;

@@ -199,6 +199,35 @@ bool isLoginSwitch(const char* argument) {
            strncasecmp(argument, "-timeout", 8) == 0;
 }
 
+// The login and every switch after it.
+int runLoggedIn(s_Cmdline& cmd) {
+    if (cmd.ipAddressStringP && cmd.loginPasswordP) {
+        login_command(cmd.ipAddressString, cmd.timeout, false, cmd.loginPassword);
+    } else {
+        printf("\nMissing IP address or password for connection to Quelo receiver.\n");
+    }
+    if (!loggedIn) {
+        printf("\nLogin unsuccessful.\n\n");
+        return EXIT_FAILURE;
+    }
+    if (cmd.newIPAddressStringP) {
+        bool twoValues = cmd.newIPAddressStringC >= 2;
+        return twoValues && setip_command(cmd.newIPAddressString[0], cmd.newIPAddressString[1]) == 0
+                   ? EXIT_SUCCESS
+                   : EXIT_FAILURE;
+    }
+    bool allSucceeded = true;
+    for (const SwitchRow& row : SWITCH_ROWS) {
+        if (row.given != nullptr && !(cmd.*row.given)) {
+            continue;
+        }
+        if (row.run(cmd) != 0) {
+            allSucceeded = false;
+        }
+    }
+    return allSucceeded ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
 }  // namespace
 
 bool cliMode(int argc, char** argv) {
@@ -227,33 +256,10 @@ int executeCommands(s_Cmdline* cmd) {
     if (cmd->listReceiversP) {
         return list_command() == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
     }
-    if (cmd->ipAddressStringP && cmd->loginPasswordP) {
-        login_command(cmd->ipAddressString, cmd->timeout, false, cmd->loginPassword);
-    } else {
-        printf("\nMissing IP address or password for connection to Quelo receiver.\n");
-    }
-    if (!loggedIn) {
-        printf("\nLogin unsuccessful.\n\n");
-        return EXIT_FAILURE;
-    }
-    if (cmd->newIPAddressStringP) {
-        bool twoValues = cmd->newIPAddressStringC >= 2;
-        return twoValues && setip_command(cmd->newIPAddressString[0], cmd->newIPAddressString[1]) == 0
-                   ? EXIT_SUCCESS
-                   : EXIT_FAILURE;
-    }
-    // A switch after one that found the receiver silent fails at once; the shell that ran its
-    // login switches here asks again afterwards.
+    // A switch after one that found the receiver silent, or after a login that did, fails at
+    // once; the shell that ran its login switches here asks again afterwards.
     setSilenceFinal(true);
-    bool allSucceeded = true;
-    for (const SwitchRow& row : SWITCH_ROWS) {
-        if (row.given != nullptr && !(cmd->*row.given)) {
-            continue;
-        }
-        if (row.run(*cmd) != 0) {
-            allSucceeded = false;
-        }
-    }
+    int result = runLoggedIn(*cmd);
     setSilenceFinal(false);
-    return allSucceeded ? EXIT_SUCCESS : EXIT_FAILURE;
+    return result;
 }

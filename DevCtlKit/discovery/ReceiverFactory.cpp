@@ -108,7 +108,7 @@ std::string makerMac(const unsigned char* packet, size_t length, size_t offset) 
         return "";
     }
     std::string text = macText(packet + offset);
-    return text.compare(0, strlen(MAKER_MAC_PREFIX), MAKER_MAC_PREFIX) == 0 ? text : "";
+    return ReceiverFactory::isMakersMAC(text) ? text : "";
 }
 
 }  // namespace
@@ -147,4 +147,8 @@ std::string ReceiverFactory::MACFromStatus(const unsigned char* packet, size_t l
         }
     }
     return "";
+}
+
+bool ReceiverFactory::isMakersMAC(const std::string& mac) {
+    return mac.compare(0, strlen(MAKER_MAC_PREFIX), MAKER_MAC_PREFIX) == 0;
 }

@@ -25,6 +25,8 @@ public:
     // The first of the MACs at bytes 48-53, 34-39 and 4-9 of a status packet that is the maker's
     // (each looked at only when the packet holds it), or "".
     static std::string MACFromStatus(const unsigned char* packet, size_t length);
+    // Whether a MAC text carries the maker's prefix.
+    static bool isMakersMAC(const std::string& mac);
 };
 
 #endif

@@ -17,6 +17,7 @@
 #include "SocketWait.h"
 #include "UdpSocket.h"
 #include "WireFormat.h"
+#include "k83/K83Messages.h"
 
 namespace {
 
@@ -178,10 +179,20 @@ size_t ask(int fd, const void* request, size_t size, int timeoutMs, unsigned cha
     return receiveDatagram(fd, reply, sender);
 }
 
+// A login is to one of the maker's receivers only, as the receiver list lists only those: an
+// object whose model read no maker's MAC from the reply is none.
+Receiver* makersOnly(Receiver* made) {
+    if (made != nullptr && !ReceiverFactory::isMakersMAC(made->getParameter(RECEIVER_MAC, CURRENT).asString())) {
+        delete made;
+        made = nullptr;
+    }
+    return made;
+}
+
 // The model object of a status reply that its model takes as its own status packet, as every
 // later poll must; it then holds that packet. Anything else makes none.
 Receiver* statusReceiver(const unsigned char (&reply)[DATAGRAM_LIMIT], size_t length, const std::string& ip) {
-    Receiver* made = ReceiverFactory::Create(reply, length, ip, 0, true);
+    Receiver* made = makersOnly(ReceiverFactory::Create(reply, length, ip, 0, true));
     unsigned char packet[DATAGRAM_LIMIT];
     memcpy(packet, reply, sizeof packet);
     if (made != nullptr && !made->acceptStatus(ip, packet, length)) {
@@ -189,6 +200,14 @@ Receiver* statusReceiver(const unsigned char (&reply)[DATAGRAM_LIMIT], size_t le
         made = nullptr;
     }
     return made;
+}
+
+// The model object of a discovery reply of the reply's exact size, as the link check will take it.
+Receiver* discoveryReceiver(const unsigned char (&reply)[DATAGRAM_LIMIT], size_t length, const std::string& ip) {
+    if (length != sizeof(K83M39DiscoveryReplyMSG)) {
+        return nullptr;
+    }
+    return makersOnly(ReceiverFactory::Create(reply, length, ip, 0, false));
 }
 
 }  // namespace
@@ -243,7 +262,7 @@ Receiver* ReceiverSearch::getRemote(const std::string& ip, int timeout, int retr
         if (useDiscovery) {
             size_t length = ask(discoverySocket.fd(), &request, sizeof request, timeout, reply);
             if (length > 0) {
-                return ReceiverFactory::Create(reply, length, canonical, 0, false);
+                return discoveryReceiver(reply, length, canonical);
             }
         }
     }

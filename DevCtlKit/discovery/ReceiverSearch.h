@@ -30,8 +30,10 @@ public:
     // deletes them). Answers true.
     bool discoverLocal(ReceiverList* list);
     // Probes one dotted address (refused unless it parses strictly) and answers the model
-    // object built from the first reply, in remote mode, or null. timeout is the wait for each
-    // reply in ms, retries the number of tries; method below 0 acts as 0, above 2 as 2.
+    // object built from the first reply, in remote mode, or null. Only what the receiver list
+    // would list makes one: a known model, the maker's MAC as that model reads it, a reply of
+    // its family's size. timeout is the wait for each reply in ms, retries the number of tries;
+    // method below 0 acts as 0, above 2 as 2.
     Receiver* getRemote(const std::string& ip, int timeout, int retries, int method);
 
     static int numAutoDetectPorts();

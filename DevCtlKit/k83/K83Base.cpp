@@ -82,6 +82,13 @@ K83Base::Verdict K83Base::acknowledgement(const unsigned char* datagram, size_t 
     return echoesOpcode(datagram, length, request) ? Verdict::TAKE : Verdict::DISCARD;
 }
 
+K83Base::Verdict K83Base::statusReply(const unsigned char* datagram, size_t length, const unsigned char* request,
+                                      size_t) {
+    // A reply that cannot hold the whole layout is no status, however its first bytes read.
+    bool whole = length >= sizeof(K83M39StatusMsg);
+    return whole && echoesOpcode(datagram, length, request) ? Verdict::TAKE : Verdict::DISCARD;
+}
+
 K83Base::Verdict K83Base::identifyReply(const unsigned char* datagram, size_t length, const unsigned char* request,
                                         size_t) {
     if (length != sizeof(K83M39DiscoveryReplyMSG) || !echoesOpcode(datagram, length, request)) {
@@ -196,7 +203,7 @@ bool K83Base::pollWith(pstruct& creds, unsigned char* packet, int timeout) {
         if (network().send(fd, &request, sizeof request, 0) != static_cast<ssize_t>(sizeof request)) {
             continue;
         }
-        long got = awaitReply(fd, monotonicMicros() + timeout * MICROS_PER_MILLI, &K83Base::acknowledgement,
+        long got = awaitReply(fd, monotonicMicros() + timeout * MICROS_PER_MILLI, &K83Base::statusReply,
                               bytesOf(request), 0, scratch, sizeof scratch);
         if (got < 0) {
             continue;

@@ -66,8 +66,9 @@ public:
     bool sendMMIAnswer(std::string answer) override;
 
 protected:
-    // Up to four signed polls, each waiting timeout ms for a reply that echoes the opcode; an
-    // accepted reply is stored with its length, and a failed poll leaves packet as it was.
+    // Up to four signed polls, each waiting timeout ms for a reply that echoes the opcode and
+    // holds at least the whole status layout; an accepted reply is stored with its length, and
+    // a failed poll leaves packet as it was.
     bool pollStatus(unsigned char* packet, int timeout) override;
     bool setFixedParameters(unsigned char* buffer) override;
     bool createIndexedParameters() override;
@@ -154,6 +155,7 @@ private:
                   unsigned char* into, size_t capacity, long long waitMicros);
     Verdict readReply(const unsigned char* datagram, size_t length, const unsigned char* request, size_t replySize);
     Verdict acknowledgement(const unsigned char* datagram, size_t length, const unsigned char* request, size_t);
+    Verdict statusReply(const unsigned char* datagram, size_t length, const unsigned char* request, size_t);
     Verdict identifyReply(const unsigned char* datagram, size_t length, const unsigned char* request, size_t);
 
     bool pollWith(pstruct& creds, unsigned char* packet, int timeout);

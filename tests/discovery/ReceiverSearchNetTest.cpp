@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -99,6 +100,67 @@ TEST_P(ReceiverSearchMethodNet, AsksOnlyOnThePortsOfTheMethod) {
 INSTANTIATE_TEST_SUITE_P(Methods, ReceiverSearchMethodNet,
                          ::testing::Values(MethodCase{0, 2, 2}, MethodCase{1, 2, 0}, MethodCase{2, 0, 2},
                                            MethodCase{-1, 2, 2}, MethodCase{7, 0, 2}), namedBy(methodName));
+
+const std::vector<uint8_t> MAKERS_MAC = {0x02, 0x47, 0x19, 0x61, 0x16, 0xc6};
+const std::vector<uint8_t> STRANGERS_MAC = {0x96, 0x76, 0x2e, 0x61, 0x16, 0xc6};
+
+std::vector<uint8_t> replyWith(size_t size, size_t macOffset, const std::vector<uint8_t>& mac) {
+    std::vector<uint8_t> reply(size, 0);
+    std::copy(mac.begin(), mac.end(), reply.begin() + static_cast<long>(macOffset));
+    return reply;
+}
+
+// A status packet: the device code at byte 32, the MAC where the model reads it.
+std::vector<uint8_t> statusReply(size_t size, uint8_t code, size_t macOffset, const std::vector<uint8_t>& mac) {
+    std::vector<uint8_t> reply = replyWith(size, macOffset, mac);
+    reply[32] = code;
+    return reply;
+}
+
+// A discovery reply: its opcode, the device code at bytes 2-3, the MAC at 20-25.
+std::vector<uint8_t> discoveryReply(size_t size, uint8_t code, const std::vector<uint8_t>& mac) {
+    std::vector<uint8_t> reply = replyWith(size, 20, mac);
+    reply[0] = 0x80;
+    reply[1] = 0x0C;
+    reply[3] = code;
+    return reply;
+}
+
+struct IdentityCase {
+    const char* name;
+    uint16_t port;
+    std::vector<uint8_t> reply;
+    const char* model;  // null: nothing is made
+};
+
+void PrintTo(const IdentityCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReceiverSearchIdentityNet : public ReceiverSearchNet, public ::testing::WithParamInterface<IdentityCase> {};
+
+// The probe makes only what the receiver list would list: a known model whose own MAC is the
+// maker's, from a reply of its family's size.
+TEST_P(ReceiverSearchIdentityNet, MakesOnlyAMakersReceiver) {
+    responder.answer(GetParam().port, GetParam().reply);
+    std::unique_ptr<Receiver> made = probe(ReceiverSearch::STATUS_THEN_DISCOVERY);
+    if (GetParam().model == nullptr) {
+        EXPECT_EQ(nullptr, made);
+        return;
+    }
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(GetParam().model, made->enumToString(DEVICE_TYPE, made->getParameter(DEVICE_TYPE, CURRENT).asShort()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ReceiverSearchIdentityNet,
+    ::testing::Values(IdentityCase{"EarlyStranger", PROBE_STATUS_PORT, statusReply(276, 68, 48, STRANGERS_MAC), nullptr},
+                      IdentityCase{"Early", PROBE_STATUS_PORT, statusReply(276, 68, 48, MAKERS_MAC), "W41M08"},
+                      IdentityCase{"K62Stranger", PROBE_STATUS_PORT, statusReply(424, 112, 34, STRANGERS_MAC), nullptr},
+                      IdentityCase{"K83Stranger", PROBE_DISCOVERY_PORT, discoveryReply(40, 0x11, STRANGERS_MAC), nullptr},
+                      IdentityCase{"K83TooLong", PROBE_DISCOVERY_PORT, discoveryReply(41, 0x11, MAKERS_MAC), nullptr},
+                      IdentityCase{"K83", PROBE_DISCOVERY_PORT, discoveryReply(40, 0x11, MAKERS_MAC), "K83M39"}),
+    [](const ::testing::TestParamInfo<IdentityCase>& info) { return info.param.name; });
 
 TEST_F(ReceiverSearchNet, RefusesAddressesTheStrictParserRefuses) {
     for (const char* text : {"", "127.0.0.1x", "127.0.0", " 127.0.0.2", "127.0.0.256", "-1.0.0.1"}) {

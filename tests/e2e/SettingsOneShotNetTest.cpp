@@ -214,10 +214,10 @@ TEST(SettingsK41TabOneShotNet, VoltageRangeSendsTheK41TabRFMessage) {
 
 }  // namespace
 
-// A login whose status reads after the probe all failed still has the values of the probe's
-// status packet: an LNB switch sends those along, never symbol rate 0, LNB off and LO 0. The
-// probe and the switch's link check are answered; every read between them gets noise.
-TEST_F(SettingsOneShotNet, RFSwitchAfterFailedStatusReadsSendsTheProbedValues) {
+// A login whose status reads after the probe all failed has found the receiver not responding:
+// the LNB switch then says so and sends nothing, neither symbol rate 0, LNB off and LO 0 nor the
+// probe's values as if they had been read. The probe is answered; every read after it gets noise.
+TEST_F(SettingsOneShotNet, RFSwitchAfterFailedStatusReadsSendsNothing) {
     SimFaultWindow unreadable;
     unreadable.port = ktabport::STATUS_POLL;
     unreadable.from = 2;
@@ -225,9 +225,7 @@ TEST_F(SettingsOneShotNet, RFSwitchAfterFailedStatusReadsSendsTheProbedValues) {
     unreadable.faults.garbage = true;
     sim->addFaultWindow(unreadable);
     TaviResult result = run({"-lnbpwr", "on"});
-    EXPECT_EQ(result.out, "\nLNB powered on.\n" + END_OF_RUN);
-    EXPECT_EQ(result.status, 0);
-    std::vector<SignedMessage> sent = rfMessages();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].fields, rfFields(20000, 12000, 0x01, 0, 9750));
+    EXPECT_EQ(result.out, "\nDevice is not responding.\n" + END_OF_RUN);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(sim->received(ktabport::RF).empty());
 }

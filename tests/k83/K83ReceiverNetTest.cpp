@@ -167,29 +167,36 @@ TEST_F(K83ReceiverNet, FailedPollKeepsTheLastStatus) {
     EXPECT_EQ(model->statusLength(), 94u);
 }
 
-// A short reply still answers the poll; the fields it does not hold decode as nothing, so the
-// displays keep their earlier values rather than read bytes of an older packet.
-TEST_F(K83ReceiverNet, ShortStatusReplyIsStoredWithItsLength) {
+// A reply that cannot hold the whole status layout is no status: each try discards it and waits
+// on, the poll fails and the last status stays. A longer reply holds the layout and is taken.
+TEST_F(K83ReceiverNet, OnlyAReplyHoldingTheWholeLayoutIsStatus) {
     loggedIn();
-    sim->update([](K83SimState& s) {
-        s.status.counters[0] = 77;
-        s.status.cnRatio = 123;
-    });
-    ASSERT_TRUE(r().getStatus());
-    r().updateStatus();
-    EXPECT_EQ(r().getParameter(TOTAL_DVB_PACKETS_ACCEPTED, CURRENT).asString(), "77");
-    sim->update([](K83SimState& s) {
-        s.status.counters[0] = 99;
-        s.status.cnRatio = 50;
-        s.status.signalLevel = -60;
-    });
-    sim->setFaults(port(), SimFaults{false, 0, 94 - 26});
-    ASSERT_TRUE(r().getStatus());
-    EXPECT_EQ(model->statusLength(), 26u);
-    r().updateStatus();
-    EXPECT_EQ(r().getParameter(SIGNAL_STRENGTH_AS_DBM, CURRENT).asString(), "-60");
-    EXPECT_EQ(r().getParameter(CARRIER_TO_NOISE, CURRENT).asString(), "12.300000");
-    EXPECT_EQ(r().getParameter(TOTAL_DVB_PACKETS_ACCEPTED, CURRENT).asString(), "77");
+    const Bytes before(model->statusPacket(), model->statusPacket() + STATUS_PACKET_SIZE);
+    sim->update([](K83SimState& s) { s.status.signalLevel = -60; });
+    struct Case {
+        size_t length;
+        bool taken;
+    };
+    const size_t LAYOUT = 94;
+    for (const Case& c : {Case{2, false}, Case{26, false}, Case{LAYOUT - 1, false}, Case{LAYOUT + 1, true}}) {
+        SCOPED_TRACE(c.length);
+        sim->clearDatagrams();
+        SimFaults faults;
+        faults.truncateBy = c.length < LAYOUT ? LAYOUT - c.length : 0;
+        faults.extendBy = c.length > LAYOUT ? c.length - LAYOUT : 0;
+        sim->setFaults(port(), faults);
+        EXPECT_EQ(model->pollInto(const_cast<unsigned char*>(model->statusPacket()), 200), c.taken);
+        EXPECT_EQ(sim->received(port()).size(), c.taken ? 1u : 4u);
+        r().updateStatus();
+        if (c.taken) {
+            EXPECT_EQ(model->statusLength(), c.length);
+            EXPECT_EQ(r().getParameter(SIGNAL_STRENGTH_AS_DBM, CURRENT).asString(), "-60");
+        } else {
+            EXPECT_EQ(Bytes(model->statusPacket(), model->statusPacket() + STATUS_PACKET_SIZE), before);
+            EXPECT_EQ(model->statusLength(), LAYOUT);
+            EXPECT_EQ(r().getParameter(SIGNAL_STRENGTH_AS_DBM, CURRENT).asString(), "-40");
+        }
+    }
 }
 
 TEST_F(K83ReceiverNet, RFChangeGoesOutAsTheWitnessSaysAndIsCommitted) {

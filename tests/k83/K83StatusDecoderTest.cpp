@@ -178,7 +178,7 @@ TEST_F(K83StatusDecoderTest, ParametersTheReplyDoesNotCarryAreEmpty) {
     EXPECT_EQ(decode(packet, STATUS_TIMESTAMP), CLOCK_TEXT);
 }
 
-// A short reply answers the poll; what it does not hold is never read, so it decodes as empty.
+// What a reply does not hold is never read: the fields past a short one decode as empty.
 TEST_F(K83StatusDecoderTest, ShortReplyGivesOnlyTheFieldsItHolds) {
     StatusPacketBytes full = locked(-50);
     full.word(FREQUENCY_OFFSET_AT, 5).word(CN_RATIO, 100).words(DVB_ACCEPTED, 9, 0, 0, 0);

@@ -70,6 +70,11 @@ struct K83SimStatus {
     int16_t temperature = 40;
     int16_t lnbVoltage = 13;
     std::array<uint64_t, 6> counters{};  // DVB accepted, uncorrectable, MPE, Ethernet out, in, bad
+    // A firmware that answers its status requests short: once wholeReplies replies have gone
+    // out whole, each is cut to length bytes.
+    size_t length = 94;
+    int wholeReplies = 0;
+    int replies = 0;  // status replies built so far
 };
 
 // One entry of the forwarding list as it travels.

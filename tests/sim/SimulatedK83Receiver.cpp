@@ -184,6 +184,9 @@ SimVerdict SimulatedK83Receiver::handleIdentify(const std::vector<uint8_t>& requ
 
 SimVerdict SimulatedK83Receiver::handleStatus(const std::vector<uint8_t>&, std::vector<uint8_t>& reply) {
     reply = statusPacket();
+    if (state.status.replies++ >= state.status.wholeReplies) {
+        reply.resize(std::min(reply.size(), state.status.length));
+    }
     return SimVerdict::ACCEPTED;
 }
 
