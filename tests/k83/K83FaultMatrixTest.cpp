@@ -1,17 +1,19 @@
 // Every K83Base exchange against a receiver that answers it badly: silent, short or long by a
-// byte, noise of the reply's length, or an empty datagram. Each case must end within the
-// exchange's tries, fail (the program-information walk answers true whatever its requests
-// gave, and is held to the values alone), leave every current value as it was and leave no
-// descriptor open.
+// byte, noise of the reply's length, or an empty datagram. Each case must fail (the
+// program-information walk answers true whatever its requests gave, and is held to the values
+// alone) at the cost of its tries, send exactly those, leave every current value as it was and
+// close what it opened. Both matrices run on the scripted network; a small real set runs on
+// loopback UDP.
 //
 // Once the library holds its values the receiver changes every one of its own, so a reply
 // taken that should not have been shows as a changed value. A write is acknowledged, and a
-// status poll, a login or a program's information answered, by any datagram that echoes the
-// opcode, so a reply that is merely short or long is no fault to those. The network write is
+// program's information answered, by any datagram that echoes the opcode, so a reply that is
+// merely short or long is no fault to those; a status poll and a login take one that also
+// holds the whole status layout, so only a long one is no fault there. The network write is
 // faulted twice: at its acknowledgement, and after it at the re-contact, whose identify reply
 // must be exact.
 //
-// Then every exchange against every kind of faultKinds() (tests/core/FaultMatrix.h): a late
+// Then every exchange against every kind of faultKinds() (tests/support/FaultMatrix.h): a late
 // first reply, every reply twice, copies of the reply from strangers instead of it or before
 // it, and a flood of them; each ends in time and takes no reply but its own (a late reply to an
 // earlier try of the same exchange counts, as the receiver has acted on the same message; a
@@ -50,6 +52,7 @@ const Budget PROGRAM_INFO_AND_SDT = {2 * TRIES, 2 * TRIES * CONFIG_TRY_MS};
 
 enum class ReplyCheck {
     EXACT,   // only a reply of the exact size and form counts
+    LAYOUT,  // a datagram that echoes the opcode and holds at least the whole status layout counts
     OPCODE,  // any datagram that echoes the request's opcode counts
 };
 
@@ -99,8 +102,8 @@ const Exchange EXCHANGES[] = {
          m.receiver().updateStatus();
          return polled;
      },
-     ReplyCheck::OPCODE, STATUS_POLL, {MAIN_MODEL}},
-    {"Login", [](OpenK83& m) { return m.receiver().login(LOGIN_PASSWORD); }, ReplyCheck::OPCODE, STATUS_POLL,
+     ReplyCheck::LAYOUT, STATUS_POLL, {MAIN_MODEL}},
+    {"Login", [](OpenK83& m) { return m.receiver().login(LOGIN_PASSWORD); }, ReplyCheck::LAYOUT, STATUS_POLL,
      {MAIN_MODEL}},
     {"LinkCheck", [](OpenK83& m) { return m.receiver().connected(LINK_TIMEOUT_MS); }, ReplyCheck::EXACT, LINK_CHECK,
      {MAIN_MODEL}},
@@ -153,7 +156,9 @@ std::vector<Case> allCases() {
     for (const Exchange& exchange : EXCHANGES) {
         for (const char* model : exchange.models) {
             for (const Fault& f : k83Faults()) {
-                if (exchange.check == ReplyCheck::OPCODE && onlyResizes(f.faults)) {
+                const bool lengthens = onlyResizes(f.faults) && f.faults.truncateBy == 0;
+                if ((exchange.check == ReplyCheck::OPCODE && onlyResizes(f.faults)) ||
+                    (exchange.check == ReplyCheck::LAYOUT && lengthens)) {
                     continue;
                 }
                 cases.push_back({model, &exchange, &f});
