@@ -145,7 +145,7 @@ int login_command(const char* ipAddressString, int timeout, bool promptOK, const
     hdev = ReceiverSearch().getRemote(canonicalAddress(text), probeTimeout, 1, ReceiverSearch::STATUS_THEN_DISCOVERY);
     QUELO_ERRORS error = Q_ERROR_FAILED;
     if (hdev == nullptr || !hdev->connect(LINK_TIMEOUT_MS, error, false)) {
-        printf("Unable to communicate with receiver at IP address %s\n.", text);
+        printf("Unable to communicate with receiver at IP address %s\n.", terminalText(text).c_str());
         printf("Error code: %d\n.", static_cast<int>(error));
         return -1;
     }
@@ -317,6 +317,6 @@ int save_command(const char* fileName) {
         printf("\nError saving configuration.\n");
         return -1;
     }
-    printf("\nConfiguration saved to %s.\n", fileName);
+    printf("\nConfiguration saved to %s.\n", terminalText(fileName).c_str());
     return 0;
 }

@@ -354,7 +354,7 @@ int lnbtonefreq_command(const char* tf) {
     if (!storeAndApply({{BAND_SWITCHING_TONE_FREQUENCY, value}})) {
         return rejected("\nError changing LNB tone frequency.");
     }
-    printf("\nLNB tone frequency changed to %s\n", tf);
+    printf("\nLNB tone frequency changed to %s\n", terminalText(tf).c_str());
     return 0;
 }
 
@@ -381,7 +381,7 @@ int lnbvoltage_command(const char* vrange) {
     if (!storeAndApply({{HI_VOLTAGE_SWITCH, range->hiVoltage}, {POLARITY_SWITCHING_VOLTAGE, range->polaritySwitching}})) {
         return rejected("\nError changing LNB voltage range.");
     }
-    printf("\nLNB voltage range changed to %s.\n", vrange);
+    printf("\nLNB voltage range changed to %s.\n", terminalText(vrange).c_str());
     return 0;
 }
 

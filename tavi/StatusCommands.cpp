@@ -159,7 +159,8 @@ std::string csvRecord(bool extended) {
 }
 
 void reportFileError(const char* filename, int error) {
-    printf("ERROR: Could not write to file \"%s\" due to error: [%d] %s\n", filename, error, strerror(error));
+    printf("ERROR: Could not write to file \"%s\" due to error: [%d] %s\n", terminalText(filename).c_str(), error,
+           strerror(error));
 }
 
 // One write of the whole record. A record cut short is taken back off the file, so that the

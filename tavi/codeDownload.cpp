@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "CommandPreamble.h"
+#include "FileAccess.h"
 #include "MessageRandom.h"
 #include "ReceiverSecrets.h"
 #include "StatusCommands.h"
+#include "TerminalText.h"
 #include "WireFormat.h"
 #include "packets.h"
 #include "sockets.h"
@@ -76,7 +79,7 @@ int sendCode(const char* fileName, const std::vector<unsigned char>& code) {
         return -1;
     }
     const uint16_t session = messageRandom();
-    printf("\nLoading: %s\n", fileName);
+    printf("\nLoading: %s\n", terminalText(fileName).c_str());
 
     tsocketData out{};
     rsocketData reply{};
@@ -143,7 +146,7 @@ int DownLoad(const char* fileName, const char* ipAddress) {
         return -1;
     }
     if (file == CodeFile::UNREADABLE) {
-        printf("Error reading file: %s\n", fileName);
+        printf("Error reading file: %s\n", terminalText(fileName).c_str());
         return -1;
     }
     unsigned char address[4];
