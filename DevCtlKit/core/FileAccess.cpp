@@ -42,8 +42,9 @@ std::string fileBehind(const std::string& path) {
     return file;
 }
 
-bool writeAndClose(FILE* file, const std::function<bool(FILE*)>& write, bool toDisk) {
-    bool written = write(file) && fflush(file) == 0 && ferror(file) == 0 && (!toDisk || fsync(fileno(file)) == 0);
+bool writeAndClose(FILE* file, const std::function<bool(FILE*)>& writeContent, bool toDisk) {
+    bool written =
+        writeContent(file) && fflush(file) == 0 && ferror(file) == 0 && (!toDisk || fsync(fileno(file)) == 0);
     return fclose(file) == 0 && written;
 }
 
@@ -77,9 +78,9 @@ FileRead readOpenFile(int fd, size_t maxBytes, std::string& bytes) {
     }
 }
 
-bool writeInPlace(const std::string& path, const std::function<bool(FILE*)>& write) {
+bool writeInPlace(const std::string& path, const std::function<bool(FILE*)>& writeContent) {
     FILE* file = fopen(path.c_str(), "w");
-    return file != nullptr && writeAndClose(file, write, false);
+    return file != nullptr && writeAndClose(file, writeContent, false);
 }
 
 }  // namespace
@@ -98,13 +99,13 @@ FileRead readRegularFile(const std::string& path, size_t maxBytes, std::string& 
     return result;
 }
 
-bool replaceFile(const std::string& path, const std::function<bool(FILE*)>& write) {
+bool replaceFile(const std::string& path, const std::function<bool(FILE*)>& writeContent) {
     struct stat old;
     const bool exists = stat(path.c_str(), &old) == 0;
     // A device or FIFO cannot be replaced, nor can a link to nowhere without losing the link.
     struct stat link;
     if ((exists && !S_ISREG(old.st_mode)) || (!exists && lstat(path.c_str(), &link) == 0)) {
-        return writeInPlace(path, write);
+        return writeInPlace(path, writeContent);
     }
     // A file that could not be written in place is not replaced either.
     if (exists && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
@@ -120,7 +121,8 @@ bool replaceFile(const std::string& path, const std::function<bool(FILE*)>& writ
     if (file == nullptr) {
         close(fd);
     }
-    const bool replaced = file != nullptr && writeAndClose(file, write, true) && rename(fresh.c_str(), target.c_str()) == 0;
+    const bool replaced =
+        file != nullptr && writeAndClose(file, writeContent, true) && rename(fresh.c_str(), target.c_str()) == 0;
     if (!replaced) {
         unlink(fresh.c_str());
     }
