@@ -14,6 +14,7 @@
 #include "discovery/ReceiverSearch.h"
 #include "ReceiverSecrets.h"
 #include "TerminalText.h"
+#include "TuningRanges.h"
 #include "WireFormat.h"
 #include "cli_idle_timer.h"
 
@@ -144,7 +145,7 @@ int login_command(const char* ipAddressString, int timeout, bool promptOK, const
     hdev = ReceiverSearch().getRemote(canonicalAddress(text), probeTimeout, 1, ReceiverSearch::STATUS_THEN_DISCOVERY);
     QUELO_ERRORS error = Q_ERROR_FAILED;
     if (hdev == nullptr || !hdev->connect(LINK_TIMEOUT_MS, error, false)) {
-        printf("Unable to communicate with receiver at IP address %s\n.", text);
+        printf("Unable to communicate with receiver at IP address %s\n.", terminalText(text).c_str());
         printf("Error code: %d\n.", static_cast<int>(error));
         return -1;
     }
@@ -293,8 +294,8 @@ int load_command(const char* fileName) {
         return -1;
     }
     // Nothing of a refused file or of a load that did not reach the receiver stays pending for
-    // a later command to send.
-    if (fileName == nullptr || hdev->loadConfigFromXML(fileName, true) != 0) {
+    // a later command to send. A file may not tune the receiver where no switch could.
+    if (fileName == nullptr || hdev->loadConfigFromXML(fileName, true) != 0 || !acceptedPendingTuning(*hdev)) {
         hdev->cancel();
         printf("\nError loading configuration from file.\n");
         return -1;
@@ -323,6 +324,6 @@ int save_command(const char* fileName) {
         printf("\nError saving configuration.\n");
         return -1;
     }
-    printf("\nConfiguration saved to %s.\n", fileName);
+    printf("\nConfiguration saved to %s.\n", terminalText(fileName).c_str());
     return 0;
 }

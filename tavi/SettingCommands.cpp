@@ -1,7 +1,6 @@
 #include "SettingCommands.h"
 
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <locale>
 #include <sstream>
@@ -11,6 +10,8 @@
 #include "CommandPreamble.h"
 #include "KeywordMatch.h"
 #include "LoginCommands.h"
+#include "TerminalText.h"
+#include "TuningRanges.h"
 #include "WireFormat.h"
 #include "discovery/ReceiverSearch.h"
 
@@ -70,11 +71,6 @@ std::string realNumberText(float value) {
     text.imbue(std::locale::classic());
     text << value;
     return text.str();
-}
-
-// Written so that NaN, which fails every comparison, is out of range.
-bool withinRange(float value, float low, float high) {
-    return std::isfinite(value) && value >= low && value <= high;
 }
 
 // An address as typed, in canonical dotted-decimal form; "" when it is not a valid one.
@@ -222,7 +218,7 @@ int rfreq_command(float rfrequency) {
         return -1;
     }
     refreshStatus();
-    if (!withinRange(rfrequency, 950.0f, 2150.0f)) {
+    if (!acceptedFrequency(rfrequency)) {
         return rejected("\nInvalid frequency specified.  Valid range is 950 to 2150 MHz.");
     }
     if (!storeAndApply({{LBAND_FREQUENCY, realNumberText(rfrequency)}})) {
@@ -239,12 +235,11 @@ int sym_command(float symbolRate) {
     }
     refreshStatus();
     bool hasAutomatic = hdev->hasParameter(AUTO_SYMBOL_RATE);
-    bool automatic = symbolRate == 0.0f && hasAutomatic;
-    if (!automatic && !withinRange(symbolRate, 0.128f, 45.0f)) {
+    if (!acceptedSymbolRate(symbolRate, hasAutomatic)) {
         return rejected("\nInvalid symbol rate specified.  Valid range is 0.128 to 45.0 MSPS.");
     }
     std::vector<PendingValue> values;
-    if (automatic) {
+    if (symbolRate == 0.0f) {
         values.push_back({AUTO_SYMBOL_RATE, "1", true});
         values.push_back({SYMBOL_RATE, "0"});
     } else {
@@ -359,7 +354,7 @@ int lnbtonefreq_command(const char* tf) {
     if (!storeAndApply({{BAND_SWITCHING_TONE_FREQUENCY, value}})) {
         return rejected("\nError changing LNB tone frequency.");
     }
-    printf("\nLNB tone frequency changed to %s\n", tf);
+    printf("\nLNB tone frequency changed to %s\n", terminalText(tf).c_str());
     return 0;
 }
 
@@ -386,7 +381,7 @@ int lnbvoltage_command(const char* vrange) {
     if (!storeAndApply({{HI_VOLTAGE_SWITCH, range->hiVoltage}, {POLARITY_SWITCHING_VOLTAGE, range->polaritySwitching}})) {
         return rejected("\nError changing LNB voltage range.");
     }
-    printf("\nLNB voltage range changed to %s.\n", vrange);
+    printf("\nLNB voltage range changed to %s.\n", terminalText(vrange).c_str());
     return 0;
 }
 
@@ -453,7 +448,7 @@ int setCAMWatchdog_command(int interval) {
 
 int setGoldCode_command(int goldCode) {
     static const NumberSetting GOLD_CODE_SETTING = {
-        GOLD_CODE, 262141, "\nInvalid gold code specified.  Must be between 0 and 262141.",
+        GOLD_CODE, HIGHEST_GOLD_CODE, "\nInvalid gold code specified.  Must be between 0 and 262141.",
         "\nModulator gold code changed successfully.", "\n\aError changing modulator gold code."};
     return setWholeNumber(GOLD_CODE_SETTING, goldCode);
 }

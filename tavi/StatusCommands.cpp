@@ -159,19 +159,28 @@ std::string csvRecord(bool extended) {
 }
 
 void reportFileError(const char* filename, int error) {
-    printf("ERROR: Could not write to file \"%s\" due to error: [%d] %s\n", filename, error, strerror(error));
+    printf("ERROR: Could not write to file \"%s\" due to error: [%d] %s\n", terminalText(filename).c_str(), error,
+           strerror(error));
 }
 
-// One write of the whole record. A record cut short is taken back off the file, so that the
-// file only ever holds whole lines and the next record starts a line of its own.
+// The whole record. A write cut short (a full disk, a file-size limit) is followed by one for
+// the rest, whose failure gives the reason; a record cut short is taken back off the file, so
+// that the file only ever holds whole lines and the next record starts a line of its own.
 bool appendRecord(int fd, const std::string& record, int& error) {
     struct stat before;
     bool sized = fstat(fd, &before) == 0;
-    ssize_t written = write(fd, record.data(), record.size());
-    if (written == static_cast<ssize_t>(record.size())) {
+    size_t written = 0;
+    while (written < record.size()) {
+        ssize_t more = write(fd, record.data() + written, record.size() - written);
+        if (more <= 0) {
+            error = more < 0 ? errno : ENOSPC;
+            break;
+        }
+        written += static_cast<size_t>(more);
+    }
+    if (written == record.size()) {
         return true;
     }
-    error = written < 0 ? errno : ENOSPC;
     if (written > 0 && sized) {
         int undone = ftruncate(fd, before.st_size);
         (void)undone;  // the failure reported is the write's

@@ -1,5 +1,7 @@
 #include "SwitchTable.h"
 
+#include "TuningRanges.h"
+
 namespace {
 
 constexpr SwitchSpec flag(const char* name, char Cmdline::*present, const char* help) {
@@ -147,7 +149,8 @@ constexpr std::array<SwitchSpec, SWITCH_COUNT> SWITCHES = {{
     integer("-deldprog", FIELDS(deldprogram), "Stops the processing of data in the given program."),
     flag("-shvprog", &Cmdline::showVprogP, "Displays video programs being forwarded."),
     flag("-shguide", &Cmdline::showGuideP, "Displays received program guide."),
-    integer("-goldcode", FIELDS(goldcode), 0, 262141, "Modulator gold code in use for signal being received."),
+    integer("-goldcode", FIELDS(goldcode), 0, HIGHEST_GOLD_CODE,
+            "Modulator gold code in use for signal being received."),
     text("-isi", FIELDS(isi),
          "Controls whether Input Stream Identifier (ISI) filtering is done.  Specify 'on' or 'off'."),
     integer("-setisi", FIELDS(setisi), 0, 255, "Specifies Input Stream Identifier (ISI) value to use for filtering."),

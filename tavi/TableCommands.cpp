@@ -7,6 +7,7 @@
 
 #include "CommandPreamble.h"
 #include "TableSteps.h"
+#include "TerminalText.h"
 
 const std::string rclFalse = "0";
 const std::string rclTrue = "1";
@@ -219,7 +220,7 @@ int unmappid_command(int pid, const char* ipAddr, int port, bool doApply, LinkCh
     }
     if (address.empty()) {
         printf("\nInvalid IP address destination specified for unmap pid command: %s.\n",
-               ipAddr != nullptr ? ipAddr : "");
+               terminalText(ipAddr != nullptr ? ipAddr : "").c_str());
         return -1;
     }
     if (port < 0 || port > HIGHEST_PORT) {

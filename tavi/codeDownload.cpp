@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "CommandPreamble.h"
+#include "FileAccess.h"
 #include "MessageRandom.h"
 #include "NetworkCalls.h"
 #include "ReceiverSecrets.h"
 #include "StatusCommands.h"
+#include "TerminalText.h"
 #include "WireFormat.h"
 #include "packets.h"
 #include "sockets.h"
@@ -25,38 +28,26 @@ const long long START_PAUSE_MICROS = 10 * 1000 * 1000LL;
 
 enum class CodeFile { READ, INVALID, UNREADABLE };
 
-// A name of a file that opens and holds at least one byte (a directory is left to the reader).
-bool codeFileGiven(const char* fileName) {
-    if (fileName == nullptr || *fileName == '\0') {
-        return false;
-    }
-    FILE* file = fopen(fileName, "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    bool empty = fgetc(file) == EOF && !ferror(file);
-    fclose(file);
-    return !empty;
-}
-
-// The whole file, which must end before the limit.
+// The whole file, which must be a regular file that ends before the limit. Anything else is
+// opened but never read, so a FIFO without a writer or /dev/zero is refused at once.
 CodeFile readCodeFile(const char* fileName, std::vector<unsigned char>& code) {
-    if (!codeFileGiven(fileName)) {
+    std::string bytes;
+    FileRead read = fileName == nullptr ? FileRead::NOT_OPENED : readRegularFile(fileName, CODE_FILE_LIMIT - 1, bytes);
+    if (read == FileRead::NOT_OPENED || (read == FileRead::READ && bytes.empty())) {
         return CodeFile::INVALID;
     }
-    FILE* file = fopen(fileName, "rb");
-    if (file == nullptr) {
-        return CodeFile::INVALID;
-    }
-    code.resize(CODE_FILE_LIMIT);
-    size_t got = fread(code.data(), 1, code.size(), file);
-    bool whole = got < CODE_FILE_LIMIT && feof(file) && !ferror(file);
-    fclose(file);
-    code.resize(got);
-    if (!whole) {
+    if (read != FileRead::READ) {
         return CodeFile::UNREADABLE;
     }
-    return code.empty() ? CodeFile::INVALID : CodeFile::READ;
+    code.assign(bytes.begin(), bytes.end());
+    return CodeFile::READ;
+}
+
+// A name of a file that opens and holds at least one byte (what else is wrong with it is left
+// to the download).
+bool codeFileGiven(const char* fileName) {
+    std::vector<unsigned char> code;
+    return readCodeFile(fileName, code) != CodeFile::INVALID;
 }
 
 bool refusedCode(uint16_t code) {
@@ -70,7 +61,7 @@ int sendCode(const char* fileName, const std::vector<unsigned char>& code) {
         return -1;
     }
     const uint16_t session = messageRandom();
-    printf("\nLoading: %s\n", fileName);
+    printf("\nLoading: %s\n", terminalText(fileName).c_str());
 
     tsocketData out{};
     rsocketData reply{};
@@ -133,7 +124,7 @@ int DownLoad(const char* fileName, const char* ipAddress) {
         return -1;
     }
     if (file == CodeFile::UNREADABLE) {
-        printf("Error reading file: %s\n", fileName);
+        printf("Error reading file: %s\n", terminalText(fileName).c_str());
         return -1;
     }
     unsigned char address[4];

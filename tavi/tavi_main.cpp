@@ -1,3 +1,5 @@
+#include <csignal>
+
 #include "Cmdline.h"
 #include "CommandPreamble.h"
 #include "OneShotRunner.h"
@@ -11,6 +13,10 @@ int main(int argc, char** argv) {
         argc = 1;
         argv = fallback;
     }
+
+    // Past a file-size limit a write then fails with EFBIG, which the save and the CSV export
+    // report, instead of the program being killed part-way through a file.
+    signal(SIGXFSZ, SIG_IGN);
 
     int status;
     if (cliMode(argc, argv)) {

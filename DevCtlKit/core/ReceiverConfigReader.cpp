@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "FileAccess.h"
 #include "Receiver.h"
 #include "ValueNames.h"
 #include "itoa.h"
@@ -24,6 +25,13 @@ const uint16_t FIRST_DESTINATION_BIT = 0x8000;
 // TinyXML parses nested elements recursively, so a file nested deep enough exhausts the stack;
 // a configuration file is six levels deep.
 const int MAX_NESTING = 256;
+// TinyXML looks each attribute up among those before it, so an element's attributes cost the
+// square of their number; no element of the format has more than ten.
+const int MAX_ATTRIBUTES = 64;
+// Far beyond the largest file any model writes (about 44 KB: a KTab receiver sending every PID
+// raw to every destination), yet small enough that, within the bounds above, the worst file
+// loads in a fifth of a second. Only a regular file is read, so /dev/zero or a FIFO is no file.
+const size_t MAX_FILE_BYTES = 256 * 1024;
 
 const TiXmlElement EMPTY_ELEMENT("");
 
@@ -63,10 +71,11 @@ size_t skipPast(const std::string& text, size_t from, const char* end) {
     return at == std::string::npos ? text.size() : at + strlen(end);
 }
 
-// Whether no element of the text lies deeper than MAX_NESTING. Comments, CDATA, declarations
-// and quoted attribute values open nothing; anything else that looks like a tag counts, so a
-// malformed text is counted too deep rather than too shallow.
-bool nestingWithinLimit(const std::string& text) {
+// Whether no element of the text lies deeper than MAX_NESTING or has more than MAX_ATTRIBUTES
+// attributes. Comments, CDATA, declarations and quoted attribute values open nothing; anything
+// else that looks like a tag counts, and so does every "=" in it outside quotes, so a malformed
+// text is counted too deep or too full rather than too shallow.
+bool withinLimits(const std::string& text) {
     int depth = 0;
     size_t i = 0;
     while ((i = text.find('<', i)) != std::string::npos) {
@@ -83,12 +92,15 @@ bool nestingWithinLimit(const std::string& text) {
             return false;
         } else {
             char quote = 0;
+            int attributes = 0;
             for (++i; i < text.size(); ++i) {
                 const char c = text[i];
                 if (quote != 0) {
                     quote = c == quote ? 0 : quote;
                 } else if (c == '"' || c == '\'') {
                     quote = c;
+                } else if (c == '=' && ++attributes > MAX_ATTRIBUTES) {
+                    return false;
                 } else if (c == '>') {
                     depth -= text[i - 1] == '/';
                     break;
@@ -99,19 +111,20 @@ bool nestingWithinLimit(const std::string& text) {
     return true;
 }
 
-// A file TinyXML can load without running out of stack; an unreadable one is left to it.
-bool loadable(const std::string& path) {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return true;
-    }
+// The file, read once and whole, when it is a regular file within the bounds; TinyXML then
+// parses those very bytes as it would the file.
+bool loadDocument(const std::string& path, TiXmlDocument& doc) {
     std::string text;
-    char block[4096];
-    for (size_t got; (got = fread(block, 1, sizeof block, file)) > 0;) {
-        text.append(block, got);
+    if (readRegularFile(path, MAX_FILE_BYTES, text) != FileRead::READ || text.empty() || !withinLimits(text)) {
+        return false;
     }
-    fclose(file);
-    return nestingWithinLimit(text);
+    FILE* bytes = fmemopen(&text[0], text.size(), "rb");
+    if (bytes == nullptr) {
+        return false;
+    }
+    const bool loaded = doc.LoadFile(bytes);
+    fclose(bytes);
+    return loaded;
 }
 
 int modelCode(const std::string& rootName, size_t configAt) {
@@ -470,7 +483,7 @@ private:
 
 int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
     TiXmlDocument doc(file_path.c_str());
-    if (!loadable(file_path) || !doc.LoadFile()) {
+    if (!loadDocument(file_path, doc)) {
         return 2;
     }
     const std::string broadcastPort =

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "FileAccess.h"
 #include "Receiver.h"
 #include "ValueEnums.h"
 #include "ValueNames.h"
@@ -392,16 +393,6 @@ private:
     ConfigValues v;
 };
 
-// A failed write or close is a failed save, not a file cut short without a word.
-bool writeDocument(const TiXmlDocument& doc, const std::string& file_path) {
-    FILE* file = fopen(file_path.c_str(), "w");
-    if (file == nullptr) {
-        return false;
-    }
-    const bool written = doc.SaveFile(file) && fflush(file) == 0 && ferror(file) == 0;
-    return fclose(file) == 0 && written;
-}
-
 }  // namespace
 
 int Receiver::saveConfigToXML(std::string file_path) {
@@ -409,5 +400,6 @@ int Receiver::saveConfigToXML(std::string file_path) {
     if (!ConfigWriter(*this).build(doc)) {
         return -1;
     }
-    return writeDocument(doc, file_path) ? 0 : -1;
+    // A save that fails part-way leaves the file as it was, not cut short.
+    return replaceFile(file_path, [&doc](FILE* file) { return doc.SaveFile(file); }) ? 0 : -1;
 }

@@ -1,15 +1,18 @@
 // The configuration file writer and reader over the test receiver, given the attribute words of
 // real models: the elements only later families write, the reading rules and the failure codes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/TempFolder.h"
 #include "support/TestReceiver.h"
 #include "k83/K83Attributes.h"
 #include "ktab/KTabAttributes.h"
@@ -37,29 +40,14 @@ std::vector<TestReceiver::Word> wordsOf(void (*write)(uint16_t*, unsigned), unsi
     return words;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class ConfigFile : public ::testing::Test {
+class ConfigFile : public TempFolderTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tavi-config-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { EXPECT_EQ(system(("rm -rf " + folder).c_str()), 0); }
-
     std::string file(const std::string& text) {
-        const std::string path = folder + "/in" + std::to_string(++files) + ".xml";
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
+        const std::string name = path("in" + std::to_string(++files) + ".xml");
+        writeFile(name, text);
+        return name;
     }
 
-    std::string folder;
     int files = 0;
 };
 
@@ -523,6 +511,83 @@ TEST_F(ConfigFile, ASaveThatCannotBeWholeWritesNothing) {
     EXPECT_EQ(unknownModel.saveConfigToXML(existing), -1);
     EXPECT_EQ(readFile(existing), "kept");
     EXPECT_EQ(r.saveConfigToXML("/dev/full"), -1);
+}
+
+std::string attributes(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += " a" + std::to_string(i) + "=\"\"";
+    }
+    return text;
+}
+
+// Only a regular file within the bounds is parsed: TinyXML would take a directory's size as a
+// length to allocate, read /dev/zero without end, wait on a FIFO for a writer, and spend
+// minutes on an element of a hundred thousand attributes.
+TEST_F(K62M20ConfigFile, OnlyARegularFileWithinTheBoundsIsParsed) {
+    const size_t MAX_FILE_BYTES = 256 * 1024;
+    const std::string whole = FileParts().text();
+    auto paddedTo = [&whole](size_t size) { return whole + "<!--" + std::string(size - whole.size() - 7, ' ') + "-->"; };
+    const std::string fifo = folder + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    auto withSignalAttributes = [](int extra) {
+        FileParts parts;
+        parts.signal = "<SIGNAL RF=\"1200\" SymbolRate=\"27.5\"" + attributes(extra) + " />";
+        return parts.text();
+    };
+    const struct {
+        std::string path;
+        int code;
+    } cases[] = {
+        {folder, 2},
+        {"/dev/zero", 2},
+        {fifo, 2},
+        {file(paddedTo(MAX_FILE_BYTES)), 0},
+        {file(paddedTo(MAX_FILE_BYTES + 1)), 2},
+        {file(withSignalAttributes(62)), 0},
+        {file(withSignalAttributes(63)), 2},
+        {file(withSignalAttributes(100000)), 2},
+        {file("<K62_CONFIG" + attributes(30000) + "/>"), 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(r.loadConfigFromXML(c.path, true), c.code) << c.path;
+    }
+}
+
+// A KTab receiver sending each of its 32 PIDs raw to all sixteen destinations, with every
+// other list full of the widest values, writes the largest file of any model; it lies far
+// inside the bound and loads back.
+TEST_F(ConfigFile, TheLargestFileAModelWritesLiesFarInsideTheBound) {
+    const int PIDS = 32;
+    const unsigned everyList = K62_FAMILY_BLOCK | CAM_BLOCK | DESTINATIONS_AND_PAT_BLOCK | IP_REMAP_BLOCK |
+                               CIPHER_KEY_BLOCK | CIPHER_VERSION_BLOCK | KEY_SERVER_BLOCK;
+    const std::vector<TestReceiver::Word> words = wordsOf(writeKTabAttributes, everyList);
+    TestReceiver r(words, PIDS);
+    const std::map<ReceiverParameter, std::string> widest = {
+        {DEVICE_TYPE, "20"}, {SIZE_PID_LIST, "32"}, {SIZE_DESTINATION_LIST, "16"}, {SIZE_MINI_PAT_LIST, "16"},
+        {SIZE_CA_PROGRAM_LIST, "16"}, {SIZE_IP_REMAP_LIST, "16"}, {PID, "8190"}, {RAW_FORWARD_FLAG, "1"},
+        {DESTINATION_MASK, "65535"}, {PROGRAM_NUMBER, "65535"}, {PMT_PID, "8190"}, {CA_PROGRAM_NUMBER, "65535"},
+        {IP_REMAP_ACTION, "3"}, {IP_REMAP_TTL, "255"}, {PID_DESTINATION_PORT, "65535"}, {FORWARD_ALL_FLAG, "0"},
+    };
+    for (const TestReceiver::Word& w : words) {
+        const bool address = w.first == PID_DESTINATION_IP || w.first == ORIGINAL_IP || w.first == NEW_IP ||
+                             w.first == IP_REMAP_MASK || w.first == RECEIVER_IP || w.first == SUBNET_MASK;
+        const auto found = widest.find(w.first);
+        const std::string text = found != widest.end() ? found->second : address ? "255.255.255.255" : "0";
+        for (int i = 0; i < ((w.second & PARAM_INDEXED) != 0 ? PIDS : 1); ++i) {
+            if ((w.second & PARAM_INDEXED) != 0) {
+                r.setCurrentEntry(w.first, i, text);
+            } else {
+                r.setCurrentParameter(w.first, text, 0);
+            }
+        }
+    }
+    const std::string saved = folder + "/largest.xml";
+    ASSERT_EQ(r.saveConfigToXML(saved), 0);
+    const size_t size = readFile(saved).size();
+    EXPECT_GT(size, 32u * 1024) << "not the largest file";
+    EXPECT_LT(size, 64u * 1024);
+    EXPECT_EQ(r.loadConfigFromXML(saved, true), 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "ConfigFileSupport.h"
 #include "E2ESupport.h"
+#include "KTabWrites.h"
 #include "ShellPty.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62Receiver.h"
@@ -22,38 +23,10 @@
 namespace {
 
 using namespace configfile;
+using namespace ktabwrites;
 
 const char PASSWORD[] = "secret";
 const std::string SAVE_FAILED = "\nError saving configuration.\n";
-
-const uint8_t TABLE_WRITE = 2;
-
-bool isWrite(const SimDatagram& d) {
-    if (d.localPort == ktabport::RF || d.localPort == ktabport::NETWORK) {
-        return true;
-    }
-    return d.localPort != ktabport::STATUS_POLL && d.bytes.size() >= 2 && d.bytes[0] == 0 && d.bytes[1] == TABLE_WRITE;
-}
-
-// The table writes a receiver took on a port (the login's reads are not counted).
-size_t writes(const SimulatedReceiver& sim, uint16_t port) {
-    size_t count = 0;
-    for (const SimDatagram& d : sim.received(port)) {
-        count += isWrite(d);
-    }
-    return count;
-}
-
-// The ports of every configuration write, in the order they came.
-std::vector<uint16_t> writePorts(const SimulatedReceiver& sim) {
-    std::vector<uint16_t> ports;
-    for (const SimDatagram& d : sim.datagrams()) {
-        if (d.direction == SimDirection::RECEIVED && isWrite(d)) {
-            ports.push_back(d.localPort);
-        }
-    }
-    return ports;
-}
 
 // A receiver with something in every table it has.
 void fillTables(KTabState& s) {

@@ -1,0 +1,164 @@
+// The tuner values of a configuration file against each family's simulated receiver, end to
+// end: a file the receiver's own save wrote loads back unchanged, and a frequency, symbol rate
+// or gold code that -rfreq, -sym or -goldcode would refuse fails the load and sends nothing.
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "ConfigFileSupport.h"
+#include "E2ESupport.h"
+#include "SimulatedK41M09Receiver.h"
+#include "SimulatedK41TabReceiver.h"
+#include "SimulatedK62M26Receiver.h"
+#include "SimulatedK62Receiver.h"
+#include "SimulatedK83M29Receiver.h"
+#include "SimulatedK83Receiver.h"
+#include "TaviRun.h"
+
+namespace {
+
+using namespace configfile;
+
+const char PASSWORD[] = "secret";
+
+template <class Sim, class Config>
+std::unique_ptr<SimulatedReceiver> started(Config config) {
+    config.password = PASSWORD;
+    auto sim = std::make_unique<Sim>(config);
+    EXPECT_TRUE(sim->start()) << sim->error();
+    return sim;
+}
+
+KTabSimConfig ktab(const char* model) {
+    KTabSimConfig config;
+    config.model = KTabSimModel::byName(model);
+    return config;
+}
+
+struct Family {
+    const char* name;
+    std::function<std::unique_ptr<SimulatedReceiver>()> start;
+    bool automaticRate;  // -sym takes 0
+    bool goldCode;       // -goldcode is there
+};
+
+void PrintTo(const Family& f, std::ostream* os) {
+    *os << f.name;
+}
+
+const Family FAMILIES[] = {
+    {"K62", [] { return started<SimulatedK62Receiver>(ktab("K62M20")); }, false, false},
+    {"K41Tab", [] { return started<SimulatedK41TabReceiver>(ktab("K41M14")); }, false, false},
+    {"K83M29", [] { return started<SimulatedK83M29Receiver>(K83M29SimConfig()); }, true, true},
+    {"K83", [] { return started<SimulatedK83Receiver>(K83SimConfig()); }, true, true},
+    {"K62M26", [] { return started<SimulatedK62M26Receiver>(K62M26SimConfig()); }, false, false},
+    {"K41M09", [] { return started<SimulatedK41M09Receiver>(K41M09SimConfig()); }, false, false},
+};
+
+class ConfigFileTuningNet : public FolderTest, public ::testing::WithParamInterface<Family> {
+protected:
+    void SetUp() override {
+        FolderTest::SetUp();
+        sim = GetParam().start();
+        ASSERT_TRUE(sim != nullptr && sim->running());
+        TaviResult saved = run({"-save", path("saved.xml")});
+        ASSERT_EQ(saved.status, 0) << saved.out << saved.err;
+        saved_ = readFile(path("saved.xml"));
+    }
+
+    TaviResult run(const std::vector<std::string>& switches) {
+        std::vector<std::string> arguments = {"-ip", sim->address(), "-pw", PASSWORD};
+        arguments.insert(arguments.end(), switches.begin(), switches.end());
+        sim->clearDatagrams();
+        return runTavi(arguments);
+    }
+
+    // The saved file with one attribute of SIGNAL changed.
+    std::string savedWith(const char* attribute, const std::string& value) {
+        TiXmlDocument doc;
+        doc.Parse(saved_.c_str());
+        TiXmlElement* signal = TiXmlHandle(&doc).FirstChildElement().FirstChildElement("SATELLITE")
+                                   .FirstChildElement("SIGNAL").ToElement();
+        EXPECT_NE(signal, nullptr) << saved_;
+        if (signal == nullptr) {
+            return "";
+        }
+        EXPECT_NE(signal->Attribute(attribute), nullptr) << attribute;
+        signal->SetAttribute(attribute, value.c_str());
+        const std::string file = path(std::string(attribute) + ".xml");
+        doc.SaveFile(file.c_str());
+        return file;
+    }
+
+    std::unique_ptr<SimulatedReceiver> sim;
+    std::string saved_;
+};
+
+TEST_P(ConfigFileTuningNet, AFileTheReceiversSaveWroteLoadsBackUnchanged) {
+    TaviResult loaded = run({"-load", path("saved.xml")});
+    EXPECT_EQ(loaded.status, 0) << loaded.out << loaded.err;
+    EXPECT_EQ(loaded.out, LOADED + END_OF_RUN);
+    TaviResult again = run({"-save", path("again.xml")});
+    ASSERT_EQ(again.status, 0) << again.out << again.err;
+    EXPECT_EQ(readFile(path("again.xml")), saved_);
+}
+
+TEST_P(ConfigFileTuningNet, AValueTheSwitchWouldRefuseFailsTheLoadAndSendsNothing) {
+    // A load of no file at all: the login and the command's link check, nothing else.
+    run({"-load", path("missing.xml")});
+    const std::vector<uint16_t> nothingSent = portsReceived(*sim);
+    const struct {
+        const char* attribute;
+        std::string value;
+        bool loads;
+    } cases[] = {
+        {"SymbolRate", "nan", false},
+        {"SymbolRate", "1e999", false},
+        {"SymbolRate", std::string(10000, '9'), false},
+        {"SymbolRate", "-27.5", false},
+        {"SymbolRate", "45.001", false},
+        {"SymbolRate", "0", GetParam().automaticRate},
+        {"SymbolRate", "0.128", true},
+        {"SymbolRate", "45000", true},
+        {"RF", "0", false},
+        {"RF", "", false},
+        {"RF", "949", false},
+        {"RF", "2150.5", false},
+        {"RF", "nan", false},
+        {"RF", "12000", false},
+        {"RF", "1200 MHz", false},
+        {"RF", "950", true},
+        {"RF", "2150", true},
+        {"GoldCode", "262142", false},
+        {"GoldCode", "-1", false},
+        {"GoldCode", "4294967295", false},
+        {"GoldCode", "1.5", false},
+        {"GoldCode", "0x10", false},
+        {"GoldCode", "262141", true},
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.attribute) == "GoldCode" && !GetParam().goldCode) {
+            continue;
+        }
+        SCOPED_TRACE(std::string(c.attribute) + "=\"" + c.value.substr(0, 20) + "\"");
+        TaviResult result = run({"-load", savedWith(c.attribute, c.value)});
+        if (c.loads) {
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(result.out, LOADED + END_OF_RUN);
+        } else {
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.out, LOAD_FAILED + END_OF_RUN);
+            EXPECT_EQ(portsReceived(*sim), nothingSent);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ConfigFileTuningNet, ::testing::ValuesIn(FAMILIES),
+                         [](const ::testing::TestParamInfo<Family>& info) { return info.param.name; });
+
+}  // namespace

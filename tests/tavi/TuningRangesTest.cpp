@@ -1,0 +1,91 @@
+// The tuner values a loaded file may leave pending are those the switches accept, read as the
+// receivers' messages read them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TuningRanges.h"
+#include "support/TestReceiver.h"
+
+namespace {
+
+const uint16_t REAL_SETTING = 0x4047;
+const uint16_t WHOLE_SETTING = 0x4027;
+const uint16_t FLAG_SETTING = 0x4087;
+
+std::vector<TestReceiver::Word> tunerWords(bool automaticRate, bool goldCode) {
+    std::vector<TestReceiver::Word> words = {{LBAND_FREQUENCY, REAL_SETTING}, {SYMBOL_RATE, REAL_SETTING}};
+    if (automaticRate) {
+        words.push_back({AUTO_SYMBOL_RATE, FLAG_SETTING});
+    }
+    if (goldCode) {
+        words.push_back({GOLD_CODE, WHOLE_SETTING});
+    }
+    return words;
+}
+
+struct Pending {
+    const char* frequency;
+    const char* symbolRate;  // thousands of symbols per second, as the load leaves it
+    const char* goldCode;
+};
+
+bool accepted(const Pending& p, bool automaticRate) {
+    TestReceiver r(tunerWords(automaticRate, true));
+    EXPECT_TRUE(r.setParameter(LBAND_FREQUENCY, p.frequency));
+    EXPECT_TRUE(r.setParameter(SYMBOL_RATE, p.symbolRate));
+    EXPECT_TRUE(r.setParameter(GOLD_CODE, p.goldCode));
+    return acceptedPendingTuning(r);
+}
+
+TEST(TuningRanges, ThePendingTunerValuesMustBeOnesTheSwitchesAccept) {
+    const struct {
+        Pending pending;
+        bool accepted;
+    } cases[] = {
+        {{"1200", "27500.000000", "5"}, true},
+        {{"950", "128.000000", "0"}, true},
+        {{"2150", "45000.000000", "262141"}, true},
+        {{"1125.5 ", "27500", ""}, true},  // a missing gold code reads 0, as it is sent
+        {{"949.9", "27500.000000", "5"}, false},
+        {{"2150.1", "27500.000000", "5"}, false},
+        {{"0", "27500.000000", "5"}, false},
+        {{"", "27500.000000", "5"}, false},
+        {{"abc", "27500.000000", "5"}, false},
+        {{"1200MHz", "27500.000000", "5"}, false},
+        {{"nan", "27500.000000", "5"}, false},
+        {{"1e999", "27500.000000", "5"}, false},
+        {{"1200", "127.900000", "5"}, false},
+        {{"1200", "45000.100000", "5"}, false},
+        {{"1200", "-27500.000000", "5"}, false},
+        {{"1200", "nan", "5"}, false},
+        {{"1200", "inf", "5"}, false},
+        {{"1200", "0.000000", "5"}, false},
+        {{"1200", "27500.000000", "262142"}, false},
+        {{"1200", "27500.000000", "-1"}, false},
+        {{"1200", "27500.000000", "4294967295"}, false},
+        {{"1200", "27500.000000", "99999999999999999999"}, false},
+        {{"1200", "27500.000000", "1.5"}, false},
+        {{"1200", "27500.000000", "0x10"}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(accepted(c.pending, false), c.accepted)
+            << c.pending.frequency << " / " << c.pending.symbolRate << " / " << c.pending.goldCode;
+    }
+}
+
+TEST(TuningRanges, ARateOfZeroIsAutomaticOnlyWhereTheModelHasAnAutomaticRate) {
+    EXPECT_TRUE(accepted({"1200", "0.000000", "5"}, true));
+    EXPECT_FALSE(accepted({"1200", "0.000000", "5"}, false));
+    EXPECT_FALSE(accepted({"1200", "-0.100000", "5"}, true));
+}
+
+TEST(TuningRanges, ValuesTheModelCannotWriteAreNotLookedAt) {
+    TestReceiver r({{LBAND_FREQUENCY, 0x2043}, {SYMBOL_RATE, 0x2043}});
+    EXPECT_TRUE(acceptedPendingTuning(r));
+    TestReceiver none({});
+    EXPECT_TRUE(acceptedPendingTuning(none));
+}
+
+}  // namespace
