@@ -21,6 +21,7 @@
 #include "SimSignature.h"
 #include "SimulatedK62M26Receiver.h"
 #include "support/FaultMatrix.h"
+#include "support/RefusedStatusPoll.h"
 #include "support/SecretsEnvironment.h"
 #include "discovery/ReceiverFactory.h"
 #include "k62m26/SdtSectionBytes.h"
@@ -154,21 +155,15 @@ TEST_F(K62M26Receiver, StatusPollTakesOnly136BytesOfThisReceiver) {
     SimFaults longer;
     longer.extendBy = 424 - 136;
     sim->setFaults(ktabport::STATUS_POLL, longer);
-    // Each try ends at the one datagram it takes, so a refused reply costs no wait.
-    auto expectRefused = [&](const char* name) {
-        sim->clearDatagrams();
-        const Outcome poll = timed([&] { return model->getStatus(); });
-        EXPECT_FALSE(poll.succeeded) << name;
-        EXPECT_EQ(0, poll.tookMs) << name;
-        EXPECT_EQ(4u, sim->received(ktabport::STATUS_POLL).size()) << name;
-        model->updateStatus();
-        EXPECT_EQ("6516", current(BROADCAST_STATUS_PORT)) << name;
-    };
-    expectRefused("424 bytes");
+    EXPECT_TRUE(pollRefusedAtOnce(*model, *sim));
+    model->updateStatus();
+    EXPECT_EQ("6516", current(BROADCAST_STATUS_PORT));
 
     sim->clearFaults();
     sim->update([](K62M26SimState& s) { s.mac[5] ^= 1; });
-    expectRefused("another MAC");
+    EXPECT_TRUE(pollRefusedAtOnce(*model, *sim));
+    model->updateStatus();
+    EXPECT_EQ("6516", current(BROADCAST_STATUS_PORT));
     sim->update([](K62M26SimState& s) { s.mac = MAC; });
     EXPECT_TRUE(model->getStatus());
     model->updateStatus();

@@ -16,6 +16,7 @@
 #include "ScriptedNetwork.h"
 #include "SimulatedK83M29Receiver.h"
 #include "support/FaultMatrix.h"
+#include "support/RefusedStatusPoll.h"
 #include "support/SecretsEnvironment.h"
 
 namespace {
@@ -127,23 +128,16 @@ TEST_F(K83M29Receiver, StatusOfAnotherLengthOrReceiverChangesNothing) {
         SimFaults faults;
     } cases[] = {{"424 bytes", {false, 0, 0, 294}}, {"129 bytes", {false, 0, 1, 0}}, {"131 bytes", {false, 0, 0, 1}}};
     sim->update([](K83M29State& s) { s.krowRf.goldCode = 1; });
-    // Each try ends at the one datagram it takes, so a refused reply costs no wait.
-    auto expectRefused = [&](const char* name) {
-        sim->clearDatagrams();
-        const Outcome poll = timed([&] { return model->getStatus(); });
-        EXPECT_FALSE(poll.succeeded) << name;
-        EXPECT_EQ(poll.tookMs, 0) << name;
-        EXPECT_EQ(sim->received(ktabport::STATUS_POLL).size(), static_cast<size_t>(TRIES)) << name;
-        model->updateStatus();
-        EXPECT_EQ(current(GOLD_CODE), "9750") << name;
-    };
     for (const Case& c : cases) {
         sim->setFaults(ktabport::STATUS_POLL, c.faults);
-        expectRefused(c.name);
+        EXPECT_TRUE(pollRefusedAtOnce(*model, *sim)) << c.name;
+        model->updateStatus();
+        EXPECT_EQ(current(GOLD_CODE), "9750") << c.name;
     }
     sim->clearFaults();
     sim->update([](K83M29State& s) { s.mac[5] = 0x99; });
-    expectRefused("another MAC");
+    EXPECT_TRUE(pollRefusedAtOnce(*model, *sim));
+    EXPECT_EQ(current(GOLD_CODE), "9750");
 }
 
 TEST_F(K83M29Receiver, TargetModcodAloneSendsTheWholeRFMessage) {
