@@ -1,8 +1,9 @@
 // The K62M26 and K62M27 as the program builds them (from their first status packet, by the
-// factory) against the simulated video receiver on its own loopback address: the login, the
-// status poll, the RF, network, password, reset and factory-reset messages, the video-program
-// list, the program information and the guide from the stream's SDT. The simulated receiver
-// checks every signature and stays silent on a bad one.
+// factory) against the simulated video receiver on the scripted network: the login, the status
+// poll, the RF, network, password, reset and factory-reset messages, the video-program list,
+// the program information and the guide from the stream's SDT, and what each unanswered
+// exchange costs in virtual time. The simulated receiver checks every signature and stays
+// silent on a bad one.
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "LoopbackAddressClaim.h"
 #include "MessageRandom.h"
 #include "Receiver.h"
 #include "ReceiverSecrets.h"
+#include "ScriptedNetwork.h"
 #include "SimBytes.h"
 #include "SimSignature.h"
 #include "SimulatedK62M26Receiver.h"
+#include "support/FaultMatrix.h"
+#include "support/RefusedStatusPoll.h"
 #include "support/SecretsEnvironment.h"
 #include "discovery/ReceiverFactory.h"
 #include "k62m26/SdtSectionBytes.h"
@@ -26,6 +29,7 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using namespace faultmatrix;
 
 const SimMac MAC = {0x02, 0x47, 0x19, 0x01, 0x02, 0x26};
 const char* const PASSWORD = "secret";
@@ -43,13 +47,14 @@ Bytes tail20(const Bytes& bytes) {
     return Bytes(bytes.end() - 20, bytes.end());
 }
 
-class K62M26ReceiverNet : public ::testing::Test {
+class K62M26Receiver : public ::testing::Test {
 protected:
     void TearDown() override {
         if (model) {
             model->disconnect();
         }
         model.reset();
+        EXPECT_EQ(net.openSockets(), 0u) << "the model left a socket open";
         setMessageRandomSequence({});
     }
 
@@ -69,7 +74,7 @@ protected:
                                  static_cast<uint16_t>(5000 + i)};
             }
         });
-        ASSERT_TRUE(sim->start()) << sim->error();
+        ASSERT_TRUE(sim->attach(net)) << sim->error();
         Bytes packet = sim->statusPacketNow();
         model.reset(ReceiverFactory::Create(packet.data(), packet.size(), sim->address(), 0, true));
         ASSERT_NE(nullptr, model);
@@ -105,11 +110,12 @@ protected:
     }
 
     SecretsEnvironment secrets;  // the built-in transport key and reset word on both sides
+    ScriptedNetwork net;
     std::unique_ptr<SimulatedK62M26Receiver> sim;
     std::unique_ptr<Receiver> model;
 };
 
-TEST_F(K62M26ReceiverNet, LoginIsASignedListReadOnItsOwnSocket) {
+TEST_F(K62M26Receiver, LoginIsASignedListReadOnItsOwnSocket) {
     start();
     setMessageRandomSequence({0x1234});
     ASSERT_TRUE(model->login(PASSWORD));
@@ -124,34 +130,38 @@ TEST_F(K62M26ReceiverNet, LoginIsASignedListReadOnItsOwnSocket) {
     expectOnlyPorts({ktabport::VIDEO_PROGRAM, ktabport::STATUS_POLL});
 }
 
-TEST_F(K62M26ReceiverNet, AWrongPasswordFailsAndSignsNothingLater) {
+TEST_F(K62M26Receiver, AWrongPasswordFailsAndSignsNothingLater) {
     start();
-    EXPECT_FALSE(model->login("wrong"));
+    const Outcome login = timed([&] { return model->login("wrong"); });
+    EXPECT_FALSE(login.succeeded);
+    EXPECT_EQ(CONFIG_EXCHANGE.ms, login.tookMs);
     EXPECT_EQ(4u, sim->received(ktabport::VIDEO_PROGRAM).size());
     EXPECT_EQ(SimVerdict::BAD_SIGNATURE, lastVerdict(ktabport::VIDEO_PROGRAM));
     // The refused password never became the model's: a setting is not signed with it.
     model->getStatus();
     model->updateStatus();
-    EXPECT_FALSE(sendRF());
+    const Outcome rf = timed([&] { return sendRF(); });
+    EXPECT_FALSE(rf.succeeded);
+    EXPECT_EQ(CONFIG_EXCHANGE.ms, rf.tookMs);
+    EXPECT_EQ(4u, sim->received(ktabport::RF).size());
     EXPECT_EQ(SimVerdict::BAD_SIGNATURE, lastVerdict(ktabport::RF));
     EXPECT_FALSE(SimSignature::valid(sim->received(ktabport::RF).back().bytes, MAC, "wrong"));
 }
 
-TEST_F(K62M26ReceiverNet, StatusPollTakesOnly136BytesOfThisReceiver) {
+TEST_F(K62M26Receiver, StatusPollTakesOnly136BytesOfThisReceiver) {
     startLoggedIn();
     EXPECT_EQ("6516", current(BROADCAST_STATUS_PORT));
     sim->update([](K62M26SimState& s) { s.network.broadcastStatusPort = 7000; });
     SimFaults longer;
     longer.extendBy = 424 - 136;
     sim->setFaults(ktabport::STATUS_POLL, longer);
-    EXPECT_FALSE(model->getStatus());
+    EXPECT_TRUE(pollRefusedAtOnce(*model, *sim));
     model->updateStatus();
     EXPECT_EQ("6516", current(BROADCAST_STATUS_PORT));
-    EXPECT_EQ(4u, sim->received(ktabport::STATUS_POLL).size());
 
     sim->clearFaults();
     sim->update([](K62M26SimState& s) { s.mac[5] ^= 1; });
-    EXPECT_FALSE(model->getStatus());
+    EXPECT_TRUE(pollRefusedAtOnce(*model, *sim));
     model->updateStatus();
     EXPECT_EQ("6516", current(BROADCAST_STATUS_PORT));
     sim->update([](K62M26SimState& s) { s.mac = MAC; });
@@ -160,7 +170,7 @@ TEST_F(K62M26ReceiverNet, StatusPollTakesOnly136BytesOfThisReceiver) {
     EXPECT_EQ("7000", current(BROADCAST_STATUS_PORT));
 }
 
-TEST_F(K62M26ReceiverNet, OnlyTheDirtyGroupIsSentWholeAndCommitted) {
+TEST_F(K62M26Receiver, OnlyTheDirtyGroupIsSentWholeAndCommitted) {
     startLoggedIn();
     EXPECT_FALSE(model->apply(SYMBOL_RATE));
     EXPECT_TRUE(model->apply(ALL_PARAMETERS));
@@ -184,12 +194,14 @@ TEST_F(K62M26ReceiverNet, OnlyTheDirtyGroupIsSentWholeAndCommitted) {
     expectOnlyPorts({ktabport::RF, ktabport::STATUS_POLL});
 }
 
-TEST_F(K62M26ReceiverNet, AnUnansweredRFMessageStopsTheApplyAndStaysPending) {
+TEST_F(K62M26Receiver, AnUnansweredRFMessageStopsTheApplyAndStaysPending) {
     startLoggedIn();
     model->setParameter(SYMBOL_RATE, "30000");
     model->setParameter(IGMP_ENABLE, "1");
     sim->setFaults(ktabport::RF, SimFaults{true});
-    EXPECT_FALSE(model->apply(ALL_PARAMETERS));
+    const Outcome apply = timed([&] { return model->apply(ALL_PARAMETERS); });
+    EXPECT_FALSE(apply.succeeded);
+    EXPECT_EQ(CONFIG_EXCHANGE.ms, apply.tookMs);
     EXPECT_EQ(4u, sim->received(ktabport::RF).size());
     EXPECT_TRUE(sim->received(ktabport::NETWORK).empty());
     EXPECT_NE("30000", current(SYMBOL_RATE));
@@ -201,34 +213,46 @@ TEST_F(K62M26ReceiverNet, AnUnansweredRFMessageStopsTheApplyAndStaysPending) {
     EXPECT_EQ((Bytes{0x00, 0x04, 0x00, 0x00}), Bytes(network[0].bytes.begin() + 20, network[0].bytes.begin() + 24));
 }
 
-TEST_F(K62M26ReceiverNet, NetworkChangeFollowsTheReceiverToItsNewAddress) {
+TEST_F(K62M26Receiver, NetworkChangeFollowsTheReceiverToItsNewAddress) {
     startLoggedIn();
-    std::string moved = LoopbackAddressClaim::reserveSpare();
-    ASSERT_FALSE(moved.empty());
+    const std::string moved = net.freeAddress();
     model->setParameter(RECEIVER_IP, moved);
-    ASSERT_TRUE(model->apply(ALL_PARAMETERS));
+    // Nothing answers at the old address any more: its link check waits out its four polls, and
+    // the link reopened at the new address is answered at once.
+    const Outcome apply = timed([&] { return model->apply(ALL_PARAMETERS); });
+    ASSERT_TRUE(apply.succeeded);
+    EXPECT_EQ(STATUS_POLL.ms, apply.tookMs);
     EXPECT_EQ(moved, sim->address());
     EXPECT_EQ(moved, current(RECEIVER_IP));
     EXPECT_TRUE(model->connected(2000));
 }
 
-TEST_F(K62M26ReceiverNet, NetworkChangeWithoutAnswerAtEitherAddressCommitsNothing) {
+TEST_F(K62M26Receiver, NetworkChangeWithoutAnswerAtEitherAddressCommitsNothing) {
     startLoggedIn(K62M26SimConfig::K62M26, false);
     std::string before = current(RECEIVER_IP);
     model->setParameter(RECEIVER_IP, "127.0.0.1");
     sim->setFaults(ktabport::STATUS_POLL, SimFaults{true});
-    EXPECT_FALSE(model->apply(ALL_PARAMETERS));
+    const Outcome apply = timed([&] { return model->apply(ALL_PARAMETERS); });
+    EXPECT_FALSE(apply.succeeded);
+    EXPECT_EQ(RECONTACT.ms, apply.tookMs);
+    EXPECT_EQ(4u, sim->received(ktabport::STATUS_POLL).size()) << "the check at the old address";
+    const auto pollsThere = std::count_if(net.sent().begin(), net.sent().end(), [](const ScriptedNetwork::Sent& s) {
+        return s.to == "127.0.0.1" && s.port == ktabport::STATUS_POLL;
+    });
+    EXPECT_EQ(8, pollsThere) << "the new address's first status and its check";
     EXPECT_EQ(SimVerdict::ACCEPTED, lastVerdict(ktabport::NETWORK));
     EXPECT_EQ(before, current(RECEIVER_IP));
 }
 
-TEST_F(K62M26ReceiverNet, APasswordChangeSignsLaterMessagesOnlyOnceAcknowledged) {
+TEST_F(K62M26Receiver, APasswordChangeSignsLaterMessagesOnlyOnceAcknowledged) {
     startLoggedIn();
     unsigned char key[TRANSPORT_KEY_SIZE];
     ASSERT_TRUE(ReceiverSecrets::transportKey(key));
     char lost[] = "lostpass";
     sim->setFaults(ktabport::SET_PASSWORD, SimFaults{true});
-    EXPECT_FALSE(model->changePassword(lost, key));
+    const Outcome change = timed([&] { return model->changePassword(lost, key); });
+    EXPECT_FALSE(change.succeeded);
+    EXPECT_EQ(CONFIG_EXCHANGE.ms, change.tookMs);
     EXPECT_EQ(4u, sim->received(ktabport::SET_PASSWORD).size());
     // The receiver took it although its answers were lost; the next message keeps the old one.
     EXPECT_EQ("lostpass", sim->snapshot().password);
@@ -244,7 +268,7 @@ TEST_F(K62M26ReceiverNet, APasswordChangeSignsLaterMessagesOnlyOnceAcknowledged)
     EXPECT_TRUE(SimSignature::valid(sim->received(ktabport::RF).back().bytes, MAC, "newpassw"));
 }
 
-TEST_F(K62M26ReceiverNet, ResetAndFactoryResetCarryTheirCodes) {
+TEST_F(K62M26Receiver, ResetAndFactoryResetCarryTheirCodes) {
     startLoggedIn(K62M26SimConfig::K62M27);
     EXPECT_TRUE(model->reset());
     EXPECT_EQ(1, sim->snapshot().resets);
@@ -257,16 +281,20 @@ TEST_F(K62M26ReceiverNet, ResetAndFactoryResetCarryTheirCodes) {
     EXPECT_EQ(FACTORY_RESET_SIGNATURE, tail20(factory[0].bytes));
 
     secrets.set(ReceiverSecrets::FACTORY_RESET_CODE_VARIABLE, "01020304");
-    EXPECT_FALSE(model->factoryReset());
+    const Outcome refused = timed([&] { return model->factoryReset(); });
+    EXPECT_FALSE(refused.succeeded);
+    EXPECT_EQ(CONFIG_EXCHANGE.ms, refused.tookMs) << "the receiver stays silent";
     EXPECT_EQ(SimVerdict::BAD_CONTENT, lastVerdict(ktabport::DEFAULT_CONFIG));
     sim->clearDatagrams();
     secrets.set(ReceiverSecrets::FACTORY_RESET_CODE_VARIABLE, "0102");
-    EXPECT_FALSE(model->factoryReset());
+    const Outcome unsent = timed([&] { return model->factoryReset(); });
+    EXPECT_FALSE(unsent.succeeded);
+    EXPECT_EQ(0, unsent.tookMs);
     EXPECT_TRUE(sim->received(ktabport::DEFAULT_CONFIG).empty());
     EXPECT_EQ(1, sim->snapshot().factoryResets);
 }
 
-TEST_F(K62M26ReceiverNet, ListEditsGoOutOverTheReadBackList) {
+TEST_F(K62M26Receiver, ListEditsGoOutOverTheReadBackList) {
     startLoggedIn();
     EXPECT_EQ("1011", entry(VPROGRAM_NUMBER, 11));
     EXPECT_EQ("10.0.0.11", entry(VPROGRAM_DESTINATION_IP, 11));
@@ -290,11 +318,13 @@ TEST_F(K62M26ReceiverNet, ListEditsGoOutOverTheReadBackList) {
     EXPECT_EQ(4000, kept.streamPort);
 }
 
-TEST_F(K62M26ReceiverNet, AListNeverReadIsNeverWritten) {
+TEST_F(K62M26Receiver, AListNeverReadIsNeverWritten) {
     start();
     ASSERT_TRUE(model->login(PASSWORD));
     sim->setFaults(ktabport::VIDEO_PROGRAM, SimFaults{true});
-    EXPECT_FALSE(model->readCurrentSettings());
+    const Outcome read = timed([&] { return model->readCurrentSettings(); });
+    EXPECT_FALSE(read.succeeded);
+    EXPECT_EQ(CONFIG_EXCHANGE.ms, read.tookMs);
     sim->clearFaults();
     ASSERT_TRUE(model->setIndexedParameter(VPROGRAM_NUMBER, 0, "2000"));
     EXPECT_FALSE(model->apply(ALL_PARAMETERS));
@@ -304,7 +334,7 @@ TEST_F(K62M26ReceiverNet, AListNeverReadIsNeverWritten) {
     EXPECT_EQ(0, sim->snapshot().listWrites);
 }
 
-TEST_F(K62M26ReceiverNet, TheGuideComesFromEverySectionOfTheTable) {
+TEST_F(K62M26Receiver, TheGuideComesFromEverySectionOfTheTable) {
     startLoggedIn();
     SdtSectionBytes first;
     first.service(1003, false, "BBC", "One").service(77, true, "Sky", "Movies");
@@ -338,7 +368,7 @@ TEST_F(K62M26ReceiverNet, TheGuideComesFromEverySectionOfTheTable) {
     EXPECT_EQ("BBC - One", entry(PROGRAM_NAME, 3)) << "names are only overwritten";
 }
 
-TEST_F(K62M26ReceiverNet, ASilentSectionEndsTheWalkQuietly) {
+TEST_F(K62M26Receiver, ASilentSectionEndsTheWalkQuietly) {
     startLoggedIn();
     SdtSectionBytes first;
     first.service(1003, false, "BBC", "One");
@@ -348,7 +378,9 @@ TEST_F(K62M26ReceiverNet, ASilentSectionEndsTheWalkQuietly) {
     lost.from = 2;
     lost.faults.silent = true;
     sim->addFaultWindow(lost);
-    EXPECT_TRUE(model->readProgramNames());
+    const Outcome walk = timed([&] { return model->readProgramNames(); });
+    EXPECT_TRUE(walk.succeeded);
+    EXPECT_EQ(CONFIG_EXCHANGE.ms, walk.tookMs) << "the silent section's four tries";
     EXPECT_EQ(5u, sim->received(ktabport::PSI_TABLE).size());
     EXPECT_EQ("1003", model->getIndexedParameter(PROGRAM_GUIDE_PROGRAM_NUMBER, 0, CURRENT).asString());
     EXPECT_EQ("0", model->getIndexedParameter(PROGRAM_GUIDE_PROGRAM_NUMBER, 1, CURRENT).asString());

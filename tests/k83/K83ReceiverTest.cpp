@@ -1,25 +1,26 @@
-// A K83Base model against the simulated K83 receiver on its own loopback address: the login,
-// the signed requests byte for byte against the witness, the identify link check, the
-// exchanges' tests of what a reply must be, the settings and their read-back, the network
-// change followed to a new port or address, and what a silent or flooding receiver costs.
+// A K83Base model against the simulated K83 receiver on the scripted network: the login, the
+// signed requests byte for byte against the witness, the identify link check, the exchanges'
+// tests of what a reply must be, the settings and their read-back, the network change followed
+// to a new port or address, and what a silent or flooding receiver costs, exactly, in virtual
+// time.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "K83TestModel.h"
 #include "K83Witness.h"
-#include "LoopbackAddressClaim.h"
 #include "MessageRandom.h"
+#include "ScriptedNetwork.h"
 #include "WireFormat.h"
+#include "support/FaultMatrix.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using Clock = std::chrono::steady_clock;
+using namespace faultmatrix;
 
 const SimMac WITNESS_MAC = {0x02, 0x47, 0x19, 0xAA, 0xBB, 0xCC};
 const char* const PASSWORD = "secret";
@@ -27,14 +28,14 @@ const int LINK_TIMEOUT_MS = 4000;
 const std::array<uint8_t, 16> WITNESS_KEY = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
                                              0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
 
-long long millisSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
+// The re-contact after a network change: one identify exchange of 2 s at the old address.
+const int RECONTACT_WAIT_MS = 2000;
 
-class K83ReceiverNet : public ::testing::Test {
+class K83Receiver : public ::testing::Test {
 protected:
     void TearDown() override {
         model.reset();
+        EXPECT_EQ(net.openSockets(), 0u) << "the model left a socket open";
         setMessageRandomSequence({});
     }
 
@@ -49,7 +50,7 @@ protected:
             s.status.signalLevel = -40;
             s.status.locked = 2;
         });
-        ASSERT_TRUE(sim->start()) << sim->error();
+        ASSERT_TRUE(sim->attach(net)) << sim->error();
         reply = sim->discoveryReplyNow();
         reply.resize(STATUS_PACKET_SIZE);
         model = openK83(name, reply.data(), sim->address());
@@ -78,12 +79,13 @@ protected:
         return opcodes;
     }
 
+    ScriptedNetwork net;
     std::unique_ptr<SimulatedK83Receiver> sim;
     std::vector<unsigned char> reply;
     std::unique_ptr<OpenK83> model;
 };
 
-TEST_F(K83ReceiverNet, LoginIsOneSignedPollThatDecodesTheStatus) {
+TEST_F(K83Receiver, LoginIsOneSignedPollThatDecodesTheStatus) {
     start();
     sim->clearDatagrams();
     setMessageRandomSequence({0x1234});
@@ -98,11 +100,11 @@ TEST_F(K83ReceiverNet, LoginIsOneSignedPollThatDecodesTheStatus) {
 }
 
 // Four polls of 2 s each go unanswered; the refused password signs nothing later.
-TEST_F(K83ReceiverNet, WrongPasswordFailsAfterFourPollsAndIsForgotten) {
+TEST_F(K83Receiver, WrongPasswordFailsAfterFourPollsAndIsForgotten) {
     loggedIn();
-    Clock::time_point begun = Clock::now();
-    EXPECT_FALSE(r().login("wrong"));
-    EXPECT_GE(millisSince(begun), 7500);
+    const Outcome login = timed([&] { return r().login("wrong"); });
+    EXPECT_FALSE(login.succeeded);
+    EXPECT_EQ(login.tookMs, STATUS_POLL.ms);
     EXPECT_EQ(sim->received(port()).size(), 4u);
     for (const SimDatagram& d : sim->received(port())) {
         EXPECT_EQ(d.verdict, SimVerdict::BAD_SIGNATURE);
@@ -110,18 +112,18 @@ TEST_F(K83ReceiverNet, WrongPasswordFailsAfterFourPollsAndIsForgotten) {
     EXPECT_TRUE(r().getStatus()) << "still signed with the accepted password";
 }
 
-TEST_F(K83ReceiverNet, IdentifyChecksTheLink) {
+TEST_F(K83Receiver, IdentifyChecksTheLink) {
     loggedIn();
     setMessageRandomSequence({0x1234});
     EXPECT_TRUE(r().connected(LINK_TIMEOUT_MS));
     EXPECT_EQ(lastReceived(), k83witness::IDENTIFY);
     r().disconnect();
-    Clock::time_point begun = Clock::now();
-    EXPECT_FALSE(r().connected(LINK_TIMEOUT_MS));
-    EXPECT_LT(millisSince(begun), 100) << "no socket, no wait";
+    const Outcome unlinked = timed([&] { return r().connected(LINK_TIMEOUT_MS); });
+    EXPECT_FALSE(unlinked.succeeded);
+    EXPECT_EQ(unlinked.tookMs, 0) << "no socket, no wait";
 }
 
-TEST_F(K83ReceiverNet, RequestsAreSignedAsTheWitnessSays) {
+TEST_F(K83Receiver, RequestsAreSignedAsTheWitnessSays) {
     loggedIn();
     setMessageRandomSequence({0x0102});
     EXPECT_TRUE(r().reset());
@@ -140,7 +142,7 @@ TEST_F(K83ReceiverNet, RequestsAreSignedAsTheWitnessSays) {
     EXPECT_EQ(got[1].bytes, k83witness::READ_RF);
 }
 
-TEST_F(K83ReceiverNet, ReadBackStoresTheReceiversSettings) {
+TEST_F(K83Receiver, ReadBackStoresTheReceiversSettings) {
     start();
     sim->update([](K83SimState& s) {
         s.rf = {27500, 9500, 0x7F, 0x0D, -515, 262143, 300, 0x1FF, 7};
@@ -158,18 +160,21 @@ TEST_F(K83ReceiverNet, ReadBackStoresTheReceiversSettings) {
     EXPECT_EQ(r().getParameter(RECEIVER_IP, CURRENT).asString(), sim->address());
 }
 
-TEST_F(K83ReceiverNet, FailedPollKeepsTheLastStatus) {
+TEST_F(K83Receiver, FailedPollKeepsTheLastStatus) {
     loggedIn();
     Bytes before(model->statusPacket(), model->statusPacket() + STATUS_PACKET_SIZE);
     sim->setFaults(port(), SimFaults{true});
-    EXPECT_FALSE(model->pollInto(const_cast<unsigned char*>(model->statusPacket()), 200));
+    const Outcome poll = timed([&] { return model->pollInto(const_cast<unsigned char*>(model->statusPacket()), 200); });
+    EXPECT_FALSE(poll.succeeded);
+    EXPECT_EQ(poll.tookMs, TRIES * 200);
+    EXPECT_EQ(sim->received(port()).size(), static_cast<size_t>(TRIES));
     EXPECT_EQ(Bytes(model->statusPacket(), model->statusPacket() + STATUS_PACKET_SIZE), before);
     EXPECT_EQ(model->statusLength(), 94u);
 }
 
 // A reply that cannot hold the whole status layout is no status: each try discards it and waits
 // on, the poll fails and the last status stays. A longer reply holds the layout and is taken.
-TEST_F(K83ReceiverNet, OnlyAReplyHoldingTheWholeLayoutIsStatus) {
+TEST_F(K83Receiver, OnlyAReplyHoldingTheWholeLayoutIsStatus) {
     loggedIn();
     const Bytes before(model->statusPacket(), model->statusPacket() + STATUS_PACKET_SIZE);
     sim->update([](K83SimState& s) { s.status.signalLevel = -60; });
@@ -199,7 +204,7 @@ TEST_F(K83ReceiverNet, OnlyAReplyHoldingTheWholeLayoutIsStatus) {
     }
 }
 
-TEST_F(K83ReceiverNet, RFChangeGoesOutAsTheWitnessSaysAndIsCommitted) {
+TEST_F(K83Receiver, RFChangeGoesOutAsTheWitnessSaysAndIsCommitted) {
     loggedIn();
     ASSERT_TRUE(r().readCurrentSettings());
     for (const auto& value : std::vector<std::pair<ReceiverParameter, const char*>>{
@@ -224,14 +229,16 @@ TEST_F(K83ReceiverNet, RFChangeGoesOutAsTheWitnessSaysAndIsCommitted) {
     EXPECT_FALSE(r().apply(SYMBOL_RATE));
 }
 
-TEST_F(K83ReceiverNet, UnacknowledgedChangeStaysPending) {
+TEST_F(K83Receiver, UnacknowledgedChangeStaysPending) {
     loggedIn();
     ASSERT_TRUE(r().readCurrentSettings());
     ASSERT_TRUE(r().setParameter(SYMBOL_RATE, "30000"));
     ASSERT_TRUE(r().setParameter(IGMP_ENABLE, "1"));
     sim->clearDatagrams();
     sim->setFaults(port(), SimFaults{true});
-    EXPECT_FALSE(r().apply(ALL_PARAMETERS));
+    const Outcome apply = timed([&] { return r().apply(ALL_PARAMETERS); });
+    EXPECT_FALSE(apply.succeeded);
+    EXPECT_EQ(apply.tookMs, CONFIG_EXCHANGE.ms);
     EXPECT_EQ(opcodesReceived(), std::vector<uint16_t>(4, 0x8000)) << "the network group waits";
     EXPECT_TRUE(model->isDirty(SYMBOL_RATE));
     EXPECT_EQ(r().getParameter(SYMBOL_RATE, CURRENT).asString(), "27500");
@@ -239,7 +246,7 @@ TEST_F(K83ReceiverNet, UnacknowledgedChangeStaysPending) {
 
 // Before the list was read back, a change to it is refused before anything is sent, so the
 // receiver's entries are not overwritten with empty ones.
-TEST_F(K83ReceiverNet, ApplyRefusesListChangesItCannotSend) {
+TEST_F(K83Receiver, ApplyRefusesListChangesItCannotSend) {
     loggedIn();
     ASSERT_TRUE(r().setParameter(FORWARD_ALL_FLAG, "1"));
     ASSERT_TRUE(r().setParameter(SYMBOL_RATE, "30000"));
@@ -247,7 +254,7 @@ TEST_F(K83ReceiverNet, ApplyRefusesListChangesItCannotSend) {
     EXPECT_TRUE(sim->received(port()).empty());
 }
 
-TEST_F(K83ReceiverNet, PasswordChangeIsSignedUnderTheNewPassword) {
+TEST_F(K83Receiver, PasswordChangeIsSignedUnderTheNewPassword) {
     loggedIn();
     char newPassword[] = "newpw";
     unsigned char key[16];
@@ -260,12 +267,16 @@ TEST_F(K83ReceiverNet, PasswordChangeIsSignedUnderTheNewPassword) {
     // Under another transport key the receiver cannot read the change and stays silent.
     key[0] ^= 0xFF;
     char other[] = "other";
-    EXPECT_FALSE(r().changePassword(other, key));
+    sim->clearDatagrams();
+    const Outcome unread = timed([&] { return r().changePassword(other, key); });
+    EXPECT_FALSE(unread.succeeded);
+    EXPECT_EQ(unread.tookMs, CONFIG_EXCHANGE.ms);
+    EXPECT_EQ(opcodesReceived(), std::vector<uint16_t>(4, 0x8003));
     EXPECT_EQ(sim->snapshot().password, "newpw");
     EXPECT_TRUE(r().getStatus()) << "an unacknowledged change keeps the old credentials";
 }
 
-TEST_F(K83ReceiverNet, NetworkChangeWithoutANewPortKeepsTheLink) {
+TEST_F(K83Receiver, NetworkChangeWithoutANewPortKeepsTheLink) {
     loggedIn();
     ASSERT_TRUE(r().readCurrentSettings());
     ASSERT_TRUE(r().setParameter(IGMP_ENABLE, "1"));
@@ -276,16 +287,16 @@ TEST_F(K83ReceiverNet, NetworkChangeWithoutANewPortKeepsTheLink) {
     EXPECT_EQ(r().getParameter(IGMP_ENABLE, CURRENT).getM_value(), "1");
 }
 
-TEST_F(K83ReceiverNet, NetworkChangeToANewAddressFollowsTheReceiver) {
+TEST_F(K83Receiver, NetworkChangeToANewAddressFollowsTheReceiver) {
     loggedIn();
     ASSERT_TRUE(r().readCurrentSettings());
-    // Held until the receiver moves there, so that no other test's receiver can take it.
-    const std::string target = LoopbackAddressClaim::reserveSpare();
-    ASSERT_FALSE(target.empty());
+    const std::string target = net.freeAddress();
     ASSERT_TRUE(r().setParameter(RECEIVER_IP, target));
-    // Whether the old address stays silent or refuses at once depends on when the receiver's
-    // ports close, so only the outcome is certain: the link follows the receiver.
-    ASSERT_TRUE(r().apply(ALL_PARAMETERS));
+    // Nothing is at the old address any more: its identify exchange waits out its 2 s, and the
+    // link reopened at the new address is answered at once.
+    const Outcome apply = timed([&] { return r().apply(ALL_PARAMETERS); });
+    ASSERT_TRUE(apply.succeeded);
+    EXPECT_EQ(apply.tookMs, RECONTACT_WAIT_MS);
     EXPECT_EQ(sim->address(), target);
     EXPECT_EQ(r().getParameter(RECEIVER_IP, CURRENT).asString(), target);
     EXPECT_TRUE(r().connected(LINK_TIMEOUT_MS));
@@ -302,7 +313,7 @@ Bytes opcodeOnly(uint16_t opcode, size_t length) {
 
 // A foreign datagram ahead of each reply is discarded and the reply taken in the same try, by
 // every exchange.
-TEST_F(K83ReceiverNet, DatagramsAheadOfAReplyAreDiscarded) {
+TEST_F(K83Receiver, DatagramsAheadOfAReplyAreDiscarded) {
     const std::vector<std::pair<const char*, Bytes>> cases = {
         {"another opcode", opcodeOnly(0x8001, 4)},
         {"a reply of another length", opcodeOnly(0x800E, 19)},
@@ -335,21 +346,23 @@ TEST_F(K83ReceiverNet, DatagramsAheadOfAReplyAreDiscarded) {
     }
 }
 
-// An empty datagram ends the read's try; the reply sent behind it answers the next try, and
-// the next read discards the reply left over.
-TEST_F(K83ReceiverNet, AnEmptyDatagramEndsAReadsTry) {
+// An empty datagram ends the read's try at once; the reply sent behind it answers the next try,
+// and the next read discards the reply left over.
+TEST_F(K83Receiver, AnEmptyDatagramEndsAReadsTry) {
     loggedIn();
     SimFaults ahead;
     ahead.leading = {Bytes{}};
     sim->addFaultWindow({port(), 1, 1, ahead});
-    EXPECT_TRUE(r().readCurrentSettings());
+    const Outcome read = timed([&] { return r().readCurrentSettings(); });
+    EXPECT_TRUE(read.succeeded);
+    EXPECT_EQ(read.tookMs, 0) << "no try waited";
     EXPECT_EQ(opcodesReceived(), (std::vector<uint16_t>{0x800E, 0x800E, 0x800D, 0x800A, 0x8007, 0x8008}));
     EXPECT_EQ(r().getParameter(COMMAND_PORT, CURRENT).asString(), "40000");
     EXPECT_EQ(r().getParameter(SYMBOL_RATE, CURRENT).asString(), "27500");
 }
 
 // The identify reply of another receiver, or one of another size, is not this receiver's.
-TEST_F(K83ReceiverNet, IdentifyTakesOnlyThisReceiversReply) {
+TEST_F(K83Receiver, IdentifyTakesOnlyThisReceiversReply) {
     loggedIn();
     const SimMac otherMac = {0x02, 0x47, 0x19, 0xAA, 0xBB, 0xCD};
     Bytes ours = sim->discoveryReplyNow();
@@ -370,13 +383,15 @@ TEST_F(K83ReceiverNet, IdentifyTakesOnlyThisReceiversReply) {
         EXPECT_TRUE(r().connected(LINK_TIMEOUT_MS)) << "the real reply behind it counts";
         ahead.silent = true;
         sim->setFaults(port(), ahead);
-        EXPECT_FALSE(r().connected(300)) << "the foreign one alone does not";
+        const Outcome alone = timed([&] { return r().connected(300); });
+        EXPECT_FALSE(alone.succeeded) << "the foreign one alone does not";
+        EXPECT_EQ(alone.tookMs, 300);
     }
 }
 
 // A receiver that answers each request with a stream of foreign datagrams and never the reply:
 // every wait still ends at its one deadline, so the exchanges end within their time-outs.
-TEST_F(K83ReceiverNet, AFloodingReceiverCannotHoldAnExchange) {
+TEST_F(K83Receiver, AFloodingReceiverCannotHoldAnExchange) {
     loggedIn();
     SimFaults flood;
     flood.silent = true;
@@ -384,16 +399,15 @@ TEST_F(K83ReceiverNet, AFloodingReceiverCannotHoldAnExchange) {
     flood.floodForMs = 9000;
     flood.floodEveryMs = 20;
     sim->setFaults(port(), flood);
-    Clock::time_point begun = Clock::now();
-    EXPECT_FALSE(r().connected(LINK_TIMEOUT_MS));
-    long long identify = millisSince(begun);
-    EXPECT_GE(identify, LINK_TIMEOUT_MS - 50);
-    EXPECT_LT(identify, LINK_TIMEOUT_MS + 1500) << "one wait of 4 s, whatever arrives";
-    begun = Clock::now();
-    EXPECT_FALSE(r().reset());
-    EXPECT_LT(millisSince(begun), 4 * 1000 + 1500) << "four tries of 1 s";
+    const Outcome identify = timed([&] { return r().connected(LINK_TIMEOUT_MS); });
+    EXPECT_FALSE(identify.succeeded);
+    EXPECT_EQ(identify.tookMs, LINK_TIMEOUT_MS) << "one wait of 4 s, whatever arrives";
+    const Outcome reset = timed([&] { return r().reset(); });
+    EXPECT_FALSE(reset.succeeded);
+    EXPECT_EQ(reset.tookMs, CONFIG_EXCHANGE.ms) << "four tries of 1 s";
     EXPECT_EQ(opcodesReceived(), (std::vector<uint16_t>{0x800C, 0x800B, 0x800B, 0x800B, 0x800B}));
-    ASSERT_TRUE(sim->waitForSent(port(), 20, 1000)) << "the receiver did flood";
+    EXPECT_GE(sim->sent(port()).size(), 2u * LINK_TIMEOUT_MS / flood.floodEveryMs)
+        << "two datagrams every 20 ms through the identify's wait alone";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The K83Base lists against the simulated receiver: the forwarding list in both forms, the
-// remapping rules in both layouts, the programs' information, their names and the guide from
-// the SDT, each byte for byte as the receiver took it and as the library stored it.
+// The K83Base lists against the simulated receiver on the scripted network: the forwarding
+// list in both forms, the remapping rules in both layouts, the programs' information, their
+// names and the guide from the SDT, each byte for byte as the receiver took it and as the
+// library stored it.
 
 #include <gtest/gtest.h>
 
@@ -8,18 +9,24 @@
 #include <string>
 #include <vector>
 
-#include "K83TestModel.h"
 #include "K83SimSdt.h"
+#include "K83TestModel.h"
+#include "ScriptedNetwork.h"
+#include "support/FaultMatrix.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using namespace faultmatrix;
 
 const char* const PASSWORD = "secret";
 
-class K83ListsNet : public ::testing::Test {
+class K83Lists : public ::testing::Test {
 protected:
-    void TearDown() override { model.reset(); }
+    void TearDown() override {
+        model.reset();
+        EXPECT_EQ(net.openSockets(), 0u) << "the model left a socket open";
+    }
 
     // Started with its state as change leaves it, logged in, nothing read back yet.
     void start(const std::string& name, const std::function<void(K83SimState&)>& change = {}) {
@@ -30,7 +37,7 @@ protected:
         if (change) {
             sim->update(change);
         }
-        ASSERT_TRUE(sim->start()) << sim->error();
+        ASSERT_TRUE(sim->attach(net)) << sim->error();
         reply = sim->discoveryReplyNow();
         reply.resize(STATUS_PACKET_SIZE);
         model = openK83(name, reply.data(), sim->address());
@@ -62,6 +69,7 @@ protected:
         return found;
     }
 
+    ScriptedNetwork net;
     std::unique_ptr<SimulatedK83Receiver> sim;
     std::vector<unsigned char> reply;
     std::unique_ptr<OpenK83> model;
@@ -87,7 +95,7 @@ void videoList(K83SimState& s) {
 
 // The read-back asks in order for network, RF, rules and list, then each program's information
 // and the SDT; every list entry lands in both copies.
-TEST_F(K83ListsNet, ReadBackTakesListProgramsAndNames) {
+TEST_F(K83Lists, ReadBackTakesListProgramsAndNames) {
     start("K83M41", videoList);
     ASSERT_TRUE(r().readCurrentSettings());
     EXPECT_EQ(opcodes(), (std::vector<uint16_t>{0x800E, 0x800D, 0x800A, 0x8007, 0x8005, 0x8005, 0x8008}));
@@ -130,7 +138,7 @@ TEST_F(K83ListsNet, ReadBackTakesListProgramsAndNames) {
 // The list goes out whole: mode and stream destination, then each entry from its pending
 // copies; a numbered entry without a type goes as a program, a typed one without a number as
 // a free entry; the acknowledged list is current.
-TEST_F(K83ListsNet, ListGoesOutWholeWithTypedEntries) {
+TEST_F(K83Lists, ListGoesOutWholeWithTypedEntries) {
     start("K83M41", videoList);
     ASSERT_TRUE(r().readCurrentSettings());
     sim->clearDatagrams();
@@ -166,7 +174,7 @@ TEST_F(K83ListsNet, ListGoesOutWholeWithTypedEntries) {
 }
 
 // Entries never read back are not sent over the receiver's own.
-TEST_F(K83ListsNet, NoListMessageBeforeTheListIsKnown) {
+TEST_F(K83Lists, NoListMessageBeforeTheListIsKnown) {
     start("K83M41", videoList);
     ASSERT_TRUE(r().setIndexedParameter(VPROGRAM_NUMBER, 3, "700"));
     EXPECT_FALSE(r().apply(ALL_PARAMETERS));
@@ -176,7 +184,7 @@ TEST_F(K83ListsNet, NoListMessageBeforeTheListIsKnown) {
 
 // The PID-list models send their PIDs as MPE entries (8191 as a free one) and nothing else;
 // the acknowledged PIDs are current.
-TEST_F(K83ListsNet, PidListModelsSendAndReadPids) {
+TEST_F(K83Lists, PidListModelsSendAndReadPids) {
     start("K83M33", [](K83SimState& s) {
         s.forwarding.entries[0] = {128, 0, 100, {}, 0, 0, {}};
         s.forwarding.entries[1] = {130, 0, 200, {}, 0, 0, {}};
@@ -202,7 +210,7 @@ TEST_F(K83ListsNet, PidListModelsSendAndReadPids) {
 
 // The 16-byte rules with multicast source remapping, and the 26-byte rules with ports and
 // gateways, each read into both copies and written back field by field.
-TEST_F(K83ListsNet, RemapRulesInBothLayouts) {
+TEST_F(K83Lists, RemapRulesInBothLayouts) {
     for (const char* name : {"K83M41", "K83M36"}) {
         SCOPED_TRACE(name);
         const bool wide = std::string(name) == "K83M36";
@@ -237,7 +245,7 @@ TEST_F(K83ListsNet, RemapRulesInBothLayouts) {
 
 // Each program's information comes from a zeroed buffer, and a short reply changes only the
 // fields it wholly holds.
-TEST_F(K83ListsNet, ShortProgramInformationKeepsWhatItDoesNotHold) {
+TEST_F(K83Lists, ShortProgramInformationKeepsWhatItDoesNotHold) {
     start("K83M41", videoList);
     ASSERT_TRUE(r().readCurrentSettings());
     EXPECT_EQ(entry(PCR_PID, 0), "0");
@@ -247,7 +255,9 @@ TEST_F(K83ListsNet, ShortProgramInformationKeepsWhatItDoesNotHold) {
         s.programInfo[40000].length = 19;  // PCR PID would end at byte 20
         s.programInfo[7].length = 0;
     });
-    ASSERT_TRUE(r().readStreamInfo());
+    const Outcome read = timed([&] { return r().readStreamInfo(); });
+    ASSERT_TRUE(read.succeeded);
+    EXPECT_EQ(read.tookMs, CONFIG_EXCHANGE.ms) << "the unanswered program's four tries";
     EXPECT_EQ(entry(PMT_PID, 0), "33");
     EXPECT_EQ(entry(PCR_PID, 0), "0");
     EXPECT_EQ(r().getDblIndexedParameter(AUDIO_PID_LANGUAGE, 0, 1, CURRENT).getM_value(), "eng");
@@ -264,7 +274,7 @@ struct SdtCase {
 
 // The walk over the SDT: sections in order, and hostile ones that end a section or the walk
 // without a read past what arrived.
-TEST_F(K83ListsNet, SdtSectionsNameTheProgramsAndFillTheGuide) {
+TEST_F(K83Lists, SdtSectionsNameTheProgramsAndFillTheGuide) {
     Bytes longName = K83SimSdt::section(0, 0, {{5, 1, "A", std::string(200, 'n'), false}});
     Bytes pastLoop = K83SimSdt::section(0, 0, {{6, 1, "B", "b", false}, {7, 1, "C", "c", false}});
     pastLoop[27 + 4] = 0xFF;  // the first service's descriptors claim 255 bytes
@@ -305,7 +315,7 @@ TEST_F(K83ListsNet, SdtSectionsNameTheProgramsAndFillTheGuide) {
     EXPECT_EQ(entry(PROGRAM_GUIDE_PROGRAM_TYPE, 0), "0") << "no service descriptor, type 0";
 }
 
-TEST_F(K83ListsNet, LongNamesAreCut) {
+TEST_F(K83Lists, LongNamesAreCut) {
     start("K83M41", [](K83SimState& s) {
         s.forwarding.entries[0] = {131, 0, 5, {}, 0, 0, {}};
         s.programInfo[5] = K83SimProgramInfo{};

@@ -1,9 +1,8 @@
-// A K83M29 against the simulated K83M29 on its own loopback address: login and read-back, the
+// A K83M29 against the simulated K83M29 on the scripted network: login and read-back, the
 // status poll and its acceptance rules, the PID, IP-remap, RF and network writes in the apply
-// order, the password change and the reset. The simulated receiver checks every signature and
-// stays silent on a bad one.
+// order, the password change and the reset, and what each unanswered exchange costs in virtual
+// time. The simulated receiver checks every signature and stays silent on a bad one.
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,39 +10,31 @@
 #include <vector>
 
 #include "K83M29TestModel.h"
-#include "LoopbackAddressClaim.h"
 #include "MessageRandom.h"
 #include "Password.h"
 #include "ReceiverSecrets.h"
+#include "ScriptedNetwork.h"
 #include "SimulatedK83M29Receiver.h"
+#include "support/FaultMatrix.h"
+#include "support/RefusedStatusPoll.h"
 #include "support/SecretsEnvironment.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using namespace faultmatrix;
 
 const SimMac MAC = {0x02, 0x47, 0x19, 0x0a, 0x0b, 0x0c};
 const char* const PASSWORD = "secret";
 const int LINK_TIMEOUT_MS = 4000;
-const int WAIT_MS = 5000;
 const uint16_t ABSENT_TABLE_PORTS[] = {ktabport::CA_PROGRAM, ktabport::CAM_WATCHDOG, ktabport::FIXED_KEYS,
                                        ktabport::CIPHER_SABER, ktabport::KEY_SERVER};
 
-int openDescriptors() {
-    int count = 0;
-    if (DIR* fds = opendir("/proc/self/fd")) {
-        while (readdir(fds) != nullptr) {
-            ++count;
-        }
-        closedir(fds);
-    }
-    return count;
-}
-
-class K83M29ReceiverNet : public ::testing::Test {
+class K83M29Receiver : public ::testing::Test {
 protected:
     void TearDown() override {
         model.reset();
+        EXPECT_EQ(net.openSockets(), 0u) << "the model left a socket open";
         wipeCredentials(&m_sec);
         setMessageRandomSequence({});
     }
@@ -62,7 +53,7 @@ protected:
         if (silentStatus) {
             sim->setFaults(ktabport::STATUS_POLL, SimFaults{true});
         }
-        ASSERT_TRUE(sim->start()) << sim->error();
+        ASSERT_TRUE(sim->attach(net)) << sim->error();
         Bytes packet = sim->statusPacketNow();
         packet.resize(STATUS_PACKET_SIZE);
         model = std::make_unique<K83M29TestModel>(packet.data());
@@ -81,11 +72,12 @@ protected:
     std::string current(ReceiverParameter p) { return model->getParameter(p, CURRENT).getM_value(); }
 
     SecretsEnvironment secrets;
+    ScriptedNetwork net;
     std::unique_ptr<SimulatedK83M29Receiver> sim;
     std::unique_ptr<K83M29TestModel> model;
 };
 
-TEST_F(K83M29ReceiverNet, LoginReadsThePIDTableAndTheRemapRulesOnly) {
+TEST_F(K83M29Receiver, LoginReadsThePIDTableAndTheRemapRulesOnly) {
     start();
     setMessageRandomSequence({0x1234});
     ASSERT_TRUE(model->login(PASSWORD));
@@ -110,15 +102,17 @@ TEST_F(K83M29ReceiverNet, LoginReadsThePIDTableAndTheRemapRulesOnly) {
     EXPECT_EQ(model->getIndexedParameter(PID, 15, CURRENT).asString(), "8191");
 }
 
-TEST_F(K83M29ReceiverNet, WrongPasswordGetsNoAnswer) {
+TEST_F(K83M29Receiver, WrongPasswordGetsNoAnswer) {
     start();
-    EXPECT_FALSE(model->login("wrong"));
+    const Outcome login = timed([&] { return model->login("wrong"); });
+    EXPECT_FALSE(login.succeeded);
+    EXPECT_EQ(login.tookMs, CONFIG_EXCHANGE.ms);
     std::vector<SimDatagram> tries = sim->received(ktabport::PID);
     ASSERT_EQ(tries.size(), 4u);
     EXPECT_EQ(tries.back().verdict, SimVerdict::BAD_SIGNATURE);
 }
 
-TEST_F(K83M29ReceiverNet, StatusPollRefreshesTheTunerSettings) {
+TEST_F(K83M29Receiver, StatusPollRefreshesTheTunerSettings) {
     startLoggedIn();
     EXPECT_EQ(current(LBAND_FREQUENCY), "1234.5");
     EXPECT_EQ(current(GOLD_CODE), "9750");
@@ -127,7 +121,7 @@ TEST_F(K83M29ReceiverNet, StatusPollRefreshesTheTunerSettings) {
     EXPECT_EQ(current(RECEIVER_IP), sim->address());
 }
 
-TEST_F(K83M29ReceiverNet, StatusOfAnotherLengthOrReceiverChangesNothing) {
+TEST_F(K83M29Receiver, StatusOfAnotherLengthOrReceiverChangesNothing) {
     startLoggedIn();
     struct Case {
         const char* name;
@@ -136,17 +130,17 @@ TEST_F(K83M29ReceiverNet, StatusOfAnotherLengthOrReceiverChangesNothing) {
     sim->update([](K83M29State& s) { s.krowRf.goldCode = 1; });
     for (const Case& c : cases) {
         sim->setFaults(ktabport::STATUS_POLL, c.faults);
-        EXPECT_FALSE(model->getStatus()) << c.name;
+        EXPECT_TRUE(pollRefusedAtOnce(*model, *sim)) << c.name;
         model->updateStatus();
         EXPECT_EQ(current(GOLD_CODE), "9750") << c.name;
     }
     sim->clearFaults();
     sim->update([](K83M29State& s) { s.mac[5] = 0x99; });
-    EXPECT_FALSE(model->getStatus());
+    EXPECT_TRUE(pollRefusedAtOnce(*model, *sim));
     EXPECT_EQ(current(GOLD_CODE), "9750");
 }
 
-TEST_F(K83M29ReceiverNet, TargetModcodAloneSendsTheWholeRFMessage) {
+TEST_F(K83M29Receiver, TargetModcodAloneSendsTheWholeRFMessage) {
     startLoggedIn();
     ASSERT_TRUE(model->setParameter(TARGET_MODCOD, "7"));
     ASSERT_TRUE(model->apply(ALL_PARAMETERS));
@@ -163,15 +157,17 @@ TEST_F(K83M29ReceiverNet, TargetModcodAloneSendsTheWholeRFMessage) {
     EXPECT_EQ(current(TARGET_MODCOD), "7");
 }
 
-TEST_F(K83M29ReceiverNet, ReceiverThatNeverReportedStatusIsNotTuned) {
+TEST_F(K83M29Receiver, ReceiverThatNeverReportedStatusIsNotTuned) {
     start(0x2A, true);
     ASSERT_TRUE(model->login(PASSWORD));
     ASSERT_TRUE(model->setParameter(TARGET_MODCOD, "7"));
-    EXPECT_FALSE(model->apply(ALL_PARAMETERS));
+    const Outcome apply = timed([&] { return model->apply(ALL_PARAMETERS); });
+    EXPECT_FALSE(apply.succeeded);
+    EXPECT_EQ(apply.tookMs, 0) << "refused without asking";
     EXPECT_TRUE(sim->received(ktabport::RF).empty());
 }
 
-TEST_F(K83M29ReceiverNet, ForwardAllOnThenOffKeepsTheDestination) {
+TEST_F(K83M29Receiver, ForwardAllOnThenOffKeepsTheDestination) {
     startLoggedIn();
     model->setParameter(FORWARD_ALL_FLAG, "1");
     model->setParameter(FORWARD_NULLS_FLAG, "0");
@@ -189,18 +185,20 @@ TEST_F(K83M29ReceiverNet, ForwardAllOnThenOffKeepsTheDestination) {
     EXPECT_EQ(after.streamDestination.port, 6000);
 }
 
-TEST_F(K83M29ReceiverNet, FailedPIDReadLeavesTheTableUnwritten) {
+TEST_F(K83M29Receiver, FailedPIDReadLeavesTheTableUnwritten) {
     start();
     ASSERT_TRUE(model->login(PASSWORD));
     sim->setFaults(ktabport::PID, SimFaults{true});
-    EXPECT_FALSE(model->readCurrentSettings());
+    const Outcome read = timed([&] { return model->readCurrentSettings(); });
+    EXPECT_FALSE(read.succeeded);
+    EXPECT_EQ(read.tookMs, CONFIG_EXCHANGE.ms);
     sim->clearDatagrams();
     model->setParameter(FORWARD_ALL_FLAG, "1");
     EXPECT_FALSE(model->apply(ALL_PARAMETERS));
     EXPECT_TRUE(sim->received(ktabport::PID).empty());
 }
 
-TEST_F(K83M29ReceiverNet, RemapEnableTwoNeedsFirmwareTwoTen) {
+TEST_F(K83M29Receiver, RemapEnableTwoNeedsFirmwareTwoTen) {
     for (unsigned dsp : {0x2Au, 0x29u}) {
         startLoggedIn(dsp);
         model->setParameter(IP_REMAP_ENABLE, "1");
@@ -212,27 +210,33 @@ TEST_F(K83M29ReceiverNet, RemapEnableTwoNeedsFirmwareTwoTen) {
     }
 }
 
-TEST_F(K83M29ReceiverNet, UnacknowledgedRemapStopsBeforeTheNetwork) {
+TEST_F(K83M29Receiver, UnacknowledgedRemapStopsBeforeTheNetwork) {
     startLoggedIn();
     sim->setFaults(ktabport::IP_REMAP, SimFaults{true});
     model->setIndexedParameter(PID, 0, "256");
     model->setParameter(GOLD_CODE, "262141");
     model->setParameter(IP_REMAP_ENABLE, "1");
     model->setParameter(SUBNET_MASK, "255.255.0.0");
-    EXPECT_FALSE(model->apply(ALL_PARAMETERS));
+    const Outcome apply = timed([&] { return model->apply(ALL_PARAMETERS); });
+    EXPECT_FALSE(apply.succeeded);
+    EXPECT_EQ(apply.tookMs, CONFIG_EXCHANGE.ms);
+    EXPECT_EQ(sim->received(ktabport::IP_REMAP).size(), static_cast<size_t>(TRIES));
     EXPECT_EQ(model->getIndexedParameter(PID, 0, CURRENT).asString(), "256");
     EXPECT_EQ(current(GOLD_CODE), "262141");
     EXPECT_TRUE(sim->received(ktabport::NETWORK).empty());
     EXPECT_EQ(sim->snapshot().krowRf.goldCode, 262141u);
 }
 
-TEST_F(K83M29ReceiverNet, UnacknowledgedPasswordChangeKeepsTheOldOne) {
+TEST_F(K83M29Receiver, UnacknowledgedPasswordChangeKeepsTheOldOne) {
     startLoggedIn();
     unsigned char key[16];
     ASSERT_TRUE(ReceiverSecrets::transportKey(key));
     char newPassword[] = "fresh";
     sim->setFaults(ktabport::SET_PASSWORD, SimFaults{true});
-    EXPECT_FALSE(model->changePassword(newPassword, key));
+    const Outcome lost = timed([&] { return model->changePassword(newPassword, key); });
+    EXPECT_FALSE(lost.succeeded);
+    EXPECT_EQ(lost.tookMs, CONFIG_EXCHANGE.ms);
+    EXPECT_EQ(sim->received(ktabport::SET_PASSWORD).size(), static_cast<size_t>(TRIES));
     sim->clearFaults();
     // The change was lost on its way: the receiver keeps its password.
     sim->update([](K83M29State& s) { s.password = PASSWORD; });
@@ -245,29 +249,33 @@ TEST_F(K83M29ReceiverNet, UnacknowledgedPasswordChangeKeepsTheOldOne) {
     EXPECT_TRUE(model->apply(ALL_PARAMETERS)) << "signed with the new password";
 }
 
-TEST_F(K83M29ReceiverNet, NetworkChangeFollowsTheReceiverAndResetIsSigned) {
+TEST_F(K83M29Receiver, NetworkChangeFollowsTheReceiverAndResetIsSigned) {
     startLoggedIn();
-    // Held until the move, so no receiver of a test running beside this one takes it.
-    std::string target = LoopbackAddressClaim::reserveSpare();
-    ASSERT_FALSE(target.empty());
+    const std::string target = net.freeAddress();
     model->setParameter(RECEIVER_IP, target);
-    ASSERT_TRUE(model->apply(ALL_PARAMETERS));
+    // Nothing answers at the old address any more: its link check waits out its four polls, and
+    // the link reopened at the new address is answered at once.
+    const Outcome apply = timed([&] { return model->apply(ALL_PARAMETERS); });
+    ASSERT_TRUE(apply.succeeded);
+    EXPECT_EQ(apply.tookMs, STATUS_POLL.ms);
     EXPECT_EQ(current(RECEIVER_IP), target);
     EXPECT_EQ(sim->address(), target);
     EXPECT_TRUE(model->reset());
     EXPECT_EQ(sim->snapshot().resets, 1);
 }
 
-TEST_F(K83M29ReceiverNet, DescriptorsStayFlatAcrossReconnects) {
+TEST_F(K83M29Receiver, SocketsStayFlatAcrossReconnects) {
     startLoggedIn();
-    const int before = openDescriptors();
+    const size_t before = net.openSockets();
     for (int i = 0; i < 20; ++i) {
         model->disconnect();
         QUELO_ERRORS error = Q_ERROR_FAILED;
         ASSERT_TRUE(model->connect(LINK_TIMEOUT_MS, error, false));
         ASSERT_TRUE(model->login(PASSWORD));
     }
-    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(net.openSockets(), before);
+    model->disconnect();
+    EXPECT_EQ(net.openSockets(), 0u);
 }
 
 }  // namespace

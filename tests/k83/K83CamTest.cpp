@@ -1,5 +1,6 @@
-// The CAM operations against the simulated receiver. No model of the family has the MMI flag, so
-// a test model does: a K83M42 whose attribute table adds the MMI parameters.
+// The CAM operations against the simulated receiver on the scripted network. No model of the
+// family has the MMI flag, so a test model does: a K83M42 whose attribute table adds the MMI
+// parameters.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "K83TestModel.h"
+#include "ScriptedNetwork.h"
 #include "k83/K83Attributes.h"
 
 namespace {
@@ -46,14 +48,14 @@ Bytes text(const std::string& s) {
     return t;
 }
 
-class K83CamNet : public ::testing::Test {
+class K83Cam : public ::testing::Test {
 protected:
     void SetUp() override {
         K83SimConfig config;
         config.model = "K83M42";
         config.password = PASSWORD;
         sim = std::make_unique<SimulatedK83Receiver>(config);
-        ASSERT_TRUE(sim->start()) << sim->error();
+        ASSERT_TRUE(sim->attach(net)) << sim->error();
         reply = sim->discoveryReplyNow();
         reply.resize(STATUS_PACKET_SIZE);
         model = std::make_unique<MMIModel>(reply.data(), sim->address());
@@ -62,16 +64,21 @@ protected:
         ASSERT_TRUE(model->login(PASSWORD));
         sim->clearDatagrams();
     }
+    void TearDown() override {
+        model.reset();
+        EXPECT_EQ(net.openSockets(), 0u) << "the model left a socket open";
+    }
 
     std::string current(ReceiverParameter p) { return model->getParameter(p, CURRENT).getM_value(); }
     std::vector<Bytes> apdus() const { return sim->snapshot().cam.sent; }
 
+    ScriptedNetwork net;
     std::unique_ptr<SimulatedK83Receiver> sim;
     std::vector<unsigned char> reply;
     std::unique_ptr<MMIModel> model;
 };
 
-TEST_F(K83CamNet, MenuDialogue) {
+TEST_F(K83Cam, MenuDialogue) {
     ASSERT_TRUE(model->getMMIMenu());
     EXPECT_EQ(apdus(), (std::vector<Bytes>{{0x9F, 0x88, 0x00, 0x00}, {0x9F, 0x80, 0x22, 0x00}}));
     Bytes object = {0x9F, 0x88, 0x09, 0x81, 0, 3};
@@ -99,7 +106,7 @@ TEST_F(K83CamNet, MenuDialogue) {
     EXPECT_EQ(apdus(), (std::vector<Bytes>{{0x9F, 0x88, 0x0B, 0x01, 44}, {0x9F, 0x88, 0x0B, 0x01, 0}}));
 }
 
-TEST_F(K83CamNet, EnquiryAndAnswer) {
+TEST_F(K83Cam, EnquiryAndAnswer) {
     Bytes object = {0x9F, 0x88, 0x07, 14, 0x01, 4};
     std::string question = "Enter PIN...";
     object.insert(object.end(), question.begin(), question.end());
@@ -118,7 +125,7 @@ TEST_F(K83CamNet, EnquiryAndAnswer) {
     EXPECT_EQ(apdus().size(), sent);
 }
 
-TEST_F(K83CamNet, ProductNames) {
+TEST_F(K83Cam, ProductNames) {
     sim->update([](K83SimState& s) {
         s.cam.manufacturer = "Conax Maker";
         s.cam.product = "Conax PCMCIA Module";
@@ -137,8 +144,9 @@ TEST(K83CamOfAFamilyModel, SendsOnlyTheClose) {
     K83SimConfig config;
     config.model = "K83M42";
     config.password = PASSWORD;
+    ScriptedNetwork net;
     SimulatedK83Receiver sim(config);
-    ASSERT_TRUE(sim.start()) << sim.error();
+    ASSERT_TRUE(sim.attach(net)) << sim.error();
     std::vector<unsigned char> reply = sim.discoveryReplyNow();
     reply.resize(STATUS_PACKET_SIZE);
     std::unique_ptr<OpenK83> model = openK83("K83M42", reply.data(), sim.address());
