@@ -13,6 +13,9 @@
 ProbeResponder::ProbeResponder() = default;
 
 ProbeResponder::~ProbeResponder() {
+    if (scripted != nullptr) {
+        scripted->detach(*this);
+    }
     stopping = true;
     if (server.joinable()) {
         server.join();
@@ -23,7 +26,8 @@ ProbeResponder::~ProbeResponder() {
 }
 
 bool ProbeResponder::start() {
-    if (claim.claimFirstFree().empty()) {
+    at = claim.claimFirstFree();
+    if (at.empty()) {
         return false;
     }
     for (uint16_t port : {PROBE_STATUS_PORT, PROBE_DISCOVERY_PORT}) {
@@ -44,6 +48,32 @@ bool ProbeResponder::start() {
     }
     server = std::thread([this] { serve(); });
     return true;
+}
+
+bool ProbeResponder::attach(ScriptedNetwork& network) {
+    at = network.freeAddress();
+    if (at.empty()) {
+        return false;
+    }
+    scripted = &network;
+    network.attach(*this);
+    return true;
+}
+
+void ProbeResponder::receive(ScriptedNetwork& network, const ScriptedNetwork::Datagram& datagram) {
+    if (datagram.toPort != PROBE_STATUS_PORT && datagram.toPort != PROBE_DISCOVERY_PORT) {
+        return;  // nothing bound there
+    }
+    if (std::optional<std::vector<uint8_t>> reply = take(datagram.toPort, datagram.bytes)) {
+        network.send(*this, {at, datagram.toPort, datagram.fromAddress, datagram.fromPort, *reply}, 0);
+    }
+}
+
+std::optional<std::vector<uint8_t>> ProbeResponder::take(uint16_t port, const std::vector<uint8_t>& bytes) {
+    std::lock_guard<std::mutex> guard(lock);
+    requests[port].push_back(bytes);
+    auto reply = replies.find(port);
+    return reply == replies.end() ? std::nullopt : std::make_optional(reply->second);
 }
 
 void ProbeResponder::answer(uint16_t port, std::vector<uint8_t> reply) {
@@ -92,12 +122,8 @@ void ProbeResponder::serve() {
                 continue;
             }
             bytes.resize(static_cast<size_t>(got));
-            std::lock_guard<std::mutex> guard(lock);
-            requests[ports[i]].push_back(bytes);
-            auto reply = replies.find(ports[i]);
-            if (reply != replies.end()) {
-                sendto(entries[i].fd, reply->second.data(), reply->second.size(), 0,
-                       reinterpret_cast<sockaddr*>(&from), fromSize);
+            if (std::optional<std::vector<uint8_t>> reply = take(ports[i], bytes)) {
+                sendto(entries[i].fd, reply->data(), reply->size(), 0, reinterpret_cast<sockaddr*>(&from), fromSize);
             }
         }
     }

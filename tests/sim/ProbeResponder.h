@@ -3,7 +3,8 @@
 
 // The far end of a one-address probe: on a loopback address of its own, it takes datagrams on
 // the status-poll and discovery ports, records them, and answers each port with fixed bytes
-// (or not at all).
+// (or not at all). Attached to a ScriptedNetwork instead of started, it does the same in
+// process, at once on the network's virtual clock.
 
 #include <atomic>
 #include <cstdint>
@@ -15,17 +16,20 @@
 #include <vector>
 
 #include "LoopbackAddressClaim.h"
+#include "ScriptedNetwork.h"
 
-class ProbeResponder {
+class ProbeResponder : private ScriptedNetwork::Host {
 public:
     ProbeResponder();
-    ~ProbeResponder();
+    ~ProbeResponder() override;
     ProbeResponder(const ProbeResponder&) = delete;
     ProbeResponder& operator=(const ProbeResponder&) = delete;
 
     // Claims an address, binds 8209 and 8264 there and starts answering. False when any fails.
     bool start();
-    const std::string& address() const { return claim.address(); }
+    // Instead of start(): answers at the first address free on the scripted network.
+    bool attach(ScriptedNetwork& network);
+    const std::string& address() const { return at; }
 
     // Bytes to answer every datagram on port with; unset: stay silent.
     void answer(uint16_t port, std::vector<uint8_t> reply);
@@ -36,8 +40,17 @@ public:
 
 private:
     void serve();
+    // Records a datagram on port; the reply to send, if any.
+    std::optional<std::vector<uint8_t>> take(uint16_t port, const std::vector<uint8_t>& bytes);
+
+    std::string hostAddress() const override { return at; }
+    bool takesBroadcast(uint16_t) const override { return false; }
+    void receive(ScriptedNetwork& network, const ScriptedNetwork::Datagram& datagram) override;
+    void networkGone() override { scripted = nullptr; }
 
     LoopbackAddressClaim claim;
+    std::string at;
+    ScriptedNetwork* scripted = nullptr;
     std::map<uint16_t, int> sockets;
     std::map<uint16_t, std::vector<uint8_t>> replies;
     std::map<uint16_t, std::vector<std::vector<uint8_t>>> requests;

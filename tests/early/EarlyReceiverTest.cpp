@@ -1,5 +1,5 @@
-// An early model against a simulated early receiver: the probe's status reply builds it, and
-// nothing the library does afterwards reaches the receiver.
+// An early model against a simulated early receiver on the scripted network: the probe's
+// status reply builds it, and nothing the library does afterwards is sent anywhere.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Receiver.h"
+#include "ScriptedNetwork.h"
 #include "SimulatedEarlyReceiver.h"
 #include "discovery/ReceiverSearch.h"
 
@@ -15,7 +16,8 @@ namespace {
 
 const SimMac MAC = {0x02, 0x47, 0x19, 0x00, 0x0C, 0xFE};
 
-TEST(EarlyReceiverNet, TheProbeBuildsItAndNothingIsSentAfterwards) {
+TEST(EarlyReceiver, TheProbeBuildsItAndNothingIsSentAfterwards) {
+    ScriptedNetwork net;  // before the receiver, which goes first
     EarlySimConfig config;
     config.deviceCode = 51;
     config.mac = MAC;
@@ -24,7 +26,7 @@ TEST(EarlyReceiverNet, TheProbeBuildsItAndNothingIsSentAfterwards) {
         s.packetSize = 180;
         s.filler = 0xA5;  // bytes no early model reads
     });
-    ASSERT_TRUE(sim.start()) << sim.error();
+    ASSERT_TRUE(sim.attach(net)) << sim.error();
 
     std::unique_ptr<Receiver> model(ReceiverSearch().getRemote(sim.address(), 500, 1, 0));
     ASSERT_NE(model, nullptr);
@@ -35,6 +37,7 @@ TEST(EarlyReceiverNet, TheProbeBuildsItAndNothingIsSentAfterwards) {
     EXPECT_TRUE(sim.received(SimulatedReceiver::DISCOVERY_PORT).empty()) << "the status probe was answered";
 
     sim.clearDatagrams();
+    const size_t sentByTheProbe = net.sent().size();
     QUELO_ERRORS error = Q_ERROR_FAILED;
     model->connect(4000, error, false);
     EXPECT_TRUE(model->login("any password"));
@@ -49,6 +52,8 @@ TEST(EarlyReceiverNet, TheProbeBuildsItAndNothingIsSentAfterwards) {
     EXPECT_FALSE(model->changePassword(password, key));
     model->disconnect();
     EXPECT_TRUE(sim.datagrams().empty());
+    EXPECT_EQ(net.sent().size(), sentByTheProbe) << "something was sent elsewhere";
+    EXPECT_EQ(net.openSockets(), 0u);
     EXPECT_EQ(sim.silentPorts().size(), 18u);
 }
 

@@ -1,8 +1,9 @@
-// The K41M09 model against the simulated K41M09 on its own loopback address: each message byte
+// The K41M09 model against the simulated K41M09 on the scripted network: each message byte
 // for byte against the witness, the login on a socket of its own, the read-back, the network
 // change followed to a new address, the credentials kept until a change is acknowledged, the
-// status poll that only a whole packet of this receiver reaches, the frequency's tenths, and
-// the PID table that is never written before it is known.
+// status poll that only a whole packet of this receiver reaches, the frequency's tenths, the
+// PID table that is never written before it is known, and what each unanswered exchange costs
+// on the virtual clock.
 
 #include <gtest/gtest.h>
 
@@ -11,24 +12,25 @@
 #include <vector>
 
 #include "K41M09Witness.h"
-#include "LoopbackAddressClaim.h"
 #include "MessageRandom.h"
-#include "Password.h"
 #include "Receiver.h"
 #include "ReceiverSecrets.h"
+#include "ScriptedNetwork.h"
 #include "SimulatedK41M09Receiver.h"
-#include "support/SecretsEnvironment.h"
+#include "support/FaultMatrix.h"
+#include "support/OnScriptedNetwork.h"
 #include "discovery/ReceiverFactory.h"
 #include "discovery/ReceiverSearch.h"
 
 namespace {
 
+using namespace faultmatrix;
 using Bytes = std::vector<uint8_t>;
 
 const SimMac WITNESS_MAC = {0x02, 0x47, 0x19, 0x55, 0x00, 0x09};
 const char* const PASSWORD = "secret";
 const int LINK_TIMEOUT_MS = 4000;
-const int TRIES = 4;
+const int PROBE_WAIT_MS = 500;
 
 // The witness's status packet, as the receiver's state.
 void witnessState(K41M09SimState& s) {
@@ -70,14 +72,8 @@ void witnessState(K41M09SimState& s) {
     s.status.totalUncorrectableTsPackets = 5;
 }
 
-class K41M09ReceiverNet : public ::testing::Test {
+class K41M09Receiver : public OnScriptedNetwork<> {
 protected:
-    void TearDown() override {
-        model.reset();
-        wipeCredentials(&m_sec);
-        setMessageRandomSequence({});
-    }
-
     // A receiver in the witness's state, and an object made from its probe reply and linked
     // to it, as the login command makes one.
     void start(bool followAddressChange = true) {
@@ -87,7 +83,7 @@ protected:
         config.followAddressChange = followAddressChange;
         sim = std::make_unique<SimulatedK41M09Receiver>(config);
         sim->update(witnessState);
-        ASSERT_TRUE(sim->start()) << sim->error();
+        ASSERT_TRUE(sim->attach(net)) << sim->error();
         Bytes packet = sim->statusPacketNow();
         model.reset(ReceiverFactory::Create(packet.data(), packet.size(), sim->address(), 0, true));
         ASSERT_NE(model, nullptr);
@@ -132,12 +128,11 @@ protected:
         }
     }
 
-    SecretsEnvironment secrets;  // the built-in transport key and reset word on both sides
     std::unique_ptr<SimulatedK41M09Receiver> sim;
     std::unique_ptr<Receiver> model;
 };
 
-TEST_F(K41M09ReceiverNet, TheSimulatorBuildsTheWitnessStatusPacket) {
+TEST_F(K41M09Receiver, TheSimulatorBuildsTheWitnessStatusPacket) {
     start();
     Bytes expected = k41m09witness::STATUS;
     const SimAddress bound = sim->snapshot().network.ip;
@@ -145,7 +140,7 @@ TEST_F(K41M09ReceiverNet, TheSimulatorBuildsTheWitnessStatusPacket) {
     EXPECT_EQ(sim->statusPacketNow(), expected);
 }
 
-TEST_F(K41M09ReceiverNet, LoginIsTheSignedPIDRequestOnASocketOfItsOwn) {
+TEST_F(K41M09Receiver, LoginIsTheSignedPIDRequestOnASocketOfItsOwn) {
     start();
     sim->clearDatagrams();
     setMessageRandomSequence({0x1234, 0x1234});
@@ -163,9 +158,11 @@ TEST_F(K41M09ReceiverNet, LoginIsTheSignedPIDRequestOnASocketOfItsOwn) {
 }
 
 // The refused password signs nothing later: the record still holds the accepted one.
-TEST_F(K41M09ReceiverNet, AWrongPasswordIsTriedFourTimesAndForgotten) {
+TEST_F(K41M09Receiver, AWrongPasswordIsTriedFourTimesAndForgotten) {
     startLoggedIn();
-    EXPECT_FALSE(model->login("wrong"));
+    const Outcome login = timed([this] { return model->login("wrong"); });
+    EXPECT_FALSE(login.succeeded);
+    EXPECT_EQ(login.tookMs, CONFIG_EXCHANGE.ms);
     std::vector<SimDatagram> got = sim->received(ktabport::PID);
     ASSERT_EQ(got.size(), static_cast<size_t>(TRIES));
     for (const SimDatagram& d : got) {
@@ -175,7 +172,7 @@ TEST_F(K41M09ReceiverNet, AWrongPasswordIsTriedFourTimesAndForgotten) {
     EXPECT_EQ(sim->received(ktabport::PID).back().verdict, SimVerdict::ACCEPTED);
 }
 
-TEST_F(K41M09ReceiverNet, ReadBackMasksTheEntriesAndTheWriteMarksThem) {
+TEST_F(K41M09Receiver, ReadBackMasksTheEntriesAndTheWriteMarksThem) {
     start();
     sim->update([](K41M09SimState& s) {
         s.pidWords[1] = 0x0100;
@@ -196,7 +193,7 @@ TEST_F(K41M09ReceiverNet, ReadBackMasksTheEntriesAndTheWriteMarksThem) {
     EXPECT_TRUE(sim->received(ktabport::NETWORK).empty());
 }
 
-TEST_F(K41M09ReceiverNet, AnRFChangeSendsTheRFMessageAlone) {
+TEST_F(K41M09Receiver, AnRFChangeSendsTheRFMessageAlone) {
     startLoggedIn();
     setWitnessRF();
     setMessageRandomSequence({0x1234});
@@ -208,7 +205,7 @@ TEST_F(K41M09ReceiverNet, AnRFChangeSendsTheRFMessageAlone) {
 }
 
 // An RF change that is not about the frequency leaves the tuner where the status has it.
-TEST_F(K41M09ReceiverNet, TheFrequencyKeepsItsTenths) {
+TEST_F(K41M09Receiver, TheFrequencyKeepsItsTenths) {
     startLoggedIn();
     showStatus();
     EXPECT_EQ(current(LBAND_FREQUENCY), "1234.5");
@@ -222,8 +219,9 @@ TEST_F(K41M09ReceiverNet, TheFrequencyKeepsItsTenths) {
     EXPECT_EQ(s.rf.localOscillator, -9750);
 }
 
-// The receiver stays where it is (the new address is not on loopback) and answers the re-contact.
-TEST_F(K41M09ReceiverNet, TheNetworkMessagePutsThePortBeforeTheAddress) {
+// The receiver stays where it is (the new address is not on loopback) and answers the re-contact,
+// so nothing goes to the new address.
+TEST_F(K41M09Receiver, TheNetworkMessagePutsThePortBeforeTheAddress) {
     startLoggedIn();
     const std::pair<ReceiverParameter, const char*> network[] = {
         {RECEIVER_IP, "10.1.2.3"},       {SUBNET_MASK, "255.255.255.0"}, {DEFAULT_GATEWAY_IP, "10.1.2.254"},
@@ -239,11 +237,14 @@ TEST_F(K41M09ReceiverNet, TheNetworkMessagePutsThePortBeforeTheAddress) {
     EXPECT_EQ(lastReceived(ktabport::NETWORK), k41m09witness::NETWORK);
     EXPECT_EQ(current(RECEIVER_IP), "10.1.2.3");
     EXPECT_EQ(current(UNICAST_STATUS_PORT), "5000");
+    for (const ScriptedNetwork::Sent& sent : net.sent()) {
+        EXPECT_NE(sent.to, "10.1.2.3") << "port " << sent.port;
+    }
 }
 
-TEST_F(K41M09ReceiverNet, ANetworkChangeFollowsTheReceiverToItsNewAddress) {
+TEST_F(K41M09Receiver, ANetworkChangeFollowsTheReceiverToItsNewAddress) {
     startLoggedIn();
-    std::string moved = LoopbackAddressClaim::reserveSpare();
+    const std::string moved = net.freeAddress();
     ASSERT_FALSE(moved.empty());
     ASSERT_TRUE(model->setParameter(RECEIVER_IP, moved));
     ASSERT_TRUE(model->setParameter(IGMP_ENABLE, "0"));
@@ -255,7 +256,7 @@ TEST_F(K41M09ReceiverNet, ANetworkChangeFollowsTheReceiverToItsNewAddress) {
     EXPECT_TRUE(model->connected(2000)) << "the link now reaches the new address";
 }
 
-TEST_F(K41M09ReceiverNet, APasswordChangeSignsLaterMessagesWithTheNewPassword) {
+TEST_F(K41M09Receiver, APasswordChangeSignsLaterMessagesWithTheNewPassword) {
     startLoggedIn();
     unsigned char key[16];
     ASSERT_TRUE(ReceiverSecrets::transportKey(key));
@@ -267,13 +268,15 @@ TEST_F(K41M09ReceiverNet, APasswordChangeSignsLaterMessagesWithTheNewPassword) {
     EXPECT_EQ(sim->received(ktabport::PID).back().verdict, SimVerdict::ACCEPTED);
 }
 
-TEST_F(K41M09ReceiverNet, AnUnansweredPasswordChangeKeepsTheOldCredentials) {
+TEST_F(K41M09Receiver, AnUnansweredPasswordChangeKeepsTheOldCredentials) {
     startLoggedIn();
     sim->setFaults(ktabport::SET_PASSWORD, SimFaults{true});
     unsigned char key[16];
     ASSERT_TRUE(ReceiverSecrets::transportKey(key));
     char password[] = "newpass1";
-    EXPECT_FALSE(model->changePassword(password, key));
+    const Outcome change = timed([&] { return model->changePassword(password, key); });
+    EXPECT_FALSE(change.succeeded);
+    EXPECT_EQ(change.tookMs, CONFIG_EXCHANGE.ms);
     EXPECT_EQ(sim->received(ktabport::SET_PASSWORD).size(), static_cast<size_t>(TRIES));
     EXPECT_EQ(sim->snapshot().password, "newpass1") << "the receiver took it, but never said so";
 
@@ -284,7 +287,7 @@ TEST_F(K41M09ReceiverNet, AnUnansweredPasswordChangeKeepsTheOldCredentials) {
     EXPECT_EQ(sim->received(ktabport::RF).back().verdict, SimVerdict::ACCEPTED);
 }
 
-TEST_F(K41M09ReceiverNet, ResetCarriesTheResetWord) {
+TEST_F(K41M09Receiver, ResetCarriesTheResetWord) {
     startLoggedIn();
     setMessageRandomSequence({0x1234});
     EXPECT_TRUE(model->reset());
@@ -293,7 +296,7 @@ TEST_F(K41M09ReceiverNet, ResetCarriesTheResetWord) {
 }
 
 // What a bad reply would have shown differs from what is shown, so a value taken from it shows.
-class K41M09BadStatusNet : public K41M09ReceiverNet {
+class K41M09BadStatus : public K41M09Receiver {
 protected:
     void SetUp() override {
         startLoggedIn();
@@ -305,8 +308,11 @@ protected:
         });
         sim->clearDatagrams();
     }
+    // Each reply ends its try at once, as not this receiver's whole packet.
     void expectNothingShownChanged() {
-        EXPECT_FALSE(model->getStatus());
+        const Outcome poll = timed([this] { return model->getStatus(); });
+        EXPECT_FALSE(poll.succeeded);
+        EXPECT_EQ(poll.tookMs, 0);
         model->updateStatus();
         EXPECT_EQ(current(AGCA), "105");
         EXPECT_EQ(current(SYMBOL_RATE), "27500");
@@ -315,17 +321,17 @@ protected:
     }
 };
 
-TEST_F(K41M09BadStatusNet, AShortReplyChangesNoShownValue) {
+TEST_F(K41M09BadStatus, AShortReplyChangesNoShownValue) {
     sim->setFaults(ktabport::STATUS_POLL, SimFaults{false, 0, 44});
     expectNothingShownChanged();
 }
 
-TEST_F(K41M09BadStatusNet, AnotherReceiversPacketChangesNoShownValue) {
+TEST_F(K41M09BadStatus, AnotherReceiversPacketChangesNoShownValue) {
     sim->update([](K41M09SimState& s) { s.mac[5] = 0x0A; });
     expectNothingShownChanged();
 }
 
-TEST_F(K41M09ReceiverNet, TheStatusDecodesField) {
+TEST_F(K41M09Receiver, TheStatusDecodesField) {
     startLoggedIn();
     showStatus();
     const std::pair<ReceiverParameter, const char*> shown[] = {
@@ -363,13 +369,19 @@ TEST_F(K41M09ReceiverNet, TheStatusDecodesField) {
 }
 
 // Reads dropped: nothing is known of the table, so an edit's write must not invent entries.
-TEST_F(K41M09ReceiverNet, APIDApplyOnATableNeverReadSendsNothing) {
+TEST_F(K41M09Receiver, APIDApplyOnATableNeverReadSendsNothing) {
     start();
     ASSERT_TRUE(model->login(PASSWORD));
     sim->setFaults(ktabport::PID, SimFaults{true});
-    EXPECT_FALSE(model->readCurrentSettings());
+    const Outcome readBack = timed([this] { return model->readCurrentSettings(); });
+    EXPECT_FALSE(readBack.succeeded);
+    EXPECT_EQ(readBack.tookMs, CONFIG_EXCHANGE.ms);
     ASSERT_TRUE(model->setIndexedParameter(PID, 0, "100"));
-    EXPECT_FALSE(model->apply(ALL_PARAMETERS));
+    const Outcome apply = timed([this] { return model->apply(ALL_PARAMETERS); });
+    EXPECT_FALSE(apply.succeeded);
+    EXPECT_EQ(apply.tookMs, 0) << "refused before anything is sent";
+    EXPECT_EQ(sim->received(ktabport::PID).size(), static_cast<size_t>(1 + CONFIG_EXCHANGE.requests))
+        << "the login's request and the read-back's tries only";
     for (const SimDatagram& d : sim->received(ktabport::PID)) {
         EXPECT_EQ(d.bytes.size(), k41m09size::PID_REQUEST);
     }
@@ -377,12 +389,14 @@ TEST_F(K41M09ReceiverNet, APIDApplyOnATableNeverReadSendsNothing) {
 }
 
 // Nothing unacknowledged becomes current, and the group goes again at the next apply.
-TEST_F(K41M09ReceiverNet, ASilentRFPortCommitsNothing) {
+TEST_F(K41M09Receiver, ASilentRFPortCommitsNothing) {
     startLoggedIn();
     showStatus();
     sim->setFaults(ktabport::RF, SimFaults{true});
     ASSERT_TRUE(model->setParameter(LBAND_FREQUENCY, "1100"));
-    EXPECT_FALSE(model->apply(ALL_PARAMETERS));
+    const Outcome apply = timed([this] { return model->apply(ALL_PARAMETERS); });
+    EXPECT_FALSE(apply.succeeded);
+    EXPECT_EQ(apply.tookMs, CONFIG_EXCHANGE.ms);
     EXPECT_EQ(sim->received(ktabport::RF).size(), static_cast<size_t>(TRIES));
     EXPECT_EQ(current(LBAND_FREQUENCY), "1234.5");
     sim->clearFaults();
@@ -391,25 +405,29 @@ TEST_F(K41M09ReceiverNet, ASilentRFPortCommitsNothing) {
     EXPECT_EQ(current(LBAND_FREQUENCY), "1100");
 }
 
-TEST_F(K41M09ReceiverNet, GarbageOnThePIDPortIsNoAcknowledgementWhenShort) {
+TEST_F(K41M09Receiver, GarbageOnThePIDPortIsNoAcknowledgementWhenShort) {
     startLoggedIn();
     sim->setFaults(ktabport::PID, SimFaults{false, 0, 1, 0, 0, true});
     ASSERT_TRUE(model->setIndexedParameter(PID, 3, "300"));
-    EXPECT_FALSE(model->apply(ALL_PARAMETERS));
+    const Outcome apply = timed([this] { return model->apply(ALL_PARAMETERS); });
+    EXPECT_FALSE(apply.succeeded);
+    EXPECT_EQ(apply.tookMs, 0) << "a short reply ends its try at once";
     EXPECT_EQ(sim->received(ktabport::PID).size(), static_cast<size_t>(TRIES));
     EXPECT_EQ(model->getIndexedParameter(PID, 3, CURRENT).getM_value(), "8191");
 }
 
 // The probe of one address: the status request builds the model, a discovery request gets nothing.
-TEST_F(K41M09ReceiverNet, TheProbeFindsItByItsStatusOnly) {
+TEST_F(K41M09Receiver, TheProbeFindsItByItsStatusOnly) {
     start();
     ReceiverSearch search;
-    std::unique_ptr<Receiver> byStatus(search.getRemote(sim->address(), 500, 1, 1));
+    std::unique_ptr<Receiver> byStatus(search.getRemote(sim->address(), PROBE_WAIT_MS, 1, 1));
     ASSERT_NE(byStatus, nullptr);
     EXPECT_EQ(byStatus->getParameter(DEVICE_TYPE, CURRENT).asShort(), R_K41M09);
     EXPECT_EQ(byStatus->getParameter(RECEIVER_MAC, CURRENT).getM_value(), "02-47-19-55-00-09");
-    std::unique_ptr<Receiver> byDiscovery(search.getRemote(sim->address(), 500, 1, 2));
+    const long long asked = net.nowMicros();
+    std::unique_ptr<Receiver> byDiscovery(search.getRemote(sim->address(), PROBE_WAIT_MS, 1, 2));
     EXPECT_EQ(byDiscovery, nullptr);
+    EXPECT_EQ(net.nowMicros() - asked, PROBE_WAIT_MS * 1000LL) << "one unanswered wait";
     ASSERT_EQ(sim->received(SimulatedReceiver::DISCOVERY_PORT).size(), 1u);
     EXPECT_TRUE(sim->sent(SimulatedReceiver::DISCOVERY_PORT).empty());
 }

@@ -1,3 +1,6 @@
+// The probe of one address (getRemote) on the scripted network: which requests it sends on
+// which ports, what ends it, and what its waits cost on the virtual clock.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +12,7 @@
 #include "MessageRandom.h"
 #include "ProbeResponder.h"
 #include "Receiver.h"
+#include "ScriptedNetwork.h"
 #include "SimulatedK62Receiver.h"
 #include "discovery/ReceiverSearch.h"
 #include "sha1.h"
@@ -17,6 +21,7 @@
 namespace {
 
 const int REPLY_WAIT_MS = 100;
+const long long MICROS_PER_MILLI = 1000;
 const std::vector<uint8_t> STATUS_REQUEST = {0x47, 0x47, 0x48, 0x48, 0x49, 0x49};
 
 // A reply the factory cannot place: a maker's MAC but no known device code.
@@ -27,33 +32,40 @@ std::vector<uint8_t> unknownModelReply() {
     return reply;
 }
 
-class ReceiverSearchNet : public ::testing::Test {
+class ReceiverSearchProbe : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(responder.start()); }
+    void SetUp() override { ASSERT_TRUE(responder.attach(net)); }
+    void TearDown() override { EXPECT_EQ(net.openSockets(), 0u) << "a scripted socket was left open"; }
 
+    // Times the probe in probeMs.
     std::unique_ptr<Receiver> probe(int method, int retries = 1) {
-        return std::unique_ptr<Receiver>(
-            ReceiverSearch().getRemote(responder.address(), REPLY_WAIT_MS, retries, method));
+        const long long begun = net.nowMicros();
+        std::unique_ptr<Receiver> found(ReceiverSearch().getRemote(responder.address(), REPLY_WAIT_MS, retries, method));
+        probeMs = (net.nowMicros() - begun) / MICROS_PER_MILLI;
+        return found;
     }
     size_t statusRequests() const { return responder.received(PROBE_STATUS_PORT).size(); }
     size_t discoveryRequests() const { return responder.received(PROBE_DISCOVERY_PORT).size(); }
 
+    ScriptedNetwork net;  // before the responder, which goes first
     ProbeResponder responder;
+    long long probeMs = -1;
 };
 
-TEST_F(ReceiverSearchNet, AStatusReplyEndsTheProbeEvenWhenNoModelFitsIt) {
+TEST_F(ReceiverSearchProbe, AStatusReplyEndsTheProbeEvenWhenNoModelFitsIt) {
     responder.answer(PROBE_STATUS_PORT, unknownModelReply());
     responder.answer(PROBE_DISCOVERY_PORT, unknownModelReply());
     EXPECT_EQ(nullptr, probe(ReceiverSearch::STATUS_THEN_DISCOVERY));
+    EXPECT_EQ(0, probeMs);
     EXPECT_EQ(1u, statusRequests());
     EXPECT_EQ(0u, discoveryRequests());
     EXPECT_EQ(STATUS_REQUEST, responder.received(PROBE_STATUS_PORT).at(0));
 }
 
-TEST_F(ReceiverSearchNet, ASilentStatusPortIsFollowedByOneSignedDiscoveryRequest) {
+TEST_F(ReceiverSearchProbe, ASilentStatusPortIsFollowedByOneSignedDiscoveryRequest) {
     setMessageRandomSequence({0xBEEF});
     EXPECT_EQ(nullptr, probe(ReceiverSearch::STATUS_THEN_DISCOVERY));
-    ASSERT_TRUE(responder.waitForReceived(PROBE_DISCOVERY_PORT, 1, 1000));
+    EXPECT_EQ(2 * REPLY_WAIT_MS, probeMs) << "one wait on each port";
     ASSERT_EQ(1u, statusRequests());
     ASSERT_EQ(1u, discoveryRequests());
     std::vector<uint8_t> request = responder.received(PROBE_DISCOVERY_PORT).at(0);
@@ -86,18 +98,19 @@ void PrintTo(const MethodCase& c, std::ostream* os) {
     *os << "method " << c.method;
 }
 
-class ReceiverSearchMethodNet : public ReceiverSearchNet, public ::testing::WithParamInterface<MethodCase> {};
+class ReceiverSearchProbeMethod : public ReceiverSearchProbe, public ::testing::WithParamInterface<MethodCase> {};
 
-// Silence everywhere, two tries: each try asks once on every port the method uses.
-TEST_P(ReceiverSearchMethodNet, AsksOnlyOnThePortsOfTheMethod) {
+// Silence everywhere, two tries: each try asks once on every port the method uses, and waits
+// out each request.
+TEST_P(ReceiverSearchProbeMethod, AsksOnlyOnThePortsOfTheMethod) {
     EXPECT_EQ(nullptr, probe(GetParam().method, 2));
-    responder.waitForReceived(PROBE_STATUS_PORT, GetParam().statusRequests, 1000);
-    responder.waitForReceived(PROBE_DISCOVERY_PORT, GetParam().discoveryRequests, 1000);
     EXPECT_EQ(GetParam().statusRequests, statusRequests());
     EXPECT_EQ(GetParam().discoveryRequests, discoveryRequests());
+    EXPECT_EQ(static_cast<long long>(GetParam().statusRequests + GetParam().discoveryRequests) * REPLY_WAIT_MS,
+              probeMs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, ReceiverSearchMethodNet,
+INSTANTIATE_TEST_SUITE_P(Methods, ReceiverSearchProbeMethod,
                          ::testing::Values(MethodCase{0, 2, 2}, MethodCase{1, 2, 0}, MethodCase{2, 0, 2},
                                            MethodCase{-1, 2, 2}, MethodCase{7, 0, 2}), namedBy(methodName));
 
@@ -137,11 +150,11 @@ void PrintTo(const IdentityCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ReceiverSearchIdentityNet : public ReceiverSearchNet, public ::testing::WithParamInterface<IdentityCase> {};
+class ReceiverSearchProbeIdentity : public ReceiverSearchProbe, public ::testing::WithParamInterface<IdentityCase> {};
 
 // The probe makes only what the receiver list would list: a known model whose own MAC is the
 // maker's, from a reply of its family's size.
-TEST_P(ReceiverSearchIdentityNet, MakesOnlyAMakersReceiver) {
+TEST_P(ReceiverSearchProbeIdentity, MakesOnlyAMakersReceiver) {
     responder.answer(GetParam().port, GetParam().reply);
     std::unique_ptr<Receiver> made = probe(ReceiverSearch::STATUS_THEN_DISCOVERY);
     if (GetParam().model == nullptr) {
@@ -153,26 +166,28 @@ TEST_P(ReceiverSearchIdentityNet, MakesOnlyAMakersReceiver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Replies, ReceiverSearchIdentityNet,
+    Replies, ReceiverSearchProbeIdentity,
     ::testing::Values(IdentityCase{"EarlyStranger", PROBE_STATUS_PORT, statusReply(276, 68, 48, STRANGERS_MAC), nullptr},
                       IdentityCase{"Early", PROBE_STATUS_PORT, statusReply(276, 68, 48, MAKERS_MAC), "W41M08"},
                       IdentityCase{"K62Stranger", PROBE_STATUS_PORT, statusReply(424, 112, 34, STRANGERS_MAC), nullptr},
                       IdentityCase{"K83Stranger", PROBE_DISCOVERY_PORT, discoveryReply(40, 0x11, STRANGERS_MAC), nullptr},
                       IdentityCase{"K83TooLong", PROBE_DISCOVERY_PORT, discoveryReply(41, 0x11, MAKERS_MAC), nullptr},
                       IdentityCase{"K83", PROBE_DISCOVERY_PORT, discoveryReply(40, 0x11, MAKERS_MAC), "K83M39"}),
-    [](const ::testing::TestParamInfo<IdentityCase>& info) { return info.param.name; });
+    caseNameField);
 
-TEST_F(ReceiverSearchNet, RefusesAddressesTheStrictParserRefuses) {
+TEST_F(ReceiverSearchProbe, RefusesAddressesTheStrictParserRefuses) {
     for (const char* text : {"", "127.0.0.1x", "127.0.0", " 127.0.0.2", "127.0.0.256", "-1.0.0.1"}) {
         EXPECT_EQ(nullptr, ReceiverSearch().getRemote(text, REPLY_WAIT_MS, 1, 0)) << text;
     }
+    EXPECT_TRUE(net.sent().empty());
 }
 
-TEST(ReceiverSearchNetModel, AnsweringK62BecomesARemoteModelAtTheProbedAddress) {
+TEST(ReceiverSearchProbeModel, AnsweringK62BecomesARemoteModelAtTheProbedAddress) {
+    ScriptedNetwork net;  // before the receiver, which goes first
     KTabSimConfig config;
     config.model = KTabSimModel::byName("K62");
     SimulatedK62Receiver sim(config);
-    ASSERT_TRUE(sim.start()) << sim.error();
+    ASSERT_TRUE(sim.attach(net)) << sim.error();
     std::unique_ptr<Receiver> receiver(ReceiverSearch().getRemote(sim.address(), 500, 1, 0));
     ASSERT_NE(nullptr, receiver);
     EXPECT_EQ(sim.address(), receiver->getParameter(RECEIVER_IP, CURRENT).asString());

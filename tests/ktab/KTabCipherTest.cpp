@@ -1,6 +1,6 @@
 // The cipher settings and the key server of the K62M21, K62M22 and K62M23 against the
-// simulated K62-family receiver: read-back, the key file check, the iterations range, what is
-// committed, and a silent cipher port.
+// simulated K62-family receiver on the scripted network: read-back, the key file check, the
+// iterations range, what is committed, and what a silent cipher port costs.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "KTabTestModel.h"
-#include "MessageRandom.h"
-#include "Password.h"
 #include "SimulatedK62Receiver.h"
-#include "support/SecretsEnvironment.h"
+#include "support/FaultMatrix.h"
+#include "support/OnScriptedNetwork.h"
 
 namespace {
 
+using namespace faultmatrix;
 using Bytes = std::vector<uint8_t>;
 
 const char* const PASSWORD = "secret";
@@ -46,11 +46,9 @@ Bytes keyFileBytes() {
     return file;
 }
 
-class KTabCipherNet : public ::testing::Test {
+class KTabCipher : public OnScriptedNetwork<> {
 protected:
     void TearDown() override {
-        model.reset();
-        wipeCredentials(&m_sec);
         for (const std::string& file : files) {
             remove(file.c_str());
         }
@@ -67,7 +65,7 @@ protected:
             s.keyServerIp = {10, 1, 2, 3};
             s.keyServerPort = 40000;
         });
-        ASSERT_TRUE(sim->start()) << sim->error();
+        ASSERT_TRUE(sim->attach(net)) << sim->error();
         Bytes packet = sim->statusPacketNow();
         packet.resize(STATUS_PACKET_SIZE);
         model = std::make_unique<KTabTestModel>(info, packet.data());
@@ -100,13 +98,12 @@ protected:
     std::string current(ReceiverParameter p) { return model->getParameter(p, CURRENT).asString(); }
     std::string pending(ReceiverParameter p) { return model->getParameter(p, PENDING).asString(); }
 
-    SecretsEnvironment secrets;
     std::unique_ptr<SimulatedK62Receiver> sim;
     std::unique_ptr<KTabTestModel> model;
     std::vector<std::string> files;
 };
 
-TEST_F(KTabCipherNet, ALoginReadsTheCipherSettingsOrTheKeyServer) {
+TEST_F(KTabCipher, ALoginReadsTheCipherSettingsOrTheKeyServer) {
     startLoggedIn(K62M22_MODEL);
     EXPECT_EQ(current(CIPHER_SABER_ITERATIONS), "7");
     EXPECT_EQ(current(CIPHER_SABER_VERSION), "2");  // shown as CipherSaber-2
@@ -129,7 +126,7 @@ TEST_F(KTabCipherNet, ALoginReadsTheCipherSettingsOrTheKeyServer) {
     EXPECT_TRUE(sim->received(ktabport::CIPHER_SABER).empty());
 }
 
-TEST_F(KTabCipherNet, OnlyAWholeKeyFileWithItsDigestSendsTheKey) {
+TEST_F(KTabCipher, OnlyAWholeKeyFileWithItsDigestSendsTheKey) {
     Bytes flipped = keyFileBytes();
     flipped[70] ^= 0x10;
     Bytes longer = keyFileBytes();
@@ -176,7 +173,7 @@ TEST_F(KTabCipherNet, OnlyAWholeKeyFileWithItsDigestSendsTheKey) {
     }
 }
 
-TEST_F(KTabCipherNet, AMissingKeyFileSendsNothing) {
+TEST_F(KTabCipher, AMissingKeyFileSendsNothing) {
     startLoggedIn(K62M21_MODEL);
     ASSERT_TRUE(model->setParameter(CIPHER_SABER_KEY_FILE, "/tmp/tavi-no-such-key-file"));
     EXPECT_FALSE(model->apply(ALL_PARAMETERS));
@@ -184,7 +181,7 @@ TEST_F(KTabCipherNet, AMissingKeyFileSendsNothing) {
 }
 
 // Iterations go out as 1 to 99, and what went out is what becomes current.
-TEST_F(KTabCipherNet, IterationsAreSentInRangeAndCommittedAsSent) {
+TEST_F(KTabCipher, IterationsAreSentInRangeAndCommittedAsSent) {
     const struct {
         const char* pending;
         uint8_t sent;
@@ -206,7 +203,7 @@ TEST_F(KTabCipherNet, IterationsAreSentInRangeAndCommittedAsSent) {
     }
 }
 
-TEST_F(KTabCipherNet, AVersionChangeAloneKeepsTheKeyAndTheIterations) {
+TEST_F(KTabCipher, AVersionChangeAloneKeepsTheKeyAndTheIterations) {
     startLoggedIn(K62M22_MODEL);
     ASSERT_TRUE(model->setParameter(CIPHER_SABER_VERSION, "0"));
     ASSERT_TRUE(model->apply(ALL_PARAMETERS));
@@ -221,7 +218,7 @@ TEST_F(KTabCipherNet, AVersionChangeAloneKeepsTheKeyAndTheIterations) {
 
 // A cleared receiver (as a loaded file leaves it) names no key file: the key stays and the
 // other cleared values go out in range.
-TEST_F(KTabCipherNet, ClearedSettingsKeepTheKey) {
+TEST_F(KTabCipher, ClearedSettingsKeepTheKey) {
     startLoggedIn(K62M22_MODEL);
     model->clear(false);
     EXPECT_EQ(pending(CIPHER_SABER_KEY_FILE), "");
@@ -233,7 +230,7 @@ TEST_F(KTabCipherNet, ClearedSettingsKeepTheKey) {
     EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 68), expected);
 }
 
-TEST_F(KTabCipherNet, TheKeyServerGoesOutAsFourBytesAndAPort) {
+TEST_F(KTabCipher, TheKeyServerGoesOutAsFourBytesAndAPort) {
     const struct {
         const char* ip;
         const char* port;
@@ -265,14 +262,16 @@ TEST_F(KTabCipherNet, TheKeyServerGoesOutAsFourBytesAndAPort) {
 }
 
 // Four unanswered tries end the cipher step: the network group after it is not sent.
-TEST_F(KTabCipherNet, ASilentCipherPortStopsTheApplyBeforeTheNetwork) {
+TEST_F(KTabCipher, ASilentCipherPortStopsTheApplyBeforeTheNetwork) {
     startLoggedIn(K62M21_MODEL);
     SimFaults silent;
     silent.silent = true;
     sim->setFaults(ktabport::CIPHER_SABER, silent);
     ASSERT_TRUE(model->setParameter(CIPHER_SABER_ITERATIONS, "12"));
     ASSERT_TRUE(model->setParameter(UNICAST_STATUS_PORT, "7000"));
-    EXPECT_FALSE(model->apply(ALL_PARAMETERS));
+    const Outcome apply = timed([this] { return model->apply(ALL_PARAMETERS); });
+    EXPECT_FALSE(apply.succeeded);
+    EXPECT_EQ(apply.tookMs, CONFIG_EXCHANGE.ms);
     EXPECT_EQ(sim->received(ktabport::CIPHER_SABER).size(), 4u);
     EXPECT_TRUE(sim->received(ktabport::NETWORK).empty());
     EXPECT_TRUE(model->isDirty(CIPHER_SABER_ITERATIONS));

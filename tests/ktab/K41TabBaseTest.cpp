@@ -1,4 +1,5 @@
-// What the K41Tab family does differently, against the simulated K41Tab receiver: its poll
+// What the K41Tab family does differently, against the simulated K41Tab receiver on the
+// scripted network: its poll
 // takes only 426-byte replies, its IP-remap table travels on UDP 39318, its network message
 // follows the receiver to a new address, and the K41M13 also speaks with device code 118.
 
@@ -9,14 +10,13 @@
 #include <vector>
 
 #include "KTabModelCatalog.h"
-#include "LoopbackAddressClaim.h"
-#include "MessageRandom.h"
-#include "Password.h"
 #include "SimulatedK41TabReceiver.h"
-#include "support/SecretsEnvironment.h"
+#include "support/FaultMatrix.h"
+#include "support/OnScriptedNetwork.h"
 
 namespace {
 
+using namespace faultmatrix;
 using Bytes = std::vector<uint8_t>;
 
 const SimMac MAC = {0x02, 0x47, 0x19, 0x41, 0x42, 0x43};
@@ -24,17 +24,8 @@ const char* const PASSWORD = "secret";
 const int LINK_TIMEOUT_MS = 4000;
 const int SHORT_POLL_MS = 300;
 
-class K41TabNet : public ::testing::Test {
+class K41Tab : public OnScriptedNetwork<> {
 protected:
-    void TearDown() override {
-        if (model) {
-            receiver().disconnect();
-        }
-        model.reset();
-        wipeCredentials(&m_sec);
-        setMessageRandomSequence({});
-    }
-
     void startLoggedIn(const std::string& name, int deviceCode = 0) {
         KTabSimConfig config;
         config.model = KTabSimModel::byName(name);
@@ -44,7 +35,7 @@ protected:
         config.password = PASSWORD;
         config.mac = MAC;
         sim = std::make_unique<SimulatedK41TabReceiver>(config);
-        ASSERT_TRUE(sim->start()) << sim->error();
+        ASSERT_TRUE(sim->attach(net)) << sim->error();
         Bytes packet = sim->statusPacketNow();
         packet.resize(STATUS_PACKET_SIZE);
         model = modelRow(name).make(packet.data(), sim->address(), true);
@@ -63,12 +54,11 @@ protected:
         return Bytes(packet, packet + STATUS_PACKET_SIZE);
     }
 
-    SecretsEnvironment secrets;
     std::unique_ptr<SimulatedK41TabReceiver> sim;
     std::unique_ptr<OpenedModel> model;
 };
 
-TEST_F(K41TabNet, PollTakesOnlyTheFamilysPacketSize) {
+TEST_F(K41Tab, PollTakesOnlyTheFamilysPacketSize) {
     startLoggedIn("K41M12");
     ASSERT_TRUE(receiver().getStatus());
     EXPECT_EQ(model->statusLength(), 426u);
@@ -86,7 +76,9 @@ TEST_F(K41TabNet, PollTakesOnlyTheFamilysPacketSize) {
         sim->clearDatagrams();
         sim->setFaults(ktabport::STATUS_POLL, fault.faults);
         unsigned char packet[STATUS_PACKET_SIZE];
-        EXPECT_FALSE(model->pollInto(packet, SHORT_POLL_MS)) << fault.name;
+        const Outcome poll = timed([&] { return model->pollInto(packet, SHORT_POLL_MS); });
+        EXPECT_FALSE(poll.succeeded) << fault.name;
+        EXPECT_EQ(poll.tookMs, 0) << fault.name << ": a packet of another size ends its try at once";
         EXPECT_EQ(sim->received(ktabport::STATUS_POLL).size(), 4u) << fault.name;
     }
     receiver().updateStatus();
@@ -99,7 +91,7 @@ TEST_F(K41TabNet, PollTakesOnlyTheFamilysPacketSize) {
     EXPECT_EQ(current(DATA_SYNC_LOSS), "77");
 }
 
-TEST_F(K41TabNet, IPRemapTableTravelsOnThePSIPort) {
+TEST_F(K41Tab, IPRemapTableTravelsOnThePSIPort) {
     startLoggedIn("K41M16");
     sim->updateTables(
         [](KTabState& state) { state.remapRules[1] = {2, 5, {10, 1, 1, 1}, {10, 2, 2, 2}, {255, 0, 0, 0}}; });
@@ -123,10 +115,9 @@ TEST_F(K41TabNet, IPRemapTableTravelsOnThePSIPort) {
     EXPECT_EQ(state.remapRules[3].action, 3);
 }
 
-TEST_F(K41TabNet, NetworkChangeFollowsTheReceiverToItsNewAddress) {
+TEST_F(K41Tab, NetworkChangeFollowsTheReceiverToItsNewAddress) {
     startLoggedIn("K41M07");
-    // Taken from the top of the range, where no receiver starts, and held until the move.
-    std::string moved = LoopbackAddressClaim::reserveSpare();
+    const std::string moved = net.freeAddress();
     ASSERT_FALSE(moved.empty());
 
     ASSERT_TRUE(receiver().setParameter(RECEIVER_IP, moved));
@@ -143,7 +134,7 @@ TEST_F(K41TabNet, NetworkChangeFollowsTheReceiverToItsNewAddress) {
 
 // The factory builds a K41M13 for device code 118 too; the object must then recognise the
 // receiver's packets.
-TEST_F(K41TabNet, K41M13WithTheSecondDeviceCodeIsPolledAndDecoded) {
+TEST_F(K41Tab, K41M13WithTheSecondDeviceCodeIsPolledAndDecoded) {
     startLoggedIn("K41M13", 118);
     sim->update([](K41TabState& state) { state.status.syncLoss = 55; });
     EXPECT_EQ(current(DEVICE_TYPE), "13");
@@ -153,7 +144,7 @@ TEST_F(K41TabNet, K41M13WithTheSecondDeviceCodeIsPolledAndDecoded) {
     EXPECT_TRUE(receiver().connected(2000));
 }
 
-TEST_F(K41TabNet, ClearLeavesTheNetworkAndAppliesEveryOtherGroup) {
+TEST_F(K41Tab, ClearLeavesTheNetworkAndAppliesEveryOtherGroup) {
     startLoggedIn("K41M13");
     receiver().clear(false);
     EXPECT_EQ(receiver().getParameter(SYMBOL_RATE, PENDING).getM_value(), "0");

@@ -1,5 +1,5 @@
-// Every KTab model class against a simulated receiver of its model on its own loopback
-// address: it logs in, reads back its tables, is polled, has its status decoded to the texts
+// Every KTab model class against a simulated receiver of its model on the scripted network:
+// it logs in, reads back its tables, is polled, has its status decoded to the texts
 // its family's packet gives, and is configured (the RF group, the reset). One test body runs
 // over the table of models.
 
@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "KTabModelCatalog.h"
-#include "MessageRandom.h"
-#include "Password.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62Receiver.h"
 #include "support/CaseNames.h"
-#include "support/SecretsEnvironment.h"
+#include "support/OnScriptedNetwork.h"
 
 namespace {
 
@@ -210,7 +208,7 @@ void setK41TabStatus(K41TabState& state) {
     s.totalUncorrectableTsPackets = 7;
 }
 
-class ModelNet : public ::testing::TestWithParam<ModelRow> {
+class Model : public OnScriptedNetwork<::testing::TestWithParam<ModelRow>> {
 protected:
     void SetUp() override {
         const ModelRow& row = GetParam();
@@ -227,7 +225,7 @@ protected:
             k41->update(setK41TabStatus);
             sim = std::move(k41);
         }
-        ASSERT_TRUE(sim->start()) << sim->error();
+        ASSERT_TRUE(sim->attach(net)) << sim->error();
         Bytes packet = sim->statusPacketNow();
         packet.resize(STATUS_PACKET_SIZE);
         model = row.make(packet.data(), sim->address(), true);
@@ -237,25 +235,15 @@ protected:
         ASSERT_TRUE(receiver().login(PASSWORD));
         ASSERT_TRUE(receiver().readCurrentSettings());
     }
-    void TearDown() override {
-        if (model) {
-            receiver().disconnect();
-        }
-        model.reset();
-        wipeCredentials(&m_sec);
-        setMessageRandomSequence({});
-    }
-
     KTabBase& receiver() { return model->receiver(); }
     const ParameterValue& current(ReceiverParameter p) { return receiver().getParameter(p, CURRENT); }
     size_t requestsOn(uint16_t port) { return sim->received(port).size(); }
 
-    SecretsEnvironment secrets;  // the built-in transport key and reset word on both sides
     std::unique_ptr<SimulatedKTabReceiver> sim;
     std::unique_ptr<OpenedModel> model;
 };
 
-TEST_P(ModelNet, LogsInReadsItsTablesAndDecodesItsStatus) {
+TEST_P(Model, LogsInReadsItsTablesAndDecodesItsStatus) {
     const ModelRow& row = GetParam();
     bool k62 = row.family == Family::K62;
     EXPECT_EQ(requestsOn(ktabport::PID), 2u) << "the login and the read-back";
@@ -293,7 +281,7 @@ TEST_P(ModelNet, LogsInReadsItsTablesAndDecodesItsStatus) {
     }
 }
 
-TEST_P(ModelNet, AnUnrelatedRFChangeKeepsTheFrequencyTenths) {
+TEST_P(Model, AnUnrelatedRFChangeKeepsTheFrequencyTenths) {
     ASSERT_TRUE(receiver().getStatus());
     receiver().updateStatus();
     ASSERT_EQ(current(LBAND_FREQUENCY).getM_value(), "1234.5");
@@ -302,7 +290,7 @@ TEST_P(ModelNet, AnUnrelatedRFChangeKeepsTheFrequencyTenths) {
     EXPECT_EQ(sim->tables().rf.frequency, 12345);
 }
 
-TEST_P(ModelNet, SendsItsFamilysRFMessageAndResetsWhereItCan) {
+TEST_P(Model, SendsItsFamilysRFMessageAndResetsWhereItCan) {
     const ModelRow& row = GetParam();
     bool k62 = row.family == Family::K62;
     ASSERT_TRUE(receiver().getStatus());
@@ -331,6 +319,6 @@ TEST_P(ModelNet, SendsItsFamilysRFMessageAndResetsWhereItCan) {
     EXPECT_EQ(sim->tables().resets, row.has('A') ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryModel, ModelNet, ::testing::ValuesIn(modelRows()), caseNameField);
+INSTANTIATE_TEST_SUITE_P(EveryModel, Model, ::testing::ValuesIn(modelRows()), caseNameField);
 
 }  // namespace

@@ -1,10 +1,9 @@
-// A K62 model against the simulated K62-family receiver on its own loopback address: login,
+// A K62 model against the simulated K62-family receiver on the scripted network: login,
 // read-back and writes of every table, the password change, the status poll, and what a
-// silent, short or late receiver costs. The simulated receiver checks every signature and
-// stays silent on a bad one.
+// silent, short or late receiver costs, exactly, on the virtual clock. The simulated receiver
+// checks every signature and stays silent on a bad one.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,16 +12,18 @@
 #include <vector>
 
 #include "KTabTestModel.h"
-#include "LoopbackAddressClaim.h"
 #include "MessageRandom.h"
 #include "Password.h"
 #include "ReceiverSecrets.h"
+#include "ScriptedNetwork.h"
 #include "SimulatedK62Receiver.h"
 #include "WireFormat.h"
-#include "support/SecretsEnvironment.h"
+#include "support/FaultMatrix.h"
+#include "support/OnScriptedNetwork.h"
 
 namespace {
 
+using namespace faultmatrix;
 using Bytes = std::vector<uint8_t>;
 
 const SimMac MAC = {0x02, 0x47, 0x19, 0x01, 0x02, 0x03};
@@ -46,14 +47,8 @@ SimAddress address(const std::string& text) {
     return bytes;
 }
 
-class KTabReceiverNet : public ::testing::Test {
+class KTabReceiver : public OnScriptedNetwork<> {
 protected:
-    void TearDown() override {
-        model.reset();
-        wipeCredentials(&m_sec);
-        setMessageRandomSequence({});
-    }
-
     // A receiver of the given model, and an object built from its first status packet and
     // linked to it, as the login command builds one.
     void start(const K62ModelInfo& info, const std::string& password = PASSWORD, bool followAddressChange = true) {
@@ -63,7 +58,7 @@ protected:
         config.mac = MAC;
         config.followAddressChange = followAddressChange;
         sim = std::make_unique<SimulatedK62Receiver>(config);
-        ASSERT_TRUE(sim->start()) << sim->error();
+        ASSERT_TRUE(sim->attach(net)) << sim->error();
         Bytes packet = sim->statusPacketNow();
         packet.resize(STATUS_PACKET_SIZE);
         model = std::make_unique<KTabTestModel>(info, packet.data());
@@ -88,14 +83,16 @@ protected:
     const std::string& entry(ReceiverParameter p, int i, ParameterSet set = CURRENT) {
         return text = model->getIndexedParameter(p, i, set).getM_value();
     }
+    Outcome applied() {
+        return timed([this] { return model->apply(ALL_PARAMETERS); });
+    }
 
-    SecretsEnvironment secrets;  // the built-in transport key, step and reset word on both sides
     std::unique_ptr<SimulatedK62Receiver> sim;
     std::unique_ptr<KTabTestModel> model;
     std::string text;
 };
 
-TEST_F(KTabReceiverNet, LoginWithTheRightPasswordIsASignedPIDTableRead) {
+TEST_F(KTabReceiver, LoginWithTheRightPasswordIsASignedPIDTableRead) {
     start(K62M20_MODEL);
     setMessageRandomSequence({0x1234});
     ASSERT_TRUE(model->login(PASSWORD));
@@ -112,14 +109,16 @@ TEST_F(KTabReceiverNet, LoginWithTheRightPasswordIsASignedPIDTableRead) {
     EXPECT_EQ(memcmp(m_sec.password, "secret\0\0", 8), 0);
 }
 
-TEST_F(KTabReceiverNet, LoginSignsWithTheFirstEightCharacters) {
+TEST_F(KTabReceiver, LoginSignsWithTheFirstEightCharacters) {
     start(K62M20_MODEL, "longpass");
     EXPECT_TRUE(model->login("longpassword"));
 }
 
-TEST_F(KTabReceiverNet, LoginWithAWrongPasswordFailsAfterFourTriesAndKeepsNothing) {
+TEST_F(KTabReceiver, LoginWithAWrongPasswordFailsAfterFourTriesAndKeepsNothing) {
     start(K62M20_MODEL);
-    EXPECT_FALSE(model->login("wrong"));
+    const Outcome login = timed([this] { return model->login("wrong"); });
+    EXPECT_FALSE(login.succeeded);
+    EXPECT_EQ(login.tookMs, CONFIG_EXCHANGE.ms);
     std::vector<SimDatagram> requests = sim->received(ktabport::PID);
     ASSERT_EQ(requests.size(), 4u);
     for (const SimDatagram& request : requests) {
@@ -128,16 +127,18 @@ TEST_F(KTabReceiverNet, LoginWithAWrongPasswordFailsAfterFourTriesAndKeepsNothin
     EXPECT_EQ(memcmp(&m_sec, &NO_CREDENTIALS, sizeof m_sec), 0) << "the rejected password does not stay in memory";
 }
 
-TEST_F(KTabReceiverNet, LoginToAnAddressThatDoesNotParseSendsNothing) {
+TEST_F(KTabReceiver, LoginToAnAddressThatDoesNotParseSendsNothing) {
     start(K62M20_MODEL);
+    const size_t sentBefore = net.sent().size();
     for (const std::string& bad : {sim->address() + "junk", sim->address() + ".1", std::string("127.0.0.300")}) {
         model->setCurrentParameter(RECEIVER_IP, bad, 0);
         EXPECT_FALSE(model->login(PASSWORD)) << bad;
     }
     EXPECT_TRUE(sim->received(ktabport::PID).empty());
+    EXPECT_EQ(net.sent().size(), sentBefore) << "nor anywhere else";
 }
 
-TEST_F(KTabReceiverNet, ReadBackFillsEveryTableOfTheModel) {
+TEST_F(KTabReceiver, ReadBackFillsEveryTableOfTheModel) {
     start(K62M20_MODEL);
     sim->updateTables([](KTabState& state) {
         state.pidRoutes[0] = {0x2100, 0x8000};
@@ -192,11 +193,13 @@ TEST_F(KTabReceiverNet, ReadBackFillsEveryTableOfTheModel) {
     EXPECT_FALSE(model->isDirty(CAM_WATCHDOG_INTERVAL));
 }
 
-TEST_F(KTabReceiverNet, ReadBackOfASilentTableLeavesItAndGoesOn) {
+TEST_F(KTabReceiver, ReadBackOfASilentTableLeavesItAndGoesOn) {
     start(K62M20_MODEL);
     ASSERT_TRUE(model->login(PASSWORD));
     sim->setFaults(ktabport::PAT, SimFaults{true});
-    EXPECT_FALSE(model->readCurrentSettings());
+    const Outcome readBack = timed([this] { return model->readCurrentSettings(); });
+    EXPECT_FALSE(readBack.succeeded);
+    EXPECT_EQ(readBack.tookMs, CONFIG_EXCHANGE.ms) << "only the silent table waits";
     EXPECT_EQ(sim->received(ktabport::PAT).size(), 4u);
     EXPECT_FALSE(model->getIndexedParameter(PROGRAM_NUMBER, 0, PENDING).isSet());
     EXPECT_TRUE(model->getIndexedParameter(CA_PROGRAM_NUMBER, 0, PENDING).isSet()) << "later readers still ran";
@@ -205,13 +208,15 @@ TEST_F(KTabReceiverNet, ReadBackOfASilentTableLeavesItAndGoesOn) {
     sim->clearFaults();
     sim->updateTables([](KTabState& state) { state.pat[5] = {6, 600}; });
     model->setIndexedParameter(PROGRAM_NUMBER, 0, "9");
-    EXPECT_FALSE(model->apply(ALL_PARAMETERS));
+    const Outcome refused = applied();
+    EXPECT_FALSE(refused.succeeded);
+    EXPECT_EQ(refused.tookMs, 0) << "refused before anything is sent";
     EXPECT_EQ(sim->received(ktabport::PAT).size(), 4u) << "no PAT write was sent";
     EXPECT_EQ(sim->tables().pat[5].programNumber, 6);
     EXPECT_TRUE(model->isDirty(PROGRAM_NUMBER));
 }
 
-TEST_F(KTabReceiverNet, WritesCarryThePendingTablesAndCommitThem) {
+TEST_F(KTabReceiver, WritesCarryThePendingTablesAndCommitThem) {
     startLoggedIn(K62M20_MODEL);
     // The values of the witness's PID write.
     struct Route {
@@ -285,7 +290,7 @@ TEST_F(KTabReceiverNet, WritesCarryThePendingTablesAndCommitThem) {
     EXPECT_TRUE(sim->datagrams().empty()) << "committed groups are not sent again";
 }
 
-TEST_F(KTabReceiverNet, ForwardAllSurvivesAnUnrelatedPIDWrite) {
+TEST_F(KTabReceiver, ForwardAllSurvivesAnUnrelatedPIDWrite) {
     start(K62M20_MODEL);
     sim->updateTables([](KTabState& state) {
         state.pidRoutes[0] = {0x9FFF, 0x8000};
@@ -305,7 +310,7 @@ TEST_F(KTabReceiverNet, ForwardAllSurvivesAnUnrelatedPIDWrite) {
     EXPECT_EQ(state.pidRoutes[4].pidWord, 0x02BC) << "read back as raw, so sent raw";
 }
 
-TEST_F(KTabReceiverNet, FixedKeysArriveDecipherableAndReadBackAsSent) {
+TEST_F(KTabReceiver, FixedKeysArriveDecipherableAndReadBackAsSent) {
     startLoggedIn(K62M25_MODEL);
     model->setIndexedParameter(FIXED_KEY_PID, 2, "300");
     model->setIndexedParameter(FIXED_KEY_SIGN, 2, "1");
@@ -323,13 +328,15 @@ TEST_F(KTabReceiverNet, FixedKeysArriveDecipherableAndReadBackAsSent) {
     EXPECT_EQ(entry(FIXED_KEY_SIGN, 2), "1");
 }
 
-TEST_F(KTabReceiverNet, ASilentPortCostsFourTriesAndKeepsTheGroupPending) {
+TEST_F(KTabReceiver, ASilentPortCostsFourTriesAndKeepsTheGroupPending) {
     startLoggedIn(K62M20_MODEL);
     sim->setFaults(ktabport::RF, SimFaults{true});
     model->setParameter(SYMBOL_RATE, "30000");
     model->setIndexedParameter(PID, 1, "512");
     model->setParameter(CAM_WATCHDOG_INTERVAL, "45");
-    EXPECT_FALSE(model->apply(ALL_PARAMETERS));
+    const Outcome apply = applied();
+    EXPECT_FALSE(apply.succeeded);
+    EXPECT_EQ(apply.tookMs, CONFIG_EXCHANGE.ms) << "the PID table's acknowledgement costs nothing";
     EXPECT_EQ(sim->received(ktabport::RF).size(), 4u);
     EXPECT_EQ(sim->received(ktabport::PID).size(), 1u) << "the PID table went out before the RF step";
     EXPECT_TRUE(sim->received(ktabport::CAM_WATCHDOG).empty()) << "the first failing step ends the apply";
@@ -339,42 +346,50 @@ TEST_F(KTabReceiverNet, ASilentPortCostsFourTriesAndKeepsTheGroupPending) {
     EXPECT_NE(current(SYMBOL_RATE), "30000");
 }
 
-TEST_F(KTabReceiverNet, AShortReplyIsRetriedAndNeverAcknowledges) {
+TEST_F(KTabReceiver, AShortReplyIsRetriedAndNeverAcknowledges) {
     startLoggedIn(K62M20_MODEL);
     SimFaults shortReply;
     shortReply.truncateBy = 1;
     sim->setFaults(ktabport::RF, shortReply);
     model->setParameter(SYMBOL_RATE, "30000");
-    EXPECT_FALSE(model->apply(ALL_PARAMETERS));
+    const Outcome shortOnly = applied();
+    EXPECT_FALSE(shortOnly.succeeded);
+    EXPECT_EQ(shortOnly.tookMs, 0) << "a short reply ends its try at once";
     EXPECT_EQ(sim->received(ktabport::RF).size(), 4u);
     EXPECT_TRUE(model->isDirty(SYMBOL_RATE));
 
     sim->setFaults(ktabport::RF, SimFaults{false, 1});  // the first answer lost, the next one whole
-    EXPECT_TRUE(model->apply(ALL_PARAMETERS));
+    const Outcome secondTry = applied();
+    EXPECT_TRUE(secondTry.succeeded);
+    EXPECT_EQ(secondTry.tookMs, CONFIG_TRY_MS) << "the lost answer costs one wait";
     EXPECT_EQ(sim->received(ktabport::RF).size(), 6u);
     EXPECT_EQ(current(SYMBOL_RATE), "30000");
 }
 
-TEST_F(KTabReceiverNet, ALateReplyDoesNotAcknowledgeTheNextWrite) {
+TEST_F(KTabReceiver, ALateReplyDoesNotAcknowledgeTheNextWrite) {
     startLoggedIn(K62M20_MODEL);
     SimFaults late;
     late.delayMs = 1300;  // the first answer comes in the second try's wait, the second one after
     sim->setFaults(ktabport::RF, late);
     model->setParameter(SYMBOL_RATE, "30000");
-    ASSERT_TRUE(model->apply(ALL_PARAMETERS));
+    const Outcome acknowledged = applied();
+    ASSERT_TRUE(acknowledged.succeeded);
+    EXPECT_EQ(acknowledged.tookMs, late.delayMs);
     ASSERT_EQ(sim->received(ktabport::RF).size(), 2u);
 
     sim->setFaults(ktabport::RF, SimFaults{true});
-    ASSERT_TRUE(sim->waitForSent(ktabport::RF, 2, 3000));
-    usleep(100 * 1000);  // the second answer now waits on the link's socket
+    net.poll(nullptr, 0, CONFIG_TRY_MS);  // a second's wait: the second answer goes out
+    ASSERT_EQ(sim->sent(ktabport::RF).size(), 2u);
     model->setParameter(SYMBOL_RATE, "31000");
-    EXPECT_FALSE(model->apply(ALL_PARAMETERS));
+    const Outcome refused = applied();
+    EXPECT_FALSE(refused.succeeded);
+    EXPECT_EQ(refused.tookMs, CONFIG_EXCHANGE.ms);
     EXPECT_EQ(sim->received(ktabport::RF).size(), 6u);
     EXPECT_EQ(current(SYMBOL_RATE), "30000");
     EXPECT_TRUE(model->isDirty(SYMBOL_RATE));
 }
 
-TEST_F(KTabReceiverNet, StatusPollTakesOnlyThisReceiversPacket) {
+TEST_F(KTabReceiver, StatusPollTakesOnlyThisReceiversPacket) {
     start(K62M20_MODEL);
     unsigned char packet[STATUS_PACKET_SIZE];
     memset(packet, 0xEE, sizeof packet);
@@ -399,14 +414,16 @@ TEST_F(KTabReceiverNet, StatusPollTakesOnlyThisReceiversPacket) {
          {Fault{"garbage", garbage}, Fault{"423 bytes", shortPacket}, Fault{"426 bytes", longPacket}}) {
         sim->clearDatagrams();
         sim->setFaults(ktabport::STATUS_POLL, fault.faults);
-        EXPECT_FALSE(model->getStatus()) << fault.name;
+        const Outcome poll = timed([this] { return model->getStatus(); });
+        EXPECT_FALSE(poll.succeeded) << fault.name;
+        EXPECT_EQ(poll.tookMs, 0) << fault.name << ": a wrong packet ends its try at once";
         EXPECT_EQ(sim->received(ktabport::STATUS_POLL).size(), 4u) << fault.name;
         EXPECT_EQ(Bytes(model->statusPacket(), model->statusPacket() + STATUS_PACKET_SIZE), before)
             << fault.name << ": a rejected reply never reaches the status buffer";
     }
 }
 
-TEST_F(KTabReceiverNet, AcknowledgedPasswordChangeSignsLaterMessages) {
+TEST_F(KTabReceiver, AcknowledgedPasswordChangeSignsLaterMessages) {
     startLoggedIn(K62M20_MODEL);
     unsigned char key[TRANSPORT_KEY_SIZE];
     ASSERT_TRUE(ReceiverSecrets::transportKey(key));
@@ -420,13 +437,15 @@ TEST_F(KTabReceiverNet, AcknowledgedPasswordChangeSignsLaterMessages) {
     EXPECT_EQ(lastVerdict(ktabport::RF), SimVerdict::ACCEPTED);
 }
 
-TEST_F(KTabReceiverNet, UnacknowledgedPasswordChangeKeepsSigningWithTheOldPassword) {
+TEST_F(KTabReceiver, UnacknowledgedPasswordChangeKeepsSigningWithTheOldPassword) {
     startLoggedIn(K62M20_MODEL);
     unsigned char key[TRANSPORT_KEY_SIZE];
     ASSERT_TRUE(ReceiverSecrets::transportKey(key));
     sim->setFaults(ktabport::SET_PASSWORD, SimFaults{true});
     char password[] = "newpass";
-    EXPECT_FALSE(model->changePassword(password, key));
+    const Outcome change = timed([&] { return model->changePassword(password, key); });
+    EXPECT_FALSE(change.succeeded);
+    EXPECT_EQ(change.tookMs, CONFIG_EXCHANGE.ms);
     EXPECT_EQ(sim->received(ktabport::SET_PASSWORD).size(), 4u);
     EXPECT_EQ(memcmp(m_sec.password, "secret\0\0", 8), 0);
 
@@ -438,7 +457,7 @@ TEST_F(KTabReceiverNet, UnacknowledgedPasswordChangeKeepsSigningWithTheOldPasswo
     EXPECT_EQ(lastVerdict(ktabport::RF), SimVerdict::ACCEPTED);
 }
 
-TEST_F(KTabReceiverNet, TheLoggedInObjectWipesTheCredentialsWhenItGoes) {
+TEST_F(KTabReceiver, TheLoggedInObjectWipesTheCredentialsWhenItGoes) {
     startLoggedIn(K62M20_MODEL);
     ASSERT_NE(memcmp(&m_sec, &NO_CREDENTIALS, sizeof m_sec), 0);
     model->disconnect();
@@ -446,7 +465,7 @@ TEST_F(KTabReceiverNet, TheLoggedInObjectWipesTheCredentialsWhenItGoes) {
     EXPECT_EQ(memcmp(&m_sec, &NO_CREDENTIALS, sizeof m_sec), 0);
 }
 
-TEST_F(KTabReceiverNet, ObjectsThatNeverLoggedInLeaveTheCredentials) {
+TEST_F(KTabReceiver, ObjectsThatNeverLoggedInLeaveTheCredentials) {
     startLoggedIn(K62M20_MODEL);
     const pstruct before = m_sec;
     Bytes packet = sim->statusPacketNow();
@@ -456,7 +475,7 @@ TEST_F(KTabReceiverNet, ObjectsThatNeverLoggedInLeaveTheCredentials) {
     EXPECT_EQ(memcmp(&m_sec, &before, sizeof before), 0);
 }
 
-TEST_F(KTabReceiverNet, ResetIsSentWithTheCommandWord) {
+TEST_F(KTabReceiver, ResetIsSentWithTheCommandWord) {
     startLoggedIn(K62M20_MODEL);
     EXPECT_TRUE(model->reset());
     EXPECT_EQ(sim->tables().resets, 1);
@@ -466,10 +485,9 @@ TEST_F(KTabReceiverNet, ResetIsSentWithTheCommandWord) {
 }
 
 // The receiver answers at its new address only; the link follows it before the new values count.
-TEST_F(KTabReceiverNet, NetworkChangeFollowsTheReceiverToItsNewAddress) {
+TEST_F(KTabReceiver, NetworkChangeFollowsTheReceiverToItsNewAddress) {
     startLoggedIn(K62M20_MODEL);
-    // Taken from the top of the range, where no receiver starts, and held until the move.
-    std::string moved = LoopbackAddressClaim::reserveSpare();
+    const std::string moved = net.freeAddress();
     ASSERT_FALSE(moved.empty());
 
     const std::pair<ReceiverParameter, std::string> network[] = {
@@ -493,14 +511,25 @@ TEST_F(KTabReceiverNet, NetworkChangeFollowsTheReceiverToItsNewAddress) {
     EXPECT_TRUE(model->connected(2000)) << "the link now reaches the new address";
 }
 
-TEST_F(KTabReceiverNet, NetworkChangeWithoutAnswerAtEitherAddressCommitsNothing) {
+// Both addresses stay silent: the check at the old one, and the reopened link's first status
+// and its check at the new one, cost their whole tries.
+TEST_F(KTabReceiver, NetworkChangeWithoutAnswerAtEitherAddressCommitsNothing) {
     startLoggedIn(K62M20_MODEL, false);
-    model->setParameter(RECEIVER_IP, "127.0.0.1");  // no receiver answers there
+    const std::string nobody = "127.0.0.1";  // no receiver answers there
+    model->setParameter(RECEIVER_IP, nobody);
     model->setParameter(SUBNET_MASK, "255.0.0.0");
     model->setParameter(DEFAULT_GATEWAY_IP, "127.0.0.1");
     model->setParameter(UNICAST_STATUS_IP, "0.0.0.0");
     sim->setFaults(ktabport::STATUS_POLL, SimFaults{true});
-    EXPECT_FALSE(model->apply(ALL_PARAMETERS));
+    const Outcome apply = applied();
+    EXPECT_FALSE(apply.succeeded);
+    EXPECT_EQ(apply.tookMs, RECONTACT.ms);
+    EXPECT_EQ(sim->received(ktabport::STATUS_POLL).size(), static_cast<size_t>(TRIES)) << "at the old address";
+    size_t pollsToNobody = 0;
+    for (const ScriptedNetwork::Sent& sent : net.sent()) {
+        pollsToNobody += sent.to == nobody && sent.port == ktabport::STATUS_POLL ? 1 : 0;
+    }
+    EXPECT_EQ(pollsToNobody, static_cast<size_t>(RECONTACT.requests - TRIES)) << "at the new address";
     EXPECT_EQ(lastVerdict(ktabport::NETWORK), SimVerdict::ACCEPTED);
     EXPECT_NE(current(RECEIVER_IP), "127.0.0.1");
     EXPECT_TRUE(model->isDirty(RECEIVER_IP));
