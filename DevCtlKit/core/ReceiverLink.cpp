@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
+#include "DatagramExchange.h"
 #include "NetworkCalls.h"
 #include "Receiver.h"
 #include "SocketWait.h"
@@ -18,43 +18,25 @@
 namespace {
 
 const int DATAGRAM_LIMIT = STATUS_PACKET_SIZE;
-const int EXCHANGE_TRIES = 4;
 const long long MICROS_PER_SECOND = 1000000;
-const long long TRY_WAIT_MICROS = MICROS_PER_SECOND;
 const int STATUS_POLL_TIMEOUT_MS = 2000;
 // The broadcast wait runs while the clock's second count has moved on by no more than this.
 const long long STATUS_WAIT_SECONDS = 1;
 
-// Up to four tries, each one whole send and a wait of up to a second for one datagram of at
-// most `capacity` bytes; a try succeeds when that datagram held at least `needed` bytes, which
-// are then copied to reply (when given). The tries run on a socket of their own, connected where
-// the link's socket is, so that a reply to an earlier exchange, late or repeated, never counts
-// as this one's; a late reply to an earlier try does, as every try sends the same bytes.
+// A configuration exchange: a try is answered by one datagram of at least `needed` of the
+// `capacity` bytes it may hold, which are then copied to reply (when given); anything else
+// ends the try.
 bool exchange(int linkFd, const unsigned char* request, int requestSize, unsigned char* reply, int capacity,
               int needed) {
     if (linkFd < 0 || requestSize < 0 || capacity < 0 || (request == nullptr && requestSize > 0)) {
         return false;
     }
-    UdpSocket own = UdpSocket::connectedLike(linkFd);
-    if (!own.isOpen()) {
-        return false;
-    }
-    std::vector<unsigned char> scratch(static_cast<size_t>(capacity));
-    for (int attempt = 0; attempt < EXCHANGE_TRIES; ++attempt) {
-        ssize_t sent = network().send(own.fd(), request, static_cast<size_t>(requestSize), 0);
-        if (sent != requestSize || !waitReadable(own.fd(), TRY_WAIT_MICROS)) {
-            continue;
-        }
-        ssize_t got = network().recv(own.fd(), scratch.data(), scratch.size(), MSG_DONTWAIT);
-        if (got < 0 || got < needed) {
-            continue;
-        }
-        if (reply != nullptr) {
-            std::copy(scratch.begin(), scratch.begin() + got, reply);
-        }
-        return true;
-    }
-    return false;
+    const size_t room = static_cast<size_t>(capacity);
+    auto holdsNeeded = [room, needed](const unsigned char*, size_t length) {
+        return std::min(length, room) >= static_cast<size_t>(std::max(needed, 0)) ? ReplyVerdict::TAKE
+                                                                                  : ReplyVerdict::END_TRY;
+    };
+    return DatagramExchange::like(linkFd).run(request, static_cast<size_t>(requestSize), holdsNeeded, reply, room) >= 0;
 }
 
 }  // namespace

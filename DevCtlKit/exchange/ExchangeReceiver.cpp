@@ -1,20 +1,14 @@
 #include "ExchangeReceiver.h"
 
-#include <sys/socket.h>
-
 #include <algorithm>
 
-#include "NetworkCalls.h"
-#include "SocketWait.h"
+#include "DatagramExchange.h"
 #include "UdpSocket.h"
 #include "WireFormat.h"
 
 namespace {
 
-const int EXCHANGE_TRIES = 4;
 const long long MICROS_PER_MILLI = 1000;
-// Each try of the login and of a section read waits this long.
-const long long TRY_WAIT_MICROS = 1000 * MICROS_PER_MILLI;
 const int RECONTACT_TIMEOUT_MS = 2000;
 const int PASSWORD_CHARS = 8;
 const size_t DATAGRAM_LIMIT = STATUS_PACKET_SIZE;
@@ -177,20 +171,13 @@ bool ExchangeReceiver::answersOwnSocket(const unsigned char* request, size_t siz
     if (replySize == 0 || replySize > DATAGRAM_LIMIT) {
         return false;
     }
-    // A socket of its own: the login does not depend on the link.
-    UdpSocket link = UdpSocket::connected(getParameter(RECEIVER_IP, CURRENT).asString(), port);
-    unsigned char reply[DATAGRAM_LIMIT];
-    for (int attempt = 0; link.isOpen() && attempt < EXCHANGE_TRIES; ++attempt) {
-        if (network().send(link.fd(), request, size, 0) != static_cast<ssize_t>(size) ||
-            !waitReadable(link.fd(), TRY_WAIT_MICROS)) {
-            continue;
-        }
-        // Only a reply of exactly the expected length is the receiver's yes, as with its status.
-        if (network().recv(link.fd(), reply, sizeof reply, MSG_DONTWAIT) == static_cast<ssize_t>(replySize)) {
-            return true;
-        }
-    }
-    return false;
+    // A socket of its own: the login does not depend on the link. Only a reply of exactly the
+    // expected length is the receiver's yes, as with its status.
+    DatagramExchange login(UdpSocket::connected(getParameter(RECEIVER_IP, CURRENT).asString(), port));
+    auto exactLength = [replySize](const unsigned char*, size_t length) {
+        return length == replySize ? ReplyVerdict::TAKE : ReplyVerdict::END_TRY;
+    };
+    return login.run(request, size, exactLength, nullptr, DATAGRAM_LIMIT) >= 0;
 }
 
 long ExchangeReceiver::receiveAnyReply(int linkFd, const unsigned char* request, size_t size, unsigned char* reply,
@@ -198,19 +185,8 @@ long ExchangeReceiver::receiveAnyReply(int linkFd, const unsigned char* request,
     if (reply == nullptr || capacity == 0) {
         return -1;
     }
-    // A socket of its own, so that no reply to an earlier exchange is taken for this one's.
-    UdpSocket own = UdpSocket::connectedLike(linkFd);
-    for (int attempt = 0; own.isOpen() && attempt < EXCHANGE_TRIES; ++attempt) {
-        if (network().send(own.fd(), request, size, 0) != static_cast<ssize_t>(size) ||
-            !waitReadable(own.fd(), TRY_WAIT_MICROS)) {
-            continue;
-        }
-        ssize_t got = network().recv(own.fd(), reply, capacity, MSG_DONTWAIT);
-        if (got >= 0) {
-            return got;
-        }
-    }
-    return -1;
+    auto anyDatagram = [](const unsigned char*, size_t) { return ReplyVerdict::TAKE; };
+    return DatagramExchange::like(linkFd).run(request, size, anyDatagram, reply, capacity);
 }
 
 bool ExchangeReceiver::carriesOwnIdentity(const StatusPoll& poll, unsigned char* packet) {
@@ -222,27 +198,25 @@ bool ExchangeReceiver::pollExactStatus(const StatusPoll& poll, unsigned char* pa
     if (packet == nullptr || poll.packetSize > DATAGRAM_LIMIT || poll.deviceCodeOffset >= poll.packetSize) {
         return false;
     }
-    // A socket of its own: a late or repeated packet answers only the poll that asked for it.
-    UdpSocket own = UdpSocket::connectedLike(configSocket(poll.portIndex));
+    // Only this receiver's status, of its exact size, with its own MAC and device code. The
+    // decoders take a mutable buffer but only read it.
+    auto ownStatus = [this, &poll](const unsigned char* datagram, size_t length) {
+        bool own = length == poll.packetSize && carriesOwnIdentity(poll, const_cast<unsigned char*>(datagram));
+        return own ? ReplyVerdict::TAKE : ReplyVerdict::END_TRY;
+    };
     unsigned char scratch[DATAGRAM_LIMIT];
-    for (int attempt = 0; own.isOpen() && attempt < EXCHANGE_TRIES; ++attempt) {
-        if (network().send(own.fd(), poll.request, poll.requestSize, 0) != static_cast<ssize_t>(poll.requestSize) ||
-            !waitReadable(own.fd(), timeout * MICROS_PER_MILLI)) {
-            continue;
-        }
-        ssize_t got = network().recv(own.fd(), scratch, sizeof scratch, MSG_DONTWAIT);
-        if (got != static_cast<ssize_t>(poll.packetSize) || !carriesOwnIdentity(poll, scratch)) {
-            continue;
-        }
-        if (packet == m_status_packet) {
-            storeStatusPacket(scratch, poll.packetSize);
-        } else {
-            memcpy(packet, scratch, poll.packetSize);
-            memset(packet + poll.packetSize, 0, DATAGRAM_LIMIT - poll.packetSize);
-        }
-        return true;
+    DatagramExchange statusPoll = DatagramExchange::like(configSocket(poll.portIndex));
+    if (statusPoll.waitPerTry(timeout * MICROS_PER_MILLI)
+            .run(poll.request, poll.requestSize, ownStatus, scratch, sizeof scratch) < 0) {
+        return false;
     }
-    return false;
+    if (packet == m_status_packet) {
+        storeStatusPacket(scratch, poll.packetSize);
+    } else {
+        memcpy(packet, scratch, poll.packetSize);
+        memset(packet + poll.packetSize, 0, DATAGRAM_LIMIT - poll.packetSize);
+    }
+    return true;
 }
 
 bool ExchangeReceiver::answersStatusPoll(int timeout) {

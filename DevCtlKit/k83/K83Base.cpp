@@ -1,25 +1,18 @@
 #include "K83Base.h"
 
-#include <sys/socket.h>
-
 #include <cstring>
 
+#include "DiscoverRequestMSG.h"
 #include "K83Attributes.h"
 #include "K83BusyGuard.h"
 #include "K83ParameterGroups.h"
 #include "K83StatusDecoder.h"
 #include "Keycrypt.h"
-#include "NetworkCalls.h"
-#include "SocketWait.h"
-#include "UdpSocket.h"
 #include "WireFormat.h"
-#include "discovery/DiscoverRequestMSG.h"
 
 namespace {
 
-const int EXCHANGE_TRIES = 4;
 const long long MICROS_PER_MILLI = 1000;
-const long long TRY_WAIT_MICROS = 1000 * MICROS_PER_MILLI;
 const int LOGIN_POLL_TIMEOUT_MS = 2000;
 const size_t MAX_RECEIVE = STATUS_PACKET_SIZE;
 const size_t OPCODE_SIZE = 2;
@@ -68,71 +61,47 @@ uint16_t K83Base::portNumber(ParameterSet set) {
     return number > 0 && number <= UINT16_MAX ? static_cast<uint16_t>(number) : 0;
 }
 
-K83Base::Verdict K83Base::readReply(const unsigned char* datagram, size_t length, const unsigned char* request,
+ReplyVerdict K83Base::readReply(const unsigned char* datagram, size_t length, const unsigned char* request,
                                     size_t replySize) {
     if (length == 0) {
-        return Verdict::END_TRY;
+        return ReplyVerdict::END_TRY;
     }
     bool sized = replySize == 0 || length == replySize;
-    return echoesOpcode(datagram, length, request) && sized ? Verdict::TAKE : Verdict::DISCARD;
+    return echoesOpcode(datagram, length, request) && sized ? ReplyVerdict::TAKE : ReplyVerdict::DISCARD;
 }
 
-K83Base::Verdict K83Base::acknowledgement(const unsigned char* datagram, size_t length, const unsigned char* request,
+ReplyVerdict K83Base::acknowledgement(const unsigned char* datagram, size_t length, const unsigned char* request,
                                           size_t) {
-    return echoesOpcode(datagram, length, request) ? Verdict::TAKE : Verdict::DISCARD;
+    return echoesOpcode(datagram, length, request) ? ReplyVerdict::TAKE : ReplyVerdict::DISCARD;
 }
 
-K83Base::Verdict K83Base::statusReply(const unsigned char* datagram, size_t length, const unsigned char* request,
+ReplyVerdict K83Base::statusReply(const unsigned char* datagram, size_t length, const unsigned char* request,
                                       size_t) {
     // A reply that cannot hold the whole layout is no status, however its first bytes read.
     bool whole = length >= sizeof(K83M39StatusMsg);
-    return whole && echoesOpcode(datagram, length, request) ? Verdict::TAKE : Verdict::DISCARD;
+    return whole && echoesOpcode(datagram, length, request) ? ReplyVerdict::TAKE : ReplyVerdict::DISCARD;
 }
 
-K83Base::Verdict K83Base::identifyReply(const unsigned char* datagram, size_t length, const unsigned char* request,
+ReplyVerdict K83Base::identifyReply(const unsigned char* datagram, size_t length, const unsigned char* request,
                                         size_t) {
     if (length != sizeof(K83M39DiscoveryReplyMSG) || !echoesOpcode(datagram, length, request)) {
-        return Verdict::DISCARD;
+        return ReplyVerdict::DISCARD;
     }
     auto reply = reinterpret_cast<const K83M39DiscoveryReplyMSG*>(datagram);
     bool ours = matches(RECEIVER_MAC, macText(reply->ReceiverMAC), CURRENT) && deviceCodeMatches(datagram);
-    return ours ? Verdict::TAKE : Verdict::DISCARD;
+    return ours ? ReplyVerdict::TAKE : ReplyVerdict::DISCARD;
 }
 
-long K83Base::awaitReply(int fd, long long deadline, Test test, const unsigned char* request, size_t replySize,
-                         unsigned char* into, size_t capacity) {
-    unsigned char look[MAX_RECEIVE];
-    // One deadline for the whole wait: datagrams that are discarded do not buy more time.
-    while (waitReadableUntil(fd, deadline)) {
-        ssize_t seen = network().recv(fd, look, sizeof look, MSG_PEEK | MSG_DONTWAIT);
-        if (seen < 0) {
-            return -1;
-        }
-        Verdict verdict = (this->*test)(look, static_cast<size_t>(seen), request, replySize);
-        if (verdict == Verdict::TAKE) {
-            return network().recv(fd, into, capacity, MSG_DONTWAIT);
-        }
-        network().recv(fd, look, sizeof look, MSG_DONTWAIT);
-        if (verdict == Verdict::END_TRY) {
-            return -1;
-        }
-    }
-    return -1;
+ReplyTest K83Base::testOf(Test test, const unsigned char* request, size_t replySize) {
+    return [this, test, request, replySize](const unsigned char* datagram, size_t length) {
+        return (this->*test)(datagram, length, request, replySize);
+    };
 }
 
 long K83Base::exchange(int linkFd, const unsigned char* request, size_t requestSize, Test test, size_t replySize,
                        unsigned char* into, size_t capacity, long long waitMicros) {
-    UdpSocket own = UdpSocket::connectedLike(linkFd);
-    for (int attempt = 0; own.isOpen() && attempt < EXCHANGE_TRIES; ++attempt) {
-        if (network().send(own.fd(), request, requestSize, 0) != static_cast<ssize_t>(requestSize)) {
-            continue;
-        }
-        long got = awaitReply(own.fd(), monotonicMicros() + waitMicros, test, request, replySize, into, capacity);
-        if (got >= 0) {
-            return got;
-        }
-    }
-    return -1;
+    return DatagramExchange::like(linkFd).waitPerTry(waitMicros).run(request, requestSize,
+                                                                      testOf(test, request, replySize), into, capacity);
 }
 
 bool K83Base::getConfig(int socket_index, unsigned char* request_packet, unsigned char* reply_packet,
@@ -146,7 +115,7 @@ bool K83Base::getConfig(int socket_index, unsigned char* request_packet, unsigne
     size_t replySize = static_cast<size_t>(reply_packet_size);
     size_t capacity = replySize == 0 ? MAX_RECEIVE : replySize;
     return exchange(fd, request_packet, static_cast<size_t>(request_packet_size), &K83Base::readReply, replySize,
-                    reply_packet, capacity, TRY_WAIT_MICROS) >= 0;
+                    reply_packet, capacity, DatagramExchange::TRY_WAIT_MICROS) >= 0;
 }
 
 bool K83Base::sendConfig(int socket_index, unsigned char* packet, int packet_size) {
@@ -157,7 +126,7 @@ bool K83Base::sendConfig(int socket_index, unsigned char* packet, int packet_siz
     K83BusyGuard busy(reply_pending);
     unsigned char scratch[MAX_RECEIVE];
     return exchange(fd, packet, static_cast<size_t>(packet_size), &K83Base::acknowledgement, 0, scratch,
-                    sizeof scratch, TRY_WAIT_MICROS) >= 0;
+                    sizeof scratch, DatagramExchange::TRY_WAIT_MICROS) >= 0;
 }
 
 template <class Request>
@@ -168,7 +137,7 @@ long K83Base::readAnyLength(Request& request, unsigned char* reply, size_t capac
     }
     K83BusyGuard busy(reply_pending);
     sign(request);
-    return exchange(fd, bytesOf(request), sizeof request, &K83Base::readReply, 0, reply, capacity, TRY_WAIT_MICROS);
+    return exchange(fd, bytesOf(request), sizeof request, &K83Base::readReply, 0, reply, capacity, DatagramExchange::TRY_WAIT_MICROS);
 }
 
 template long K83Base::readAnyLength(K83M39GetProgramInfoMSG&, unsigned char*, size_t);
@@ -188,52 +157,45 @@ bool K83Base::pollStatus(unsigned char* packet, int timeout) {
 
 bool K83Base::pollWith(pstruct& creds, unsigned char* packet, int timeout) {
     // A socket of its own: a late or repeated status answers only the poll that asked for it.
-    UdpSocket own = UdpSocket::connectedLike(configSocket(0));
-    const int fd = own.fd();
-    if (packet == nullptr || fd < 0 || timeout < 0) {
+    DatagramExchange poll = DatagramExchange::like(configSocket(0));
+    if (packet == nullptr || !poll.isOpen() || timeout < 0) {
         return false;
     }
     K83BusyGuard busy(reply_pending);
     K83M39RequestMSG request{};
     put16(request.OpCode, K83_OP_STATUS);
-    // A look into a scratch buffer, so that a failed poll leaves the last status as it was.
+    // Into a scratch buffer, so that a failed poll leaves the last status as it was.
     unsigned char scratch[MAX_RECEIVE];
-    for (int attempt = 0; attempt < EXCHANGE_TRIES; ++attempt) {
-        sign(request, creds);
-        if (network().send(fd, &request, sizeof request, 0) != static_cast<ssize_t>(sizeof request)) {
-            continue;
-        }
-        long got = awaitReply(fd, monotonicMicros() + timeout * MICROS_PER_MILLI, &K83Base::statusReply,
-                              bytesOf(request), 0, scratch, sizeof scratch);
-        if (got < 0) {
-            continue;
-        }
-        if (packet == m_status_packet) {
-            storeStatusPacket(scratch, static_cast<size_t>(got));
-        } else {
-            memcpy(packet, scratch, static_cast<size_t>(got));
-            memset(packet + got, 0, MAX_RECEIVE - static_cast<size_t>(got));
-        }
-        return true;
+    long got = poll.waitPerTry(timeout * MICROS_PER_MILLI)
+                   .beforeEachTry([&] { sign(request, creds); })
+                   .run(&request, sizeof request, testOf(&K83Base::statusReply, bytesOf(request), 0), scratch,
+                        sizeof scratch);
+    if (got < 0) {
+        return false;
     }
-    return false;
+    if (packet == m_status_packet) {
+        storeStatusPacket(scratch, static_cast<size_t>(got));
+    } else {
+        memcpy(packet, scratch, static_cast<size_t>(got));
+        memset(packet + got, 0, MAX_RECEIVE - static_cast<size_t>(got));
+    }
+    return true;
 }
 
 bool K83Base::connected(int timeout) {
-    UdpSocket own = UdpSocket::connectedLike(configSocket(0));
-    const int fd = own.fd();
-    if (fd < 0 || timeout < 0) {
+    // One send and one wait, on a socket of its own: a late reply answers no later check.
+    DatagramExchange check = DatagramExchange::like(configSocket(0));
+    if (!check.isOpen() || timeout < 0) {
         return false;
     }
     K83BusyGuard busy(reply_pending);
     DiscoverRequestMSG request;
     buildDiscoverRequest(request);
-    if (network().send(fd, &request, sizeof request, 0) != static_cast<ssize_t>(sizeof request)) {
-        return false;
-    }
     unsigned char reply[MAX_RECEIVE];
-    return awaitReply(fd, monotonicMicros() + timeout * MICROS_PER_MILLI, &K83Base::identifyReply, bytesOf(request),
-                      0, reply, sizeof reply) >= 0;
+    return check.tries(1)
+               .waitPerTry(timeout * MICROS_PER_MILLI)
+               .run(&request, sizeof request, testOf(&K83Base::identifyReply, bytesOf(request), 0), reply,
+                    sizeof reply) >= 0;
 }
 
 bool K83Base::login(std::string password) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DatagramExchange.h"
 #include "ExchangeReceiver.h"
 #include "K83Messages.h"
 #include "ParameterGroup.h"
@@ -140,23 +141,20 @@ protected:
     void buildFromReply(unsigned char* reply);
 
 private:
-    // What a wait makes of one datagram it has looked at.
-    enum class Verdict { TAKE, DISCARD, END_TRY };
-    using Test = Verdict (K83Base::*)(const unsigned char* datagram, size_t length, const unsigned char* request,
-                                      size_t replySize);
+    // A reply test of the family: what a datagram is to the request it answers.
+    using Test = ReplyVerdict (K83Base::*)(const unsigned char* datagram, size_t length, const unsigned char* request,
+                                           size_t replySize);
 
-    // Waits until deadline (monotonicMicros) for a datagram that test takes, discarding the
-    // rest; the taken one is received into into (at most capacity bytes). Its length, or -1.
-    long awaitReply(int fd, long long deadline, Test test, const unsigned char* request, size_t replySize,
-                    unsigned char* into, size_t capacity);
-    // Up to four tries of one send and one wait of waitMicros, on a socket of their own connected
-    // where linkFd is, so that a reply to an earlier exchange (late, or a copy) is never taken.
+    // The tries of one request on the command port, each waiting waitMicros for a reply that
+    // test takes, received into into (at most capacity bytes): its length, or -1.
     long exchange(int linkFd, const unsigned char* request, size_t requestSize, Test test, size_t replySize,
                   unsigned char* into, size_t capacity, long long waitMicros);
-    Verdict readReply(const unsigned char* datagram, size_t length, const unsigned char* request, size_t replySize);
-    Verdict acknowledgement(const unsigned char* datagram, size_t length, const unsigned char* request, size_t);
-    Verdict statusReply(const unsigned char* datagram, size_t length, const unsigned char* request, size_t);
-    Verdict identifyReply(const unsigned char* datagram, size_t length, const unsigned char* request, size_t);
+    ReplyTest testOf(Test test, const unsigned char* request, size_t replySize);
+    ReplyVerdict readReply(const unsigned char* datagram, size_t length, const unsigned char* request,
+                           size_t replySize);
+    ReplyVerdict acknowledgement(const unsigned char* datagram, size_t length, const unsigned char* request, size_t);
+    ReplyVerdict statusReply(const unsigned char* datagram, size_t length, const unsigned char* request, size_t);
+    ReplyVerdict identifyReply(const unsigned char* datagram, size_t length, const unsigned char* request, size_t);
 
     bool pollWith(pstruct& creds, unsigned char* packet, int timeout);
     // A signed request answered with any length that echoes its opcode: the length, or -1.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "MessageRandom.h"
-#include "discovery/DiscoverRequestMSG.h"
+#include "DiscoverRequestMSG.h"
 #include "support/CaseNames.h"
 
 namespace {
