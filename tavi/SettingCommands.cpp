@@ -25,11 +25,6 @@ struct PendingValue {
     bool optional = false;
 };
 
-void refreshStatus() {
-    hdev->getStatus();
-    hdev->updateStatus();
-}
-
 const char* onOff(bool on) {
     return on ? "on" : "off";
 }
@@ -93,10 +88,9 @@ int rejectedStatusPort() {
 
 int setStatusPort(ReceiverParameter p, int port, const char* success, const char* failure) {
     // A model that is polled has no status destination to set.
-    if (!commandPreamble(p)) {
+    if (!refreshedPreamble(p)) {
         return -1;
     }
-    refreshStatus();
     if (!isAutoDetectPort(port)) {
         return rejectedStatusPort();
     }
@@ -206,10 +200,9 @@ int modcodNumber(const char* text) {
 }  // namespace
 
 int rfreq_command(float rfrequency) {
-    if (!commandPreamble()) {
+    if (!refreshedPreamble()) {
         return -1;
     }
-    refreshStatus();
     if (!acceptedFrequency(rfrequency)) {
         return failedWith("\nInvalid frequency specified.  Valid range is 950 to 2150 MHz.");
     }
@@ -222,10 +215,9 @@ int rfreq_command(float rfrequency) {
 }
 
 int sym_command(float symbolRate) {
-    if (!commandPreamble()) {
+    if (!refreshedPreamble()) {
         return -1;
     }
-    refreshStatus();
     bool hasAutomatic = hdev->hasParameter(AUTO_SYMBOL_RATE);
     if (!acceptedSymbolRate(symbolRate, hasAutomatic)) {
         return failedWith("\nInvalid symbol rate specified.  Valid range is 0.128 to 45.0 MSPS.");
@@ -378,10 +370,9 @@ int lnbvoltage_command(const char* vrange) {
 }
 
 int usa_command(const char* unicastAddr) {
-    if (!commandPreamble(UNICAST_STATUS_IP)) {
+    if (!refreshedPreamble(UNICAST_STATUS_IP)) {
         return -1;
     }
-    refreshStatus();
     std::string address = typedAddress(unicastAddr);
     if (address.empty()) {
         return failedWith("Invalid unicast status IP address specified.");
