@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "cli_history.h"
-#include "cli_loop.h"
 #include "cli_shell.h"
 
 namespace {
@@ -49,6 +48,13 @@ void cli_clear_line(char* cmd, int l, int cursor)
     putTimes(' ', l);
     putTimes(BACKSPACE, l);
     memset(cmd, 0, size_t(l));
+}
+
+void show_prompt(cli_def* cli)
+{
+    putText(cli->hostname.c_str());
+    putText(cli->modestring.c_str());
+    putText(cli->promptchar.c_str());
 }
 
 const LineEditor::KeyBinding LineEditor::KEYS[] = {

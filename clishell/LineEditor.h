@@ -9,6 +9,8 @@
 // Erases the displayed line (from the cursor) and empties cmd.
 // REQUIRES: cmd holds at least l characters.
 void cli_clear_line(char* cmd, int l, int cursor);
+// Prints the host name, the mode string and the prompt character on standard output.
+void show_prompt(cli_def* cli);
 
 // The line being typed at the shell prompt: edits it key by key and echoes every change on
 // standard output. Typed characters are always inserted, never overwrite.

@@ -60,13 +60,6 @@ int runLine(cli_def* cli, const std::string& line)
 
 }  // namespace
 
-void show_prompt(cli_def* cli)
-{
-    fputs(cli->hostname.c_str(), stdout);
-    fputs(cli->modestring.c_str(), stdout);
-    fputs(cli->promptchar.c_str(), stdout);
-}
-
 int cli_loop(cli_def* cli)
 {
     loopOK = 1;

@@ -6,7 +6,5 @@
 // Runs the shell on standard input and output until "quit", Ctrl-D on an empty line, a
 // command answering CLI_QUIT, end of input or IDLE_SECONDS without a key; answers 0.
 int cli_loop(cli_def* cli);
-// Prints the host name, the mode string and the prompt character on standard output.
-void show_prompt(cli_def* cli);
 
 #endif

@@ -2,15 +2,12 @@
 
 #include <string>
 
+#include "CommandOutput.h"
 #include "CommandPreamble.h"
 #include "cli_shell.h"
 
 char* wordAt(int argc, char** argv, int i) {
     return argv != nullptr && i >= 0 && i < argc ? argv[i] : nullptr;
-}
-
-void printLine(const char* text) {
-    printf("%s\n", text);
 }
 
 bool answeredUsageRequest(int argc, char** argv, const char* usage) {

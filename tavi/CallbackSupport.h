@@ -15,8 +15,6 @@ const char SHELL_HOST_NAME[] = "TAVI";
 
 // The typed word at position i, or null when there is none.
 char* wordAt(int argc, char** argv, int i);
-// Prints a callback's text as one line on standard output.
-void printLine(const char* text);
 // The usage request: a first word beginning with "?" prints the usage text; answers whether
 // it did.
 bool answeredUsageRequest(int argc, char** argv, const char* usage);

@@ -1,7 +1,6 @@
 #include "Cmdline.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -107,10 +106,6 @@ std::string catArgv(const char* program, int argc, char** argv) {
 }
 
 }  // namespace
-
-void exitOnSwitchError() {
-    exit(1);
-}
 
 void usage() {
     fputs("Invalid switch.  Type tavi -help for a list of valid switches.\n\n ", stderr);

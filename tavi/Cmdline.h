@@ -192,7 +192,4 @@ Cmdline* parseCmdline(int argc, char** argv);
 // Prints the unknown-switch hint on standard error and ends the program with status 1.
 [[noreturn]] void usage();
 
-// Every parser error ends here: exit(1), so atexit handlers (the shell's terminal restore) run.
-[[noreturn]] void exitOnSwitchError();
-
 #endif

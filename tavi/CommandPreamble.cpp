@@ -79,3 +79,16 @@ bool commandPreamble(ReceiverParameter needed) {
     }
     return true;
 }
+
+bool refreshedPreamble(ReceiverParameter needed) {
+    if (!commandPreamble(needed)) {
+        return false;
+    }
+    refreshStatus();
+    return true;
+}
+
+void refreshStatus() {
+    hdev->getStatus();
+    hdev->updateStatus();
+}

@@ -12,6 +12,10 @@ extern bool loggedIn;
 // answers, and, when `needed` is not ALL_PARAMETERS, the model has it. Prints the failing
 // step's message and answers false at the first step that fails.
 bool commandPreamble(ReceiverParameter needed = ALL_PARAMETERS);
+// The preamble, then the status refreshed for the command to read.
+bool refreshedPreamble(ReceiverParameter needed = ALL_PARAMETERS);
+// `getStatus`, then `updateStatus`; neither result is examined.
+void refreshStatus();
 // The first step alone (some commands check their arguments before the link).
 bool checkLoggedIn();
 // The second step alone: `connected(4000)` answers, or, when no link was open to ask over, a

@@ -227,11 +227,10 @@ int setip_command(const char* ipAddrStr, const char* netMaskStr) {
         printf("Invalid receiver IP address or net mask specified.\n");
         return -1;
     }
-    if (!checkLink()) {
+    // The arguments come before the link; the login step, checked again, asks nothing of the receiver.
+    if (!refreshedPreamble()) {
         return -1;
     }
-    hdev->getStatus();
-    hdev->updateStatus();
     bool applied = hdev->setParameter(RECEIVER_IP, canonicalAddress(ipAddrStr)) &&
                    hdev->setParameter(SUBNET_MASK, canonicalAddress(netMaskStr)) && hdev->apply(ALL_PARAMETERS);
     if (!applied) {
@@ -310,8 +309,7 @@ int load_command(const char* fileName) {
         printf("\nError loading configuration from file.\n");
         return -1;
     }
-    hdev->getStatus();
-    hdev->updateStatus();
+    refreshStatus();
     printf("\nConfiguration loaded.\n");
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "ArgumentReaders.h"
 #include "CallbackSupport.h"
+#include "CommandOutput.h"
 #include "SettingCommands.h"
 #include "callbacks.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandOutput.h"
 #include "CommandPreamble.h"
 #include "KeywordMatch.h"
 #include "LoginCommands.h"
@@ -23,20 +24,6 @@ struct PendingValue {
     // A value whose store may be refused without stopping the command.
     bool optional = false;
 };
-
-void printLine(const char* text) {
-    printf("%s\n", text);
-}
-
-int rejected(const char* text) {
-    printLine(text);
-    return -1;
-}
-
-void refreshStatus() {
-    hdev->getStatus();
-    hdev->updateStatus();
-}
 
 const char* onOff(bool on) {
     return on ? "on" : "off";
@@ -101,15 +88,14 @@ int rejectedStatusPort() {
 
 int setStatusPort(ReceiverParameter p, int port, const char* success, const char* failure) {
     // A model that is polled has no status destination to set.
-    if (!commandPreamble(p)) {
+    if (!refreshedPreamble(p)) {
         return -1;
     }
-    refreshStatus();
     if (!isAutoDetectPort(port)) {
         return rejectedStatusPort();
     }
     if (!storeAndApply({{p, std::to_string(port)}})) {
-        return rejected(failure);
+        return failedWith(failure);
     }
     refreshStatus();
     printLine(success);
@@ -123,7 +109,7 @@ int setFlag(ReceiverParameter check, ReceiverParameter p, bool on, const char* s
         return -1;
     }
     if (!storeAndApply({{p, on ? "1" : "0"}})) {
-        return rejected(failure);
+        return failedWith(failure);
     }
     printf(successFormat, onOff(on));
     return 0;
@@ -143,10 +129,10 @@ int setWholeNumber(const NumberSetting& setting, int value) {
         return -1;
     }
     if (value < 0 || value > setting.highest) {
-        return rejected(setting.invalid);
+        return failedWith(setting.invalid);
     }
     if (!storeAndApply({{setting.parameter, std::to_string(value)}})) {
-        return rejected(setting.failure);
+        return failedWith(setting.failure);
     }
     printLine(setting.success);
     return 0;
@@ -214,15 +200,14 @@ int modcodNumber(const char* text) {
 }  // namespace
 
 int rfreq_command(float rfrequency) {
-    if (!commandPreamble()) {
+    if (!refreshedPreamble()) {
         return -1;
     }
-    refreshStatus();
     if (!acceptedFrequency(rfrequency)) {
-        return rejected("\nInvalid frequency specified.  Valid range is 950 to 2150 MHz.");
+        return failedWith("\nInvalid frequency specified.  Valid range is 950 to 2150 MHz.");
     }
     if (!storeAndApply({{LBAND_FREQUENCY, realNumberText(rfrequency)}})) {
-        return rejected("\nReceive frequency configuration failed.");
+        return failedWith("\nReceive frequency configuration failed.");
     }
     refreshStatus();
     printLine("\nReceive frequency set.");
@@ -230,13 +215,12 @@ int rfreq_command(float rfrequency) {
 }
 
 int sym_command(float symbolRate) {
-    if (!commandPreamble()) {
+    if (!refreshedPreamble()) {
         return -1;
     }
-    refreshStatus();
     bool hasAutomatic = hdev->hasParameter(AUTO_SYMBOL_RATE);
     if (!acceptedSymbolRate(symbolRate, hasAutomatic)) {
-        return rejected("\nInvalid symbol rate specified.  Valid range is 0.128 to 45.0 MSPS.");
+        return failedWith("\nInvalid symbol rate specified.  Valid range is 0.128 to 45.0 MSPS.");
     }
     std::vector<PendingValue> values;
     if (symbolRate == 0.0f) {
@@ -249,7 +233,7 @@ int sym_command(float symbolRate) {
         values.push_back({SYMBOL_RATE, realNumberText(symbolRate * 1000.0f)});
     }
     if (!storeAndApply(values)) {
-        return rejected("\nSymbol rate configuration failed.");
+        return failedWith("\nSymbol rate configuration failed.");
     }
     refreshStatus();
     printLine("\nSymbol rate set.");
@@ -262,10 +246,10 @@ int modcod_command(char* modcodValue) {
     }
     int number = modcodValue == nullptr ? -1 : modcodNumber(modcodValue);
     if (number < 0) {
-        return rejected("\nInvalid or unsupported MODCOD specified.");
+        return failedWith("\nInvalid or unsupported MODCOD specified.");
     }
     if (!storeAndApply({{TARGET_MODCOD, std::to_string(number)}})) {
-        return rejected("\nError changing receiver MODCOD.");
+        return failedWith("\nError changing receiver MODCOD.");
     }
     printLine("MODCOD changed successfully.");
     return 0;
@@ -280,15 +264,15 @@ int receivermode_command(const char* recMode) {
     const char* value = keywordValue(recMode, MODES);
     if (value == nullptr && startsWithKeyword(recMode, "AUTO")) {
         if (!hdev->hasParameter(AUTO_DVBS_TYPE)) {
-            return rejected("\nError: Invalid receiver mode specified.  AUTO not supported on this model.");
+            return failedWith("\nError: Invalid receiver mode specified.  AUTO not supported on this model.");
         }
         value = "0";
     }
     if (value == nullptr) {
-        return rejected("\nError: Invalid receiver mode specified.  Must one of DVB-S, \nDVBS, DVB-S2, DVBS2, or AUTO.");
+        return failedWith("\nError: Invalid receiver mode specified.  Must one of DVB-S, \nDVBS, DVB-S2, DVBS2, or AUTO.");
     }
     if (!storeAndApply({{DVB_SIGNAL_TYPE_CONTROL, value}})) {
-        return rejected("\nError changing receiver mode.");
+        return failedWith("\nError changing receiver mode.");
     }
     printLine("Receiver mode changed successfully.");
     return 0;
@@ -301,10 +285,10 @@ int lnbpolarization_command(const char* polarization) {
     static const Keyword POLARIZATIONS[] = {{"vertical", "0"}, {"right", "0"}, {"horizontal", "1"}, {"left", "1"}};
     const char* value = keywordValue(polarization, POLARIZATIONS);
     if (value == nullptr) {
-        return rejected("\nInvalid parameter.  Must specify one of: horizontal, vertical, left or right.");
+        return failedWith("\nInvalid parameter.  Must specify one of: horizontal, vertical, left or right.");
     }
     if (!storeAndApply({{POLARITY, value}})) {
-        return rejected("Error changing LNB polarization.");
+        return failedWith("Error changing LNB polarization.");
     }
     printLine("LNB polarization changed successfully.");
     return 0;
@@ -317,7 +301,7 @@ int igmp_command(const char* indicator) {
     static const Keyword STATES[] = {{"on", "1"}, {"off", "0"}};
     const char* value = keywordValue(indicator, STATES);
     if (value == nullptr || !storeAndApply({{IGMP_ENABLE, value}})) {
-        return rejected("\nIGMP configuration failed.");
+        return failedWith("\nIGMP configuration failed.");
     }
     printLine(value[0] == '1' ? "\nIGMP ON. \a " : "\nIGMP OFF. \a ");
     refreshStatus();
@@ -349,10 +333,10 @@ int lnbtonefreq_command(const char* tf) {
     static const Keyword TONES[] = {{"22KHz", "0"}, {"44KHz", "1"}};
     const char* value = keywordValue(tf, TONES);
     if (value == nullptr) {
-        return rejected("\nInvalid tone frequency given.  Must be 22KHz or 44KHz.");
+        return failedWith("\nInvalid tone frequency given.  Must be 22KHz or 44KHz.");
     }
     if (!storeAndApply({{BAND_SWITCHING_TONE_FREQUENCY, value}})) {
-        return rejected("\nError changing LNB tone frequency.");
+        return failedWith("\nError changing LNB tone frequency.");
     }
     printf("\nLNB tone frequency changed to %s\n", terminalText(tf).c_str());
     return 0;
@@ -376,26 +360,25 @@ int lnbvoltage_command(const char* vrange) {
         }
     }
     if (range == nullptr) {
-        return rejected("\nInvalid voltage range.  Must be one of: 11-15v, 13-18v or 21v");
+        return failedWith("\nInvalid voltage range.  Must be one of: 11-15v, 13-18v or 21v");
     }
     if (!storeAndApply({{HI_VOLTAGE_SWITCH, range->hiVoltage}, {POLARITY_SWITCHING_VOLTAGE, range->polaritySwitching}})) {
-        return rejected("\nError changing LNB voltage range.");
+        return failedWith("\nError changing LNB voltage range.");
     }
     printf("\nLNB voltage range changed to %s.\n", terminalText(vrange).c_str());
     return 0;
 }
 
 int usa_command(const char* unicastAddr) {
-    if (!commandPreamble(UNICAST_STATUS_IP)) {
+    if (!refreshedPreamble(UNICAST_STATUS_IP)) {
         return -1;
     }
-    refreshStatus();
     std::string address = typedAddress(unicastAddr);
     if (address.empty()) {
-        return rejected("Invalid unicast status IP address specified.");
+        return failedWith("Invalid unicast status IP address specified.");
     }
     if (!storeAndApply({{UNICAST_STATUS_IP, address}})) {
-        return rejected("\nUnicast status address configuration failed.\a ");
+        return failedWith("\nUnicast status address configuration failed.\a ");
     }
     printLine("\nUnicast IP address set.\a ");
     return 0;
@@ -408,13 +391,13 @@ int gateway_command(const char* gatewayString) {
     // Tested before the link, so a mistyped address is reported even when the receiver is silent.
     std::string address = typedAddress(gatewayString);
     if (address.empty()) {
-        return rejected("Invalid gateway IP address specified.");
+        return failedWith("Invalid gateway IP address specified.");
     }
     if (!checkLink()) {
         return -1;
     }
     if (!storeAndApply({{DEFAULT_GATEWAY_IP, address}})) {
-        return rejected("\nDefault gateway configuration failed.");
+        return failedWith("\nDefault gateway configuration failed.");
     }
     printLine("\nDefault gateway configuration OK \a ");
     refreshStatus();
@@ -456,10 +439,10 @@ int setGoldCode_command(int goldCode) {
 int forwardall_command(const char* fwdAllSwitch, const char* fNulls, const char* ipAddress, int port) {
     bool on = isKeyword(fwdAllSwitch, "On");
     if (!on && !isKeyword(fwdAllSwitch, "Off")) {
-        return rejected("\nError: First parameter must specify either \"on\" or \"off\".");
+        return failedWith("\nError: First parameter must specify either \"on\" or \"off\".");
     }
     if (fNulls != nullptr && !isKeyword(fNulls, "fwdnulls")) {
-        return rejected("\nError: Option not recognized.");
+        return failedWith("\nError: Option not recognized.");
     }
     int result = forwardall_command(on, fNulls != nullptr, ipAddress, port);
     if (result == 0) {
@@ -475,16 +458,16 @@ int forwardall_command(bool fwdAll, bool fwdNulls, const char* ipAddress, int po
     bool hasFlags = hdev->hasParameter(FORWARD_ALL_FLAG) || hdev->hasParameter(FORWARD_NULLS_FLAG);
     bool hasDestination = hdev->hasParameter(STREAM_DESTINATION_IP) || hdev->hasParameter(STREAM_DESTINATION_PORT);
     if (!hasFlags || !hasDestination) {
-        return rejected("\nCommand not available for this receiver model.");
+        return failedWith("\nCommand not available for this receiver model.");
     }
     std::string address;
     if (fwdAll) {
         address = typedAddress(ipAddress);
         if (address.empty()) {
-            return rejected("\nError: Invalid IP Address.");
+            return failedWith("\nError: Invalid IP Address.");
         }
         if (port < 0 || port > 65535) {
-            return rejected("\nError: Invalid port number specified.");
+            return failedWith("\nError: Invalid port number specified.");
         }
     }
     // The list tables the apply sends must hold what the receiver has.

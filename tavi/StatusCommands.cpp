@@ -38,15 +38,6 @@ long perSecond(ReceiverParameter p) {
     return static_cast<long>(current(p).asLong()) * 2;
 }
 
-bool refreshedPreamble() {
-    if (!commandPreamble()) {
-        return false;
-    }
-    hdev->getStatus();
-    hdev->updateStatus();
-    return true;
-}
-
 void printFirmware(const char* format, ReceiverParameter version, ReceiverParameter revision) {
     printf(format, shown(version).c_str(), shown(revision).c_str());
 }

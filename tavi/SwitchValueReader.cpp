@@ -10,7 +10,6 @@
 #include <cctype>
 #include <new>
 
-#include "Cmdline.h"
 #include "TerminalText.h"
 
 namespace {
@@ -47,6 +46,10 @@ void refuseSwitch(const char* format, ...) {
     vfprintf(stderr, format, args);
     va_end(args);
     exitOnSwitchError();
+}
+
+void exitOnSwitchError() {
+    exit(1);
 }
 
 SwitchValueReader::SwitchValueReader(const char* program, int argc, char** argv)

@@ -42,5 +42,7 @@ private:
 
 // Prints a parser message on standard error and ends the program with status 1.
 [[noreturn]] void refuseSwitch(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Every parser error ends here: exit(1), so atexit handlers (the shell's terminal restore) run.
+[[noreturn]] void exitOnSwitchError();
 
 #endif

@@ -2,6 +2,7 @@
 
 #include "ArgumentReaders.h"
 #include "CallbackSupport.h"
+#include "CommandOutput.h"
 #include "TableCommands.h"
 #include "VideoCommands.h"
 #include "callbacks.h"

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "CommandOutput.h"
 #include "CommandPreamble.h"
 #include "TableSteps.h"
 #include "TerminalText.h"
@@ -129,10 +130,10 @@ int addpidmpe_command(const int* newpid, int newpidCount) {
         bool stored = storeEntry(PID, p, std::to_string(pid)) && storeEntryIfKept(RAW_FORWARD_FLAG, p, rclFalse) &&
                       storeEntryIfKept(DESTINATION_MASK, p, "0");
         if (finishEdit(stored, true)) {
-            printTextLine("PID list saved successfully.");
+            printLine("PID list saved successfully.");
             result = 0;
         } else {
-            printTextLine("\nError saving PID list.");
+            printLine("\nError saving PID list.");
         }
     }
     return result;
@@ -206,7 +207,7 @@ int mappid_command(int pid, const char* ipAddr, int port, bool doApply, LinkChec
     if (!finishEdit(stored, doApply)) {
         return failedWith("\nError mapping PID.");
     }
-    printTextLine("PID mapped successfully.");
+    printLine("PID mapped successfully.");
     return 0;
 }
 
@@ -249,7 +250,7 @@ int unmappid_command(int pid, const char* ipAddr, int port, bool doApply, LinkCh
     if (!finishEdit(stored, doApply)) {
         return failedWith("\nError: Map entry not removed successfully.");
     }
-    printTextLine("Map entry successfully removed.");
+    printLine("Map entry successfully removed.");
     return 0;
 }
 
@@ -275,7 +276,7 @@ int addcam_command(int progNum, bool doApply, LinkCheck link) {
     if (!finishEdit(storeEntry(CA_PROGRAM_NUMBER, i, std::to_string(progNum)), doApply)) {
         return failedWith("\nError adding program number to CAM processing list.");
     }
-    printTextLine("Program number added to CAM processing list.");
+    printLine("Program number added to CAM processing list.");
     return 0;
 }
 
@@ -297,7 +298,7 @@ int delcam_command(int progNum, bool doApply, LinkCheck link) {
     if (!finishEdit(storeEntry(CA_PROGRAM_NUMBER, i, "0"), doApply)) {
         return failedWith("\nError removing program number from CAM processing list.");
     }
-    printTextLine("Program number removed from CAM processing list.");
+    printLine("Program number removed from CAM processing list.");
     return 0;
 }
 
@@ -322,7 +323,7 @@ int addpat_command(int progNum, int pid, bool doApply, LinkCheck link) {
     if (!finishEdit(stored, doApply)) {
         return failedWith("\nError adding program entry to PAT.");
     }
-    printTextLine("Program entry added to PAT");
+    printLine("Program entry added to PAT");
     return 0;
 }
 
@@ -338,7 +339,7 @@ int delpat_command(int progNum, bool doApply, LinkCheck link) {
     if (!finishEdit(storeEntry(PROGRAM_NUMBER, i, "0") && storeEntry(PMT_PID, i, "0"), doApply)) {
         return failedWith("\nError deleting PAT entry.");
     }
-    printTextLine("Program entry deleted from PAT");
+    printLine("Program entry deleted from PAT");
     return 0;
 }
 
@@ -347,7 +348,7 @@ int showpids_command() {
         return -1;
     }
     if (hdev->getParameter(PID_COUNT, CURRENT).asShort() <= 0) {
-        printTextLine("\n\tPacket Stream Identifier (PID) list is empty.");
+        printLine("\n\tPacket Stream Identifier (PID) list is empty.");
         return 0;
     }
     auto inUse = [](int i) { return entryNumber(PID, i, CURRENT) != NULL_PID; };
@@ -363,7 +364,7 @@ int showmap_command() {
     if (!tablePreamble(PID_DESTINATION_IP, Refresh::STATUS, LinkCheck::BY_COMMAND)) {
         return -1;
     }
-    printTextLine("\n\t   Destination\t\t\t\tPIDs\n");
+    printLine("\n\t   Destination\t\t\t\tPIDs\n");
     int size = listSize(SIZE_DESTINATION_LIST);
     for (int d = 0; d < size; ++d) {
         if (entryNumber(PID_DESTINATION_PORT, d, CURRENT) == 0) {
@@ -377,7 +378,7 @@ int showmap_command() {
             }
             line += formatted("%4d\t", pids[k]);
         }
-        printTextLine(line);
+        printLine(line);
     }
     return 0;
 }
@@ -392,12 +393,12 @@ int showcam_command() {
     if (!refreshed(Refresh::STATUS)) {
         return -1;
     }
-    printTextLine("\nConditional Access Module\n");
+    printLine("\nConditional Access Module\n");
     printf("    CAM Card Status: %s\n\n", hdev->getParameter(CAM_STATUS, CURRENT).asString().c_str());
     printf("    Watchdog Interval: %d seconds\n\n",
            static_cast<uint16_t>(hdev->getParameter(CAM_WATCHDOG_INTERVAL, CURRENT).asShort()));
-    printTextLine("    CA Processed\tStatus");
-    printTextLine("      Programs\n");
+    printLine("    CA Processed\tStatus");
+    printLine("      Programs\n");
     printByNumber(SIZE_CA_PROGRAM_LIST, CA_PROGRAM_NUMBER, [](uint16_t number, int entry) {
         return formatted("\t%4d\t\t%s\n", number, entryText(CA_PROGRAM_STATUS, entry, CURRENT).c_str());
     });
@@ -409,8 +410,8 @@ int showpat_command() {
     if (!tablePreamble(SIZE_MINI_PAT_LIST, Refresh::STATUS_AND_READ, LinkCheck::BY_COMMAND)) {
         return -1;
     }
-    printTextLine("\nProgram Association Table Contents:\n");
-    printTextLine("\tProgram\t\t  PMT PID");
+    printLine("\nProgram Association Table Contents:\n");
+    printLine("\tProgram\t\t  PMT PID");
     printByNumber(SIZE_MINI_PAT_LIST, PROGRAM_NUMBER, [](uint16_t number, int entry) {
         return formatted("\t   %d\t\t   %d\n", number, entryNumber(PMT_PID, entry, CURRENT));
     });

@@ -155,15 +155,6 @@ bool validProgramNumber(int progNum) {
     return false;
 }
 
-void printTextLine(const std::string& text) {
-    printf("%s\n", text.c_str());
-}
-
-int failedWith(const std::string& text) {
-    printTextLine(text);
-    return -1;
-}
-
 std::string formatted(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);

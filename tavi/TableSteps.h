@@ -57,9 +57,6 @@ bool finishEdit(bool stored, bool doApply);
 std::string typedAddress(const char* text);
 // A program number an editing command may store; prints why not otherwise.
 bool validProgramNumber(int progNum);
-void printTextLine(const std::string& text);
-// Prints the text as one line; answers -1.
-int failedWith(const std::string& text);
 std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 #endif

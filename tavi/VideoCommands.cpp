@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "CommandOutput.h"
 #include "CommandPreamble.h"
 #include "TableCommands.h"
 #include "TableSteps.h"
@@ -80,7 +81,7 @@ std::string videoLine(const Video& video) {
 
 void printKeyFlag(const char* label, ReceiverParameter flag) {
     printf("%s", label);
-    printTextLine(hdev->getParameter(flag, CURRENT).asFlag() ? "Installed" : "Missing");
+    printLine(hdev->getParameter(flag, CURRENT).asFlag() ? "Installed" : "Missing");
 }
 
 bool validPort(int port) {
@@ -139,12 +140,12 @@ int addvidwiz_command(const char* ipAddr, int port, int pgmNum, bool scrambled, 
     }
     if (failure == nullptr) {
         if (hdev->apply(ALL_PARAMETERS)) {
-            printTextLine("Add Video command processed successfully.");
+            printLine("Add Video command processed successfully.");
             return 0;
         }
         failure = "\nError processing Add Video command.";
     }
-    printTextLine(failure);
+    printLine(failure);
     // Whatever the read-back brings, none of the set-up's stores stays pending.
     discardEdits();
     hdev->updateStatus();
@@ -205,7 +206,7 @@ int showvideo_command() {
     if (!tablePreamble(PID_DESTINATION_IP, Refresh::STATUS, LinkCheck::BY_COMMAND)) {
         return -1;
     }
-    printTextLine("\nProgram\t  Destination\t\t\t PIDs\t\t       CA   Status\n");
+    printLine("\nProgram\t  Destination\t\t\t PIDs\t\t       CA   Status\n");
     for (const Video& video : forwardedVideos()) {
         fputs(videoLine(video).c_str(), stdout);
     }
@@ -239,7 +240,7 @@ int addVProgram_command(int newPgm, const char* ipAddr, int port) {
         if (i >= 0) {
             uint16_t held = entryNumber(VPROGRAM_NUMBER, i, CURRENT);
             if (held == newPgm) {
-                printTextLine("\nProgram is already being forwarded to the given destination.");
+                printLine("\nProgram is already being forwarded to the given destination.");
                 return 0;
             }
             printf("\nDestination is already being used for program %d.\n", held);
@@ -261,7 +262,7 @@ int addVProgram_command(int newPgm, const char* ipAddr, int port) {
     if (!finishEdit(stored, true)) {
         return failedWith("\nError adding program.");
     }
-    printTextLine("Program added successfully.");
+    printLine("Program added successfully.");
     return 0;
 }
 
@@ -298,7 +299,7 @@ int showPrograms_command() {
     if (!tablePreamble(SIZE_VPROGRAM_LIST, Refresh::STATUS, LinkCheck::BY_COMMAND)) {
         return -1;
     }
-    printTextLine("\n\tDestination\t\tProgram\t\tCA Status\n");
+    printLine("\n\tDestination\t\tProgram\t\tCA Status\n");
     int size = listSize(SIZE_VPROGRAM_LIST);
     for (int i = 0; i < size; ++i) {
         uint16_t program = entryNumber(VPROGRAM_NUMBER, i, CURRENT);
@@ -320,7 +321,7 @@ int showGuide_command() {
         return -1;
     }
     hdev->readStreamInfo();
-    printTextLine("\n\t\tProgram Guide Contents\n");
+    printLine("\n\t\tProgram Guide Contents\n");
     int size = listSize(SIZE_PROGRAM_GUIDE);
     for (int i = 0; i < size; ++i) {
         uint16_t program = entryNumber(PROGRAM_GUIDE_PROGRAM_NUMBER, i, PENDING);

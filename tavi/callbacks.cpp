@@ -7,6 +7,7 @@
 
 #include "ArgumentReaders.h"
 #include "CallbackSupport.h"
+#include "CommandOutput.h"
 #include "CommandPreamble.h"
 #include "LoginCommands.h"
 #include "ReceiverList.h"

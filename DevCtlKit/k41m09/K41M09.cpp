@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "AttributeWords.h"
+#include "IdentityFields.h"
 #include "K41M09Models.h"
 #include "K41M09StatusDecoder.h"
 #include "Keycrypt.h"
@@ -17,6 +18,12 @@ const uint16_t NULL_PID = 0x1FFF;
 const uint16_t PID_MASK = 0x1FFF;
 const uint16_t WRITTEN_PID_BIT = 0x2000;
 const uint8_t K41M09_VITERBI_RATE = 8;
+
+// No CAM and no FPGA.
+const IdentityOffsets K41M09_IDENTITY = {
+    offsetof(K41M09StatusMSG, DSPFirmWare), NO_IDENTITY_FIELD, NO_IDENTITY_FIELD, NO_IDENTITY_FIELD, NO_IDENTITY_FIELD,
+    offsetof(K41M09StatusMSG, ReceiverMAC), offsetof(K41M09StatusMSG, MicroFirmWare),
+};
 
 const AttributeWords K41M09_ATTRIBUTES[] = {
     {0x1A13, {DEVICE_TYPE}},
@@ -134,22 +141,7 @@ bool K41M09::setFixedParameters(unsigned char* buffer) {
 }
 
 std::string K41M09::fixedParamFromStatus(ReceiverParameter p, unsigned char* buffer) {
-    if (buffer == nullptr) {
-        return "";
-    }
-    unsigned dsp = buffer[offsetof(K41M09StatusMSG, DSPFirmWare)];
-    switch (p) {
-    case DSP_VERSION:
-        return std::to_string(dsp >> 4);
-    case DSP_REVISION:
-        return std::to_string(dsp & 0x0F);
-    case RF_FIRMWARE_VERSION:
-        return std::to_string(get16(buffer + offsetof(K41M09StatusMSG, MicroFirmWare)));
-    case RECEIVER_MAC:
-        return macText(buffer + offsetof(K41M09StatusMSG, ReceiverMAC));
-    default:
-        return "";
-    }
+    return identityFieldText(p, buffer, K41M09_IDENTITY);
 }
 
 std::string K41M09::dynamicParamFromStatus(ReceiverParameter p, unsigned char* buffer, int) {

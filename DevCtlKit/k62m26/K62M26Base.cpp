@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "AttributeWords.h"
+#include "ProgramGuide.h"
 #include "ReceiverSecrets.h"
 #include "WireFormat.h"
 #include "ktab/K62StatusDecoder.h"
@@ -64,8 +65,8 @@ const ListSpec K62M26_LISTS[] = {
     {VPROGRAM_DESTINATION_IP, K62M26_VIDEO_PROGRAMS, PAIR, false, "0.0.0.0"},
     {VPROGRAM_DESTINATION_PORT, K62M26_VIDEO_PROGRAMS, PAIR, false, "0"},
     {PROGRAM_NAME, K62M26_VIDEO_PROGRAMS, READ_ONLY, false, ""},
-    {PROGRAM_GUIDE_PROGRAM_NUMBER, K62M26_GUIDE_ENTRIES, READ_ONLY, false, ""},
-    {PROGRAM_GUIDE_PROGRAM_NAME, K62M26_GUIDE_ENTRIES, READ_ONLY, false, ""},
+    {PROGRAM_GUIDE_PROGRAM_NUMBER, PROGRAM_GUIDE_ENTRIES, READ_ONLY, false, ""},
+    {PROGRAM_GUIDE_PROGRAM_NAME, PROGRAM_GUIDE_ENTRIES, READ_ONLY, false, ""},
     {CA_SYSTEM_ID, K62M26_VIDEO_PROGRAMS, READ_ONLY, true, ""},
     {CA_PROGRAM_SCRAMBLED_FLAG, K62M26_VIDEO_PROGRAMS, READ_ONLY, true, ""},
     {PMT_PID, K62M26_VIDEO_PROGRAMS, READ_ONLY, false, ""},
@@ -193,7 +194,7 @@ bool K62M26Base::setFixedParameters(unsigned char* buffer) {
         setCurrentParameter(p, fixedParamFromStatus(p, buffer), 0);
     }
     setCurrentParameter(SIZE_VPROGRAM_LIST, std::to_string(K62M26_VIDEO_PROGRAMS), 0);
-    setCurrentParameter(SIZE_PROGRAM_GUIDE, std::to_string(K62M26_GUIDE_ENTRIES), 0);
+    setCurrentParameter(SIZE_PROGRAM_GUIDE, std::to_string(PROGRAM_GUIDE_ENTRIES), 0);
     setCurrentParameter(SIZE_AUDIO_PID_LIST, std::to_string(K62M26_AUDIO_PIDS), 0);
     return true;
 }

@@ -17,10 +17,10 @@ enum K62M26Features : unsigned {
 };
 
 // The K62M26 and K62M27 video receivers: the KTab configuration ports with a message set of
-// their own for up to twelve video programs, their program information and a 300-entry program
-// guide read from the stream's Service Description Table, besides the K62 RF, network, password
-// and reset messages, and a 136-byte status packet (the head of the K62's). A model is a row
-// (K62M26Models.h) with a credentials record of its own.
+// their own for up to twelve video programs, their program information and a program guide
+// (ProgramGuide.h) read from the stream's Service Description Table, besides the K62 RF,
+// network, password and reset messages, and a 136-byte status packet (the head of the K62's).
+// A model is a row (K62M26Models.h) with a credentials record of its own.
 class K62M26Base : public ExchangeReceiver {
 public:
     // REQUIRES: packet holds a whole status packet. One of another device code gives an object

@@ -13,7 +13,6 @@
 
 const int K62M26_VIDEO_PROGRAMS = 12;
 const int K62M26_AUDIO_PIDS = 16;  // per video program
-const int K62M26_GUIDE_ENTRIES = 300;
 const int K62M26_PID_DESTINATIONS = 16;
 
 // The status packet is the first 136 bytes of the K62's, up to its PID routes.

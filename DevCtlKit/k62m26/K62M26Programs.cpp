@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "K62M26Base.h"
+#include "ProgramGuide.h"
 #include "ServiceDescriptionTable.h"
 #include "WireFormat.h"
 
@@ -174,7 +175,7 @@ bool K62M26Base::readProgramNames() {
         get16(reply, static_cast<size_t>(received), offsetof(K62M26SITable, lastSectionNumber), last);
         lastSection = last;
     }
-    for (int i = guideIndex; i < K62M26_GUIDE_ENTRIES; ++i) {
+    for (int i = guideIndex; i < PROGRAM_GUIDE_ENTRIES; ++i) {
         m_lists.storeRead(PROGRAM_GUIDE_PROGRAM_NUMBER, i, "0");
         m_lists.storeRead(PROGRAM_GUIDE_PROGRAM_NAME, i, "");
     }
@@ -196,7 +197,7 @@ int K62M26Base::storeSection(const unsigned char* reply, size_t received, int gu
                 setIndexedParameter(PROGRAM_NAME, k, service.name);
             }
         }
-        if (guideIndex < K62M26_GUIDE_ENTRIES) {
+        if (guideIndex < PROGRAM_GUIDE_ENTRIES) {
             m_lists.storeRead(PROGRAM_GUIDE_PROGRAM_NUMBER, guideIndex, std::to_string(service.serviceId));
             m_lists.storeRead(PROGRAM_GUIDE_PROGRAM_NAME, guideIndex, service.name);
             ++guideIndex;

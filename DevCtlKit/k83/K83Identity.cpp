@@ -2,6 +2,7 @@
 
 #include "K83Base.h"
 
+#include "ProgramGuide.h"
 #include "WireFormat.h"
 
 namespace {
@@ -14,12 +15,12 @@ const size_t STATUS_LEAST_LENGTH = STATUS_DEVICE_CODE_BYTE + 1;
 
 const struct {
     ReceiverParameter parameter;
-    const char* text;
+    int entries;
 } LIST_SIZES[] = {
-    {SIZE_PID_LIST, "16"},         {SIZE_IP_REMAP_LIST, "16"},     {SIZE_CA_PROGRAM_LIST, "16"},
-    {SIZE_DESTINATION_LIST, "16"}, {SIZE_MINI_PAT_LIST, "16"},     {SIZE_FIXED_KEY_LIST, "64"},
-    {SIZE_VPROGRAM_LIST, "16"},    {SIZE_VPROGRAM_PID_LIST, "8"},  {SIZE_PROGRAM_GUIDE, "300"},
-    {SIZE_AUDIO_PID_LIST, "32"},
+    {SIZE_PID_LIST, 16},         {SIZE_IP_REMAP_LIST, 16},    {SIZE_CA_PROGRAM_LIST, 16},
+    {SIZE_DESTINATION_LIST, 16}, {SIZE_MINI_PAT_LIST, 16},    {SIZE_FIXED_KEY_LIST, 64},
+    {SIZE_VPROGRAM_LIST, 16},    {SIZE_VPROGRAM_PID_LIST, 8}, {SIZE_PROGRAM_GUIDE, PROGRAM_GUIDE_ENTRIES},
+    {SIZE_AUDIO_PID_LIST, 32},
 };
 
 const Reply& replyOf(const unsigned char* buffer) {
@@ -79,7 +80,7 @@ bool K83Base::setFixedParameters(unsigned char* buffer) {
     }
     // setCurrentParameter stores only what the model has.
     for (const auto& size : LIST_SIZES) {
-        setCurrentParameter(size.parameter, size.text, 0);
+        setCurrentParameter(size.parameter, std::to_string(size.entries), 0);
     }
     return true;
 }

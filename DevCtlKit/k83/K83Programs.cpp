@@ -8,13 +8,13 @@
 
 #include "K83SdtSection.h"
 #include "NetworkCalls.h"
+#include "ProgramGuide.h"
 #include "SocketWait.h"
 #include "ValueEnums.h"
 #include "WireFormat.h"
 
 namespace {
 
-const int GUIDE_ENTRIES = 300;
 const long long WALK_BUDGET_MICROS = 5 * 1000 * 1000LL;
 const long long SECTION_RETRY_PAUSE_MICROS = 100 * 1000LL;
 const size_t LANGUAGE_CODE_SIZE = sizeof(K83M39LanguageDescriptor::languageCode);
@@ -139,7 +139,7 @@ bool K83Base::readProgramNames() {
         }
         nameServices(section.services);
         for (const DescribedService& service : section.services) {
-            if (guide.size() < GUIDE_ENTRIES) {
+            if (guide.size() < PROGRAM_GUIDE_ENTRIES) {
                 guide.push_back(service);
             }
         }
@@ -147,7 +147,7 @@ bool K83Base::readProgramNames() {
     std::stable_sort(guide.begin(), guide.end(), [](const DescribedService& a, const DescribedService& b) {
         return a.serviceId < b.serviceId;
     });
-    for (int g = 0; g < GUIDE_ENTRIES; ++g) {
+    for (int g = 0; g < PROGRAM_GUIDE_ENTRIES; ++g) {
         bool found = static_cast<size_t>(g) < guide.size();
         m_lists.storeRead(PROGRAM_GUIDE_PROGRAM_NUMBER, g, found ? std::to_string(guide[g].serviceId) : "0");
         m_lists.storeRead(PROGRAM_GUIDE_PROGRAM_NAME, g, found ? guide[g].name : "");

@@ -4,12 +4,12 @@
 #include "K83Base.h"
 
 #include "K83ParameterGroups.h"
+#include "ProgramGuide.h"
 
 namespace {
 
 const int PROGRAMS = 16;
 const int FIXED_KEYS = 64;
-const int GUIDE_ENTRIES = 300;
 const int PROGRAM_PIDS = 8;    // per video program
 const int AUDIO_ENTRIES = 32;  // per video program
 const int MMI_OPTIONS = 254;
@@ -49,9 +49,9 @@ const ListSpec K83_LISTS[] = {
     {VPROGRAM_CAT_FLAG, PROGRAMS, PAIR, true, "0"},
     {VPROGRAM_TDT_FLAG, PROGRAMS, PAIR, true, "0"},
     {PROGRAM_NAME, PROGRAMS, READ_ONLY, false, ""},
-    {PROGRAM_GUIDE_PROGRAM_NUMBER, GUIDE_ENTRIES, READ_ONLY, false, ""},
-    {PROGRAM_GUIDE_PROGRAM_NAME, GUIDE_ENTRIES, READ_ONLY, false, ""},
-    {PROGRAM_GUIDE_PROGRAM_TYPE, GUIDE_ENTRIES, READ_ONLY, true, ""},
+    {PROGRAM_GUIDE_PROGRAM_NUMBER, PROGRAM_GUIDE_ENTRIES, READ_ONLY, false, ""},
+    {PROGRAM_GUIDE_PROGRAM_NAME, PROGRAM_GUIDE_ENTRIES, READ_ONLY, false, ""},
+    {PROGRAM_GUIDE_PROGRAM_TYPE, PROGRAM_GUIDE_ENTRIES, READ_ONLY, true, ""},
     {VPROGRAM_DESTINATION_IP, PROGRAMS, PAIR, false, "0.0.0.0"},
     {VPROGRAM_DESTINATION_PORT, PROGRAMS, PAIR, false, "0"},
     {VPROGRAM_DESTINATION_TTL, PROGRAMS, PAIR, false, "4"},

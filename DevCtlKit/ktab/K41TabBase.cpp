@@ -1,8 +1,8 @@
 #include "K41TabBase.h"
 
+#include "IdentityFields.h"
 #include "K41M12StatusMSG.h"
 #include "K41TabStatusDecoder.h"
-#include "WireFormat.h"
 
 namespace {
 
@@ -24,6 +24,20 @@ const uint8_t K41TAB_VITERBI_RATE = 8;
 // The family's IP-remap table shares its port with the PSI tables.
 const uint16_t K41TAB_IP_REMAP_PORT = PSI_TABLE_PORT;
 
+// One word, MicroFirmWare, reads whole as the RF firmware version and by its bytes as the CAM
+// pair and the FPGA pair, both revisions in the high nibble.
+const size_t FIRMWARE_WORD = offsetof(K41M12StatusMSG, MicroFirmWare);
+const IdentityOffsets K41TAB_IDENTITY = {
+    offsetof(K41M12StatusMSG, DSPFirmWare),
+    FIRMWARE_WORD,
+    FIRMWARE_WORD + 1,
+    FIRMWARE_WORD,
+    FIRMWARE_WORD + 1,
+    offsetof(K41M12StatusMSG, ReceiverMAC),
+    FIRMWARE_WORD,
+    true,
+};
+
 }  // namespace
 
 K41TabBase::K41TabBase() {
@@ -37,29 +51,7 @@ size_t K41TabBase::statusPacketSize() const {
 }
 
 std::string K41TabBase::fixedParamFromStatus(ReceiverParameter p, unsigned char* buffer) {
-    if (buffer == nullptr) {
-        return "";
-    }
-    const unsigned char* firmware = buffer + offsetof(K41M12StatusMSG, MicroFirmWare);
-    unsigned dsp = buffer[offsetof(K41M12StatusMSG, DSPFirmWare)];
-    switch (p) {
-        case DSP_VERSION:
-            return std::to_string(dsp >> 4);
-        case DSP_REVISION:
-            return std::to_string(dsp & 0x0F);
-        case RF_FIRMWARE_VERSION:
-            return std::to_string(get16(firmware));
-        case FPGA_VERSION:
-        case CAM_VERSION:
-            return std::to_string(firmware[0]);
-        case FPGA_REVISION:
-        case CAM_REVISION:
-            return std::to_string(firmware[1] >> 4);
-        case RECEIVER_MAC:
-            return macText(buffer + offsetof(K41M12StatusMSG, ReceiverMAC));
-        default:
-            return "";
-    }
+    return identityFieldText(p, buffer, K41TAB_IDENTITY);
 }
 
 std::string K41TabBase::dynamicParamFromStatus(ReceiverParameter p, unsigned char* buffer, int index) {

@@ -109,6 +109,16 @@ TEST_F(LoginCommandsTest, SetipSendsWhatItChecked) {
     EXPECT_EQ((std::vector<std::string>{"set RECEIVER_IP=10.0.0.5", "set SUBNET_MASK=255.255.255.0"}), events("set"));
 }
 
+TEST_F(LoginCommandsTest, SetipRefreshesTheStatusBeforeItStores) {
+    RecordingReceiver& r = logIn(networkModel());
+    r.applyAnswer = false;
+    r.echoEvents = true;
+    int result = 0;
+    EXPECT_EQ(setip("10.0.0.5", "255.255.255.0", result).rfind(
+                  "<getStatus><updateStatus><set RECEIVER_IP=10.0.0.5><set SUBNET_MASK=255.255.255.0><apply>", 0),
+              0u);
+}
+
 TEST_F(LoginCommandsTest, ARefusedPasswordChangeIsAnError) {
     logIn(networkModel());
     int result = 0;
