@@ -13,6 +13,8 @@
 #include <fstream>
 #include <thread>
 
+#include "support/TaviArguments.h"
+
 extern char** environ;
 
 namespace {
@@ -31,13 +33,7 @@ char processState(pid_t pid) {
 }  // namespace
 
 ShellPty::ShellPty(const std::vector<std::string>& arguments) {
-    std::vector<std::string> words = {"tavi"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) {
-        argv.push_back(&w[0]);
-    }
-    argv.push_back(nullptr);
+    TaviArguments line(arguments);
 
     // The child waits until the parent has read the terminal's settings.
     int go[2];
@@ -53,7 +49,7 @@ ShellPty::ShellPty(const std::vector<std::string>& arguments) {
         close(go[1]);
         char byte;
         if (read(go[0], &byte, 1) == 1) {
-            execve(TAVI_BINARY, argv.data(), environ);
+            execve(TAVI_BINARY, line.argv(), environ);
         }
         _exit(127);
     }

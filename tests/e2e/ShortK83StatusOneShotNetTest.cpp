@@ -11,7 +11,7 @@
 
 #include "SimBytes.h"
 #include "SimulatedK83Receiver.h"
-#include "OneShotFailures.h"
+#include "support/OneShotFailures.h"
 #include "TaviRun.h"
 
 namespace {

@@ -1,10 +1,9 @@
-// The built tavi against a K62 receiver that stops answering, or answers with packets that
-// cannot be its status: every command says "Device is not responding.", the run fails, and
-// it does so after one unanswered round of requests rather than minutes of retries.
+// The built tavi against a K62 receiver that answers with packets that cannot be its status, or
+// with another receiver's: no display takes them, and the run fails. A receiver that stops
+// answering altogether is pinned in process, on the virtual clock (tests/oneshot/).
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -13,106 +12,32 @@
 
 #include "E2ESupport.h"
 #include "ProbeResponder.h"
-#include "SimulatedK62Receiver.h"
 #include "TaviRun.h"
+#include "support/OneShotFailures.h"
+#include "support/SilentK62Receiver.h"
 
 namespace {
 
-const char* const PASSWORD = "secret";
-const std::string NOT_RESPONDING = "\nDevice is not responding.\n";
-const std::string END_OF_RUN = "\n";
-const std::string LOGIN_FAILED = "\nLogin unsuccessful.\n\n";
-// One round of status requests: the tries of one poll.
-const size_t ROUND = 4;
-// The datagrams on the status port that a login takes when all goes well: the probe, the
-// link's first status and the login's own refresh.
-const int LOGIN_STATUS_REQUESTS = 3;
-
-SimFaults silence() {
-    SimFaults faults;
-    faults.silent = true;
-    return faults;
-}
-
-SimFaults longerBy(size_t bytes) {
-    SimFaults faults;
-    faults.extendBy = bytes;
-    return faults;
-}
-
-SimFaults noise() {
-    SimFaults faults;
-    faults.garbage = true;
-    return faults;
-}
+using namespace silentk62;
 
 class SilentReceiverNet : public ::testing::Test {
 protected:
     void SetUp() override {
-        KTabSimConfig config;
-        config.model = KTabSimModel::byName("K62M20");
-        config.password = PASSWORD;
-        sim.reset(new SimulatedK62Receiver(config));
+        sim = receiver();
         ASSERT_TRUE(sim->start()) << sim->error();
         ASSERT_TRUE(factoryBuilds(*sim));
     }
 
-    // From the from-th status request on, the receiver's status replies get faults.
-    void statusFaultsFrom(int from, const SimFaults& faults) {
-        SimFaultWindow window;
-        window.port = ktabport::STATUS_POLL;
-        window.from = from;
-        window.faults = faults;
-        sim->addFaultWindow(window);
-    }
+    void statusFaultsFrom(int from, const SimFaults& faults) { silentk62::statusFaultsFrom(*sim, from, faults); }
 
     TaviResult run(std::vector<std::string> switches) {
-        std::vector<std::string> arguments = {"-ip", sim->address(), "-pw", PASSWORD};
+        std::vector<std::string> arguments = {"-ip", sim->address(), "-pw", silentk62::PASSWORD};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
-        auto start = std::chrono::steady_clock::now();
-        TaviResult result = runTavi(arguments);
-        elapsed = std::chrono::steady_clock::now() - start;
-        return result;
+        return runTavi(arguments);
     }
-
-    double seconds() const { return std::chrono::duration<double>(elapsed).count(); }
 
     std::unique_ptr<SimulatedK62Receiver> sim;
-    std::chrono::steady_clock::duration elapsed{};
 };
-
-// Answers the login, then nothing: no display shows the last values heard as current.
-TEST_F(SilentReceiverNet, DisplaysAfterTheReceiverFellSilentFailTheRun) {
-    statusFaultsFrom(LOGIN_STATUS_REQUESTS + 1, silence());
-    TaviResult result = run({"-shdev", "-xmlstatus"});
-    EXPECT_EQ(result.out, NOT_RESPONDING + END_OF_RUN + NOT_RESPONDING);
-    EXPECT_EQ(result.status, 1);
-}
-
-// Six displays: the first spends one round finding the receiver silent, the others fail at
-// once. Before, each spent two link checks and a reconnect (about five minutes in all).
-TEST_F(SilentReceiverNet, SixDisplaysOfASilentReceiverTakeOneRound) {
-    statusFaultsFrom(LOGIN_STATUS_REQUESTS + 1, silence());
-    TaviResult result = run({"-shlan", "-shsat", "-shtun", "-shlnb", "-shdev", "-shtraf"});
-    std::string expected;
-    for (int display = 0; display < 6; ++display) {
-        expected += NOT_RESPONDING;
-    }
-    EXPECT_EQ(result.out, expected + END_OF_RUN);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(sim->received(ktabport::STATUS_POLL).size(), LOGIN_STATUS_REQUESTS + ROUND);
-    EXPECT_LT(seconds(), 20 + 10) << "one round of four 4-second waits, with room for a busy machine";
-}
-
-// A command whose link check was answered but whose refresh was not has found the receiver
-// silent just as well: the later switches of the run fail at once.
-TEST_F(SilentReceiverNet, ASilentRefreshCountsForTheRestOfTheRun) {
-    statusFaultsFrom(LOGIN_STATUS_REQUESTS + 2, silence());
-    TaviResult result = run({"-shmap", "-xmlstatus"});
-    EXPECT_EQ(result.out, NOT_RESPONDING + END_OF_RUN + NOT_RESPONDING);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(sim->received(ktabport::STATUS_POLL).size(), LOGIN_STATUS_REQUESTS + 1 + ROUND);
-}
 
 // Status replies that no status poll takes: too long for the family (a 426-byte packet with a
 // K62 code), longer than any datagram tavi reads, or noise of the right length (another MAC).
@@ -163,18 +88,6 @@ TEST_F(SilentReceiverNet, ProbeAndLoginTakeOnlyExactReplies) {
     TaviResult loggedIn = run({"-shdev"});
     EXPECT_EQ(loggedIn.out, LOGIN_FAILED);
     EXPECT_EQ(loggedIn.status, 1);
-}
-
-// A receiver that answers the probe and nothing else: one round of status polls at the link,
-// then the login's tries, and no second, longer round.
-TEST_F(SilentReceiverNet, ALoginToAProbeOnlyReceiverEndsWithinOneRound) {
-    statusFaultsFrom(2, silence());
-    sim->setFaults(ktabport::PID, silence());
-    TaviResult result = run({"-shdev"});
-    EXPECT_EQ(result.out, LOGIN_FAILED);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(sim->received(ktabport::STATUS_POLL).size(), 1 + ROUND);
-    EXPECT_LT(seconds(), 13 + 10) << "four 2-second polls and four 1-second login tries, with room";
 }
 
 // An early model is never polled: it stands on the status packet the probe found, so its

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "OneShotFailures.h"
+#include "support/OneShotFailures.h"
 #include "ProbeResponder.h"
 #include "TaviRun.h"
 #include "discovery/ReceiverSearch.h"

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "support/TaviArguments.h"
+
 namespace {
 
 long long nowMs() {
@@ -33,12 +35,7 @@ TaviResult runProgram(const std::string& program, const std::vector<std::string>
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         return result;
     }
-    std::vector<std::string> words = givenWords;
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(&word[0]);
-    }
-    argv.push_back(nullptr);
+    TaviArguments line(givenWords, false);
     char* noArguments[] = {nullptr};
 
     pid_t child = fork();
@@ -50,7 +47,7 @@ TaviResult runProgram(const std::string& program, const std::vector<std::string>
         }
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
-        execvp(program.c_str(), options.emptyArgv ? noArguments : argv.data());
+        execvp(program.c_str(), options.emptyArgv ? noArguments : line.argv());
         _exit(127);
     }
     close(in[0]);

@@ -6,6 +6,7 @@
 
 #include "OneShotRunner.h"
 #include "support/CaseNames.h"
+#include "support/TaviArguments.h"
 
 namespace {
 
@@ -19,14 +20,8 @@ void PrintTo(const FrontEndCase& c, std::ostream* os) {
 }
 
 bool shellFor(const std::vector<std::string>& arguments) {
-    std::vector<std::string> words = {"tavi"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(&word[0]);
-    }
-    argv.push_back(nullptr);
-    return cliMode(static_cast<int>(words.size()), argv.data());
+    TaviArguments line(arguments);
+    return cliMode(line.argc(), line.argv());
 }
 
 class CliModeTest : public ::testing::TestWithParam<FrontEndCase> {};
