@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "InProcessRun.h"
+#include "support/InProcessRun.h"
 #include "support/OnScriptedNetwork.h"
 #include "support/SilentAfterLogin.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "InProcessRun.h"
+#include "support/InProcessRun.h"
 #include "support/OnScriptedNetwork.h"
 #include "support/OneShotFailures.h"
 #include "support/SilentK62Receiver.h"

@@ -1,5 +1,5 @@
-#ifndef TESTS_ONESHOT_INPROCESSRUN_H
-#define TESTS_ONESHOT_INPROCESSRUN_H
+#ifndef TESTS_SUPPORT_INPROCESSRUN_H
+#define TESTS_SUPPORT_INPROCESSRUN_H
 
 // Runs a one-shot tavi command line in this process, as the binary's main would, on the network
 // in use (a scripted one, so that every time-out costs virtual time only): its standard output

@@ -1,4 +1,4 @@
-#include "InProcessRun.h"
+#include "support/InProcessRun.h"
 
 #include <unistd.h>
 
