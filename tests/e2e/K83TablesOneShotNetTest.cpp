@@ -3,8 +3,8 @@
 // and the list the receiver keeps afterwards; on a video-program model and a program-list model
 // the program commands with their list messages and the guide read from a two-section SDT,
 // sorted and named, broadcast names shown safely; the cases a user trips over (a program not in
-// the guide, one not there, a full list, a receiver that refuses the list or falls silent after
-// the login); and a shell session.
+// the guide, one not there, a full list, a receiver that refuses the list); and a shell session.
+// A receiver that falls silent after the login is pinned in process (tests/oneshot/).
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -33,7 +33,6 @@ const char* const PASSWORD = "secret";
 // Every one-shot run prints an empty line of its own between -reboot and -xmlstatus: after the
 // PID switches, before the program switches.
 const std::string END_OF_RUN = "\n";
-const std::string NOT_RESPONDING = "\nDevice is not responding.\n";
 const size_t LIST_MESSAGE_SIZE = 512;
 const size_t SIGNED_BYTES = 490;  // the rest is the random word and the signature
 const uint16_t GENERIC_MPE = 128;
@@ -42,10 +41,6 @@ const uint16_t DATA_STREAM = 131;
 const uint16_t NULL_PID = 8191;
 const uint16_t READ_TTL = 4;  // what a TTL of 0 reads back as, and then goes out as
 const int TRIES = 4;
-// Replies on the command port before a command's own: two polls and the network, RF,
-// remapping and list reads, and on the program models one SDT section.
-const int PID_MODEL_LOGIN_REPLIES = 6;
-const int PROGRAM_MODEL_LOGIN_REPLIES = 7;
 
 const std::string PROGRAMS_HEAD = "\n\tDestination\t\tProgram\t\tCA Status\n\n";
 const std::string GUIDE_HEAD = "\n\t\tProgram Guide Contents\n\n";
@@ -141,15 +136,6 @@ public:
     // What the receiver keeps, in the layout it went out in.
     Bytes keptList() const { return signedListBytes(sim->snapshot().forwarding.entries); }
 
-    // The receiver answers the login, then nothing on its command port.
-    void silentAfter(int loginReplies) {
-        SimFaultWindow window;
-        window.port = sim->commandPort();
-        window.from = loginReplies + 1;
-        window.faults.silent = true;
-        sim->addFaultWindow(window);
-    }
-
     std::unique_ptr<SimulatedK83Receiver> sim;
 };
 
@@ -235,33 +221,6 @@ TEST(K83TablesOneShotNet, AnUnacknowledgedPidListFailsTheCommand) {
         EXPECT_EQ(write, signedListBytes(pidEntries({42, 100})));
     }
     EXPECT_EQ(tables.keptList(), signedListBytes(pidEntries({42})));
-}
-
-struct SilentCase {
-    const char* model;
-    int loginReplies;
-    std::vector<std::string> switches;
-    std::string out;
-};
-
-// A receiver that stops answering after the login: the command's link check finds it silent,
-// so nothing is written and the run ends with status 1.
-TEST(K83TablesOneShotNet, AReceiverSilentAfterTheLoginGetsNoListMessage) {
-    const SilentCase cases[] = {
-        {"K83M35", PID_MODEL_LOGIN_REPLIES, {"-add", "100"}, NOT_RESPONDING + END_OF_RUN},
-        {"K83M41", PROGRAM_MODEL_LOGIN_REPLIES, {"-adddprog", "8"}, END_OF_RUN + NOT_RESPONDING},
-    };
-    for (const SilentCase& c : cases) {
-        SCOPED_TRACE(c.model);
-        K83Tables tables(c.model);
-        ASSERT_TRUE(tables.started()) << tables.sim->error();
-        tables.silentAfter(c.loginReplies);
-        TaviResult result = tables.run(c.switches);
-        EXPECT_EQ(result.out, c.out);
-        EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(tables.listWrites().empty());
-        EXPECT_EQ(tables.sim->snapshot().forwarding.written, 0);
-    }
 }
 
 class K83ProgramsOneShotNet : public ::testing::Test {

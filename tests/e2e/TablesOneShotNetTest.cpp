@@ -70,18 +70,6 @@ public:
         return runTavi(arguments);
     }
 
-    // Replies the receiver sends for a login and a switch that needs no receiver.
-    size_t loginReplies() {
-        sim->clearDatagrams();
-        run({"-fwdall", "on", "239.1.1.1"});
-        size_t replies = 0;
-        for (const SimDatagram& d : sim->datagrams()) {
-            replies += d.direction == SimDirection::SENT ? 1 : 0;
-        }
-        sim->clearDatagrams();
-        return replies;
-    }
-
     std::unique_ptr<Sim> sim;
 };
 
@@ -339,25 +327,6 @@ TEST(TablesOneShotNet, TheK41M09KeepsMPEPIDsWithoutRawFlagsOrMasks) {
     EXPECT_EQ(deleted.out, "\nRemoved pid 100\n\nCommand not available for this receiver model.\n" + END_OF_RUN);
     EXPECT_EQ(sim.snapshot().pidWords[0], FREE_PID_WORD);
     EXPECT_EQ(sim.snapshot().pidWords[1], 0x20C8);
-}
-
-// Silent after the login: the command says so, sends no table message and the run fails.
-TEST(TablesOneShotNet, AReceiverSilentAfterTheLoginGetsNoTableMessage) {
-    K62Run r("K62M20");
-    ASSERT_TRUE(r.started()) << r.sim->error();
-    SimFaultWindow silent;
-    silent.from = static_cast<int>(r.loginReplies()) + 1;
-    silent.faults.silent = true;
-    r.sim->addFaultWindow(silent);
-    TaviResult result = r.run({"-addvid", "239.1.1.1", "5000", "7", "C", "100", "101", "102", "103", "104"});
-    EXPECT_EQ(result.out, "\nDevice is not responding.\n" + END_OF_RUN);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(tableWrites(*r.sim, ktabport::PID).empty());
-    EXPECT_TRUE(tableWrites(*r.sim, ktabport::PAT).empty());
-    // One link test of four tries, whatever the set-up would have called: an unanswered link
-    // test is neither repeated nor followed by a refresh.
-    const size_t LINK_TEST_POLLS = 4;
-    EXPECT_EQ(statusRequests(*r.sim) - r.sim->sent(ktabport::STATUS_POLL).size(), LINK_TEST_POLLS);
 }
 
 }  // namespace
