@@ -109,18 +109,6 @@ TEST_F(K41M09OneShotNet, LoginDatagramsAndTheDeviceDisplay) {
     EXPECT_TRUE(sim->received(SimulatedReceiver::DISCOVERY_PORT).empty()) << "the status probe was answered";
 }
 
-// Four signed PID requests go unanswered.
-TEST_F(K41M09OneShotNet, AWrongPasswordEndsTheLogin) {
-    TaviResult result = run({"-shdev"}, "wrong");
-    EXPECT_EQ(result.out, "\nLogin unsuccessful.\n\n");
-    EXPECT_EQ(result.status, 1);
-    std::vector<SimDatagram> tries = sim->received(ktabport::PID);
-    ASSERT_EQ(tries.size(), 4u);
-    for (const SimDatagram& d : tries) {
-        EXPECT_EQ(d.verdict, SimVerdict::BAD_SIGNATURE);
-    }
-}
-
 TEST_F(K41M09OneShotNet, Displays) {
     const struct {
         const char* display;

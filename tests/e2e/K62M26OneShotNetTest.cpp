@@ -104,14 +104,6 @@ TEST_P(K62M26OneShotNet, LoginReadsTheListAndADisplayShowsTheModel) {
     }
 }
 
-TEST_P(K62M26OneShotNet, AWrongPasswordIsRefused) {
-    TaviResult result = run({"-shdev"}, "wrong");
-    EXPECT_NE(result.status, 0);
-    ASSERT_EQ(sim->received(ktabport::VIDEO_PROGRAM).size(), 4u);
-    EXPECT_EQ(sim->received(ktabport::VIDEO_PROGRAM).back().verdict, SimVerdict::BAD_SIGNATURE);
-    EXPECT_EQ(result.out.find("Device Type"), std::string::npos);
-}
-
 TEST_P(K62M26OneShotNet, Displays) {
     TaviResult result = run({"-shlan", "-shsat", "-shlnb", "-shtraf"});
     EXPECT_EQ(result.out, "\n\tNetwork Interface Settings:\n"

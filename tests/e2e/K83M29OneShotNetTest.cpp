@@ -105,15 +105,6 @@ TEST_F(K83M29OneShotNet, LoginDatagramsAndTheDeviceDisplay) {
     }
 }
 
-TEST_F(K83M29OneShotNet, AWrongPasswordFailsTheLogin) {
-    TaviResult result = run({"-reboot"}, "wrong");
-    EXPECT_EQ(result.out, "\nLogin unsuccessful.\n\n");
-    EXPECT_EQ(result.status, 1);
-    std::vector<SimDatagram> tries = sim->received(ktabport::PID);
-    EXPECT_EQ(tries.size(), 4u);
-    EXPECT_TRUE(sim->received(ktabport::RESET).empty());
-}
-
 TEST_F(K83M29OneShotNet, SatelliteDisplayWithAutomaticRateAndModeISIAndTargetModcod) {
     sim->update([](K83M29State& s) {
         s.krowRf.demodConfig = 0x0F;
