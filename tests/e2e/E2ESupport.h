@@ -5,24 +5,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "Receiver.h"
 #include "SimulatedReceiver.h"
-#include "discovery/ReceiverFactory.h"
+#include "support/FactoryBuilds.h"
 #include "support/MacText.h"
-
-// Whether this build's factory makes a model object of the simulated receiver's model. The
-// end-to-end tests assert it before running the binary, so a model dropped from the factory's
-// table fails as such rather than as output that does not match.
-inline bool factoryBuilds(const SimulatedReceiver& sim) {
-    std::vector<uint8_t> packet = sim.statusPacketNow();
-    std::unique_ptr<Receiver> made(ReceiverFactory::Create(packet.data(), packet.size(), "", 0, true));
-    return made != nullptr;
-}
 
 // The receiver's ports that took a datagram, in the order they came.
 inline std::vector<uint16_t> portsReceived(const SimulatedReceiver& sim) {
