@@ -1,6 +1,6 @@
-// The built tavi against simulated K62M26 and K62M27 video receivers: the search, the login,
-// every display, the XML report and the CSV lines, the settings with their bytes on the wire,
-// the password change, the reboot, and the switches these models lack.
+// The built tavi against simulated K62M26 and K62M27 video receivers: the login, every
+// display, the XML report and the CSV lines, the settings with their bytes on the wire, the
+// password change, the reboot, and the switches these models lack.
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,7 @@
 
 #include "E2ESupport.h"
 #include "LoopbackAddressClaim.h"
-#include "PrivateNetwork.h"
 #include "SimulatedK62M26Receiver.h"
-#include "SimulatedK62Receiver.h"
 #include "TaviRun.h"
 #include "WireFormat.h"
 #include "k62m26/SdtSectionBytes.h"
@@ -379,33 +377,5 @@ INSTANTIATE_TEST_SUITE_P(BothModels, K62M26OneShotNet,
                          ::testing::Values(VideoModel{"K62M26", K62M26SimConfig::K62M26},
                                            VideoModel{"K62M27", K62M26SimConfig::K62M27}),
                          caseNameField);
-
-TEST(K62M26ListNet, TheVideoReceiversAreListedAmongKTabReceivers) {
-    if (!insideTestNamespace()) {
-        GTEST_SKIP() << "broadcasts run only inside the test network namespace";
-    }
-    ASSERT_TRUE(enterPrivateNetwork());
-    K62M26SimConfig video;
-    video.deviceCode = K62M26SimConfig::K62M27;
-    video.mac = MAC;
-    SimulatedK62M26Receiver k62m27(video);
-    ASSERT_TRUE(k62m27.start()) << k62m27.error();
-    KTabSimConfig ktab;
-    ktab.model = KTabSimModel::byName("K62M20");
-    ktab.listenBroadcastDiscovery = true;
-    SimulatedK62Receiver k62m20(ktab);
-    ASSERT_TRUE(k62m20.start()) << k62m20.error();
-    k62m27.startPeriodicStatus("255.255.255.255", 6516, 400);
-    k62m20.startPeriodicStatus("255.255.255.255", 8821, 400);
-
-    TaviResult result = runTavi({"-list"}, TaviRunOptions{"", 40000, false});
-    std::string k62m27Line = "K62M27\tIP address: " + k62m27.address() + "\tMAC: 02-47-19-00-62-26\n";
-    std::string k62m20Line = "K62M20\tIP address: " + k62m20.address() + "\tMAC: " + macOf(k62m20.snapshot().mac) + "\n";
-    // In the order they were heard.
-    EXPECT_TRUE(result.out == k62m27Line + k62m20Line || result.out == k62m20Line + k62m27Line) << result.out;
-    EXPECT_EQ(result.status, 0);
-    // It does not answer discovery: it is heard only by its status.
-    EXPECT_EQ(k62m27.sent(SimulatedReceiver::BROADCAST_DISCOVERY_PORT).size(), 0u);
-}
 
 }  // namespace

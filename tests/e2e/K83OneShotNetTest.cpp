@@ -2,8 +2,7 @@
 // thirteen models: the login's datagrams in order, every display, the XML report through
 // xmllint, both CSV lines, every setting the model has with what reached the receiver (or the
 // text of a model that lacks it), the address change found again, the password change, the
-// reboot and one shell session; a wrong password and a receiver silent on its command port;
-// and the local list of K83, KTab and foreign receivers together.
+// reboot and one shell session; a wrong password and a receiver silent on its command port.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -14,15 +13,12 @@
 #include <fstream>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "E2ESupport.h"
 #include "LoopbackAddressClaim.h"
-#include "PrivateNetwork.h"
 #include "ShellPty.h"
-#include "SimulatedK62Receiver.h"
 #include "SimulatedK83Receiver.h"
 #include "TaviRun.h"
 #include "support/CaseNames.h"
@@ -426,50 +422,6 @@ TEST(K83SilentCommandPortNet, TheLoginEndsAfterFourPolls) {
     for (const SimDatagram& d : sim.received(sim.commandPort())) {
         EXPECT_EQ(d.verdict, SimVerdict::ACCEPTED) << "rightly signed, never answered";
     }
-}
-
-// The search lists K83 receivers by their discovery reply next to KTab ones by their status,
-// and not another maker's.
-TEST(K83ListNet, K83AndKTabReceiversAreListedAndAForeignOneIsNot) {
-    if (!insideTestNamespace()) {
-        GTEST_SKIP() << "broadcasts run only inside the test network namespace";
-    }
-    ASSERT_TRUE(enterPrivateNetwork());
-    std::vector<std::unique_ptr<SimulatedK83Receiver>> k83s;
-    std::vector<std::string> expected;
-    for (const char* model : {"K83M41", "K83M35"}) {
-        K83SimConfig config;
-        config.model = model;
-        config.listenBroadcastDiscovery = true;
-        k83s.push_back(std::make_unique<SimulatedK83Receiver>(config));
-        ASSERT_TRUE(k83s.back()->start()) << k83s.back()->error();
-        expected.push_back(std::string(model) + "\tIP address: " + k83s.back()->address() +
-                           "\tMAC: " + macOf(k83s.back()->snapshot().mac));
-    }
-    KTabSimConfig ktab;
-    ktab.model = KTabSimModel::byName("K62");
-    ktab.listenBroadcastDiscovery = true;
-    SimulatedK62Receiver k62(ktab);
-    ASSERT_TRUE(k62.start()) << k62.error();
-    k62.startPeriodicStatus("255.255.255.255", 6516, 400);
-    expected.push_back("K62\tIP address: " + k62.address() + "\tMAC: " + macOf(k62.snapshot().mac));
-    K83SimConfig foreignConfig;
-    foreignConfig.listenBroadcastDiscovery = true;
-    foreignConfig.mac = SimMac{0x00, 0x1b, 0x21, 0x12, 0x34, 0x56};
-    SimulatedK83Receiver foreign(foreignConfig);
-    ASSERT_TRUE(foreign.start()) << foreign.error();
-
-    TaviResult result = runTavi({"-list"}, TaviRunOptions{"", 40000, false});
-    std::vector<std::string> lines;
-    std::istringstream in(result.out);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    std::sort(lines.begin(), lines.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(lines, expected) << result.out;
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(foreign.received(SimulatedReceiver::BROADCAST_DISCOVERY_PORT).size(), 1u) << "asked, and not listed";
 }
 
 }  // namespace

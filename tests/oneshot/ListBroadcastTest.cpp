@@ -1,0 +1,173 @@
+// -list run in process on the scripted network: who is listed, who was asked, and, on the
+// virtual clock, exactly when each of the search's two phases ends. The fixture also finds
+// every socket of the search closed.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "SimulatedEarlyReceiver.h"
+#include "SimulatedK41M09Receiver.h"
+#include "SimulatedK62M26Receiver.h"
+#include "SimulatedK83Receiver.h"
+#include "support/InProcessRun.h"
+#include "support/ListBroadcast.h"
+#include "support/LocalReceivers.h"
+#include "support/OnScriptedNetwork.h"
+
+namespace {
+
+using namespace listbroadcast;
+
+const long long MILLI = 1000;
+// Here every reply comes at once, and every receiver broadcasts its status at the run's start
+// and every 400 ms after. The discovery phase ends when 5 s after its replies bring nothing
+// more; the status phase ends with the first packet it takes 3 s or more after its last
+// addition, or when 5 s bring nothing.
+const long long NOBODY_MICROS = 10000 * MILLI;  // 5 s of nothing in each phase
+// In every other case the status phase lists someone (a table-protocol receiver's discovery
+// reply is no status packet, and the factory builds such a model only from one): its first
+// packet, at 5.2 s, adds them, so the phase ends with the first packet from 8.2 s on.
+const long long HEARD_BY_STATUS_MICROS = 8400 * MILLI;
+
+class ListBroadcast : public OnScriptedNetwork<> {
+protected:
+    InProcessResult list() { return runInProcess(net, {"-list"}); }
+
+    LocalReceivers receivers{[this](SimulatedReceiver& sim) { return sim.attach(net); }};
+};
+
+// The real run of the binary against these receivers is in tests/e2e/ListBroadcastNetTest.cpp.
+TEST_F(ListBroadcast, ListsEveryMakersReceiverOnce) {
+    std::vector<std::string> expected;
+    ASSERT_NO_FATAL_FAILURE(everyMakersReceivers(receivers, expected));
+    InProcessResult run = list();
+    expectEveryMakersReceiverOnce(expected, receivers, run.out, run.err, run.status);
+    EXPECT_EQ(run.micros, HEARD_BY_STATUS_MICROS);
+}
+
+TEST_F(ListBroadcast, WithNobodyAnsweringSaysSo) {
+    InProcessResult run = list();
+    EXPECT_EQ("No local receivers found.\n", run.out);
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(run.micros, NOBODY_MICROS);
+    // One discovery request, broadcast, and nothing else.
+    ASSERT_EQ(net.sent().size(), 1u);
+    EXPECT_EQ(net.sent()[0].to, "255.255.255.255");
+    EXPECT_EQ(net.sent()[0].port, SimulatedReceiver::BROADCAST_DISCOVERY_PORT);
+    EXPECT_EQ(net.sent()[0].bytes.size(), SimulatedReceiver::DISCOVERY_REQUEST_SIZE);
+}
+
+// Code 118 is the K41M13's second code: the object takes its identity from those packets too, and
+// the search lists the receiver once and ends while it keeps broadcasting.
+TEST_F(ListBroadcast, AReceiverOfTheSecondK41M13CodeIsListedOnce) {
+    const SimMac mac = {0x02, 0x47, 0x19, 0x00, 0x01, 0x18};
+    SimulatedKTabReceiver* sim = receivers.addKTab("K41M13", 8565, &mac, 118);
+    ASSERT_TRUE(factoryBuilds(*sim));
+    InProcessResult run = list();
+    EXPECT_EQ(listedLine(*sim, mac) + "\n", run.out);
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ(run.micros, HEARD_BY_STATUS_MICROS);
+}
+
+// The K41M09 and the five early models answer no discovery request: they are heard on the
+// status ports, among receivers that answer the broadcast.
+TEST_F(ListBroadcast, ListsTheK41M09AndTheEarlyModelsAmongKTabReceivers) {
+    std::vector<std::string> expected;
+    std::vector<SimulatedReceiver*> quiet;
+    auto heard = [&](std::unique_ptr<SimulatedReceiver> sim, const std::string& name, const SimMac& mac,
+                     uint16_t port) {
+        quiet.push_back(receivers.add(std::move(sim), port));
+        expected.push_back(listedLine(name, *quiet.back(), mac));
+    };
+    K41M09SimConfig k41m09;
+    k41m09.mac = SimMac{0x02, 0x47, 0x19, 0x00, 0x55, 0x09};
+    k41m09.listenBroadcastDiscovery = true;
+    heard(std::make_unique<SimulatedK41M09Receiver>(k41m09), "K41M09", *k41m09.mac, 6516);
+    const std::pair<const char*, uint8_t> early[] = {
+        {"K41M06", 52}, {"K41M03", 50}, {"K41M04", 51}, {"W41", 67}, {"W41M08", 68}};
+    const uint16_t ports[] = {8309, 8565, 8821, 9077, 17525};
+    for (size_t i = 0; i < 5; ++i) {
+        EarlySimConfig config;
+        config.deviceCode = early[i].second;
+        config.listenBroadcastDiscovery = true;
+        config.mac = SimMac{0x02, 0x47, 0x19, 0x00, 0xE0, static_cast<uint8_t>(i)};
+        heard(std::make_unique<SimulatedEarlyReceiver>(config), early[i].first, *config.mac, ports[i]);
+    }
+    const SimMac k62mac = {0x02, 0x47, 0x19, 0x00, 0x62, 0x01};
+    expected.push_back(listedLine(*receivers.addKTab("K62", 9333, &k62mac), k62mac));
+    const SimMac k41mac = {0x02, 0x47, 0x19, 0x00, 0x41, 0x07};
+    expected.push_back(listedLine(*receivers.addKTab("K41M07", 18037, &k41mac), k41mac));
+
+    InProcessResult run = list();
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, sortedLines(run.out));
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ(0, run.status);
+    for (const SimulatedReceiver* sim : quiet) {
+        EXPECT_EQ(1u, sim->received(SimulatedReceiver::BROADCAST_DISCOVERY_PORT).size()) << sim->address();
+        EXPECT_TRUE(sim->sent(SimulatedReceiver::BROADCAST_DISCOVERY_PORT).empty()) << sim->address();
+    }
+    EXPECT_EQ(run.micros, HEARD_BY_STATUS_MICROS);
+}
+
+class K62M26List : public ListBroadcast {};
+
+TEST_F(K62M26List, TheVideoReceiversAreListedAmongKTabReceivers) {
+    K62M26SimConfig video;
+    video.deviceCode = K62M26SimConfig::K62M27;
+    video.mac = SimMac{0x02, 0x47, 0x19, 0x00, 0x62, 0x26};
+    SimulatedK62M26Receiver* k62m27 = receivers.add(std::make_unique<SimulatedK62M26Receiver>(video), 6516);
+    SimulatedK62Receiver* k62m20 =
+        receivers.add(std::make_unique<SimulatedK62Receiver>(LocalReceivers::ktabConfig("K62M20")), 8821);
+
+    InProcessResult run = list();
+    std::string k62m27Line = "K62M27\tIP address: " + k62m27->address() + "\tMAC: 02-47-19-00-62-26\n";
+    std::string k62m20Line = listedLine(*k62m20, k62m20->snapshot().mac) + "\n";
+    // In the order they were heard: both by the same pass, which takes its ports in their
+    // table's order, 6516 before 8821.
+    EXPECT_EQ(run.out, k62m27Line + k62m20Line);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+    // It does not answer discovery: it is heard only by its status.
+    EXPECT_EQ(k62m27->sent(SimulatedReceiver::BROADCAST_DISCOVERY_PORT).size(), 0u);
+    EXPECT_EQ(run.micros, HEARD_BY_STATUS_MICROS);
+}
+
+class K83List : public ListBroadcast {};
+
+// The search lists K83 receivers by their discovery reply next to KTab ones by their status,
+// and not another maker's.
+TEST_F(K83List, K83AndKTabReceiversAreListedAndAForeignOneIsNot) {
+    std::vector<std::string> expected;
+    for (const char* model : {"K83M41", "K83M35"}) {
+        K83SimConfig config;
+        config.model = model;
+        config.listenBroadcastDiscovery = true;
+        SimulatedK83Receiver* k83 =
+            receivers.add(std::make_unique<SimulatedK83Receiver>(config), LocalReceivers::NO_STATUS);
+        expected.push_back(listedLine(model, *k83, k83->snapshot().mac));
+    }
+    SimulatedK62Receiver* k62 =
+        receivers.add(std::make_unique<SimulatedK62Receiver>(LocalReceivers::ktabConfig("K62")), 6516);
+    expected.push_back(listedLine(*k62, k62->snapshot().mac));
+    K83SimConfig foreignConfig;
+    foreignConfig.listenBroadcastDiscovery = true;
+    foreignConfig.mac = SimMac{0x00, 0x1b, 0x21, 0x12, 0x34, 0x56};
+    SimulatedK83Receiver* foreign =
+        receivers.add(std::make_unique<SimulatedK83Receiver>(foreignConfig), LocalReceivers::NO_STATUS);
+
+    InProcessResult run = list();
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sortedLines(run.out), expected) << run.out;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(foreign->received(SimulatedReceiver::BROADCAST_DISCOVERY_PORT).size(), 1u) << "asked, and not listed";
+    EXPECT_EQ(run.micros, HEARD_BY_STATUS_MICROS);
+}
+
+}  // namespace
