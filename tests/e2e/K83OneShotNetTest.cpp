@@ -2,7 +2,7 @@
 // thirteen models: the login's datagrams in order, every display, the XML report through
 // xmllint, both CSV lines, every setting the model has with what reached the receiver (or the
 // text of a model that lacks it), the address change found again, the password change, the
-// reboot and one shell session; a wrong password and a receiver silent on its command port.
+// reboot and one shell session. A refused login is pinned in process (tests/oneshot/).
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -392,36 +392,5 @@ TEST_P(K83OneShotNet, ForwardAllSendsTheWholeList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModel, K83OneShotNet, ::testing::ValuesIn(MODELS), caseNameField);
-
-// Four signed polls go unanswered: the login fails.
-TEST(K83OneShotLoginNet, AWrongPasswordEndsTheLogin) {
-    K83SimConfig config;
-    config.password = PASSWORD;
-    SimulatedK83Receiver sim(config);
-    ASSERT_TRUE(sim.start()) << sim.error();
-    TaviResult result = runTavi({"-ip", sim.address(), "-pw", "wrong", "-shdev"});
-    EXPECT_EQ(result.out, "\nLogin unsuccessful.\n\n");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(sim.received(sim.commandPort()).size(), 4u);
-}
-
-// Discovery is answered but the command port stays silent: four polls, then the login fails.
-TEST(K83SilentCommandPortNet, TheLoginEndsAfterFourPolls) {
-    K83SimConfig config;
-    config.model = "K83M39";
-    config.password = PASSWORD;
-    SimulatedK83Receiver sim(config);
-    ASSERT_TRUE(sim.start()) << sim.error();
-    SimFaults silent;
-    silent.silent = true;
-    sim.setFaults(sim.commandPort(), silent);
-    TaviResult result = runTavi({"-ip", sim.address(), "-pw", PASSWORD, "-shdev"});
-    EXPECT_EQ(result.out, "\nLogin unsuccessful.\n\n");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(sim.received(sim.commandPort()).size(), 4u);
-    for (const SimDatagram& d : sim.received(sim.commandPort())) {
-        EXPECT_EQ(d.verdict, SimVerdict::ACCEPTED) << "rightly signed, never answered";
-    }
-}
 
 }  // namespace
