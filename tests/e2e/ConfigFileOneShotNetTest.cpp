@@ -14,6 +14,7 @@
 #include "ConfigFileSupport.h"
 #include "E2ESupport.h"
 #include "KTabWrites.h"
+#include "OneShotTransport.h"
 #include "ShellPty.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62Receiver.h"
@@ -69,7 +70,7 @@ protected:
         } else {
             sim = std::make_unique<SimulatedK62Receiver>(config);
         }
-        EXPECT_TRUE(sim->start()) << sim->error();
+        EXPECT_TRUE(transport.start(*sim)) << sim->error();
         EXPECT_TRUE(factoryBuilds(*sim));
         return sim;
     }
@@ -77,8 +78,16 @@ protected:
     TaviResult run(const SimulatedReceiver& sim, const std::vector<std::string>& switches) {
         std::vector<std::string> arguments = {"-ip", sim.address(), "-pw", PASSWORD};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
-        return runTavi(arguments);
+        return transport.run(arguments);
     }
+
+    OneShotTransport transport;
+};
+
+// The cases that only wait out a receiver's four unanswered tries.
+class ConfigFileInProcess : public ConfigFileNet {
+protected:
+    ConfigFileInProcess() { transport.useScriptedNetwork(); }
 };
 
 // What the load must have put back: a fresh receiver's state with every setting the model's
@@ -259,7 +268,7 @@ TEST_F(ConfigFileNet, ARefusedFileSendsNothingAndLeavesNothingPending) {
     }
 }
 
-TEST_F(ConfigFileNet, ALoadTheReceiverDoesNotTakeIsAFailure) {
+TEST_F(ConfigFileInProcess, ALoadTheReceiverDoesNotTakeIsAFailure) {
     std::unique_ptr<SimulatedKTabReceiver> sim = start("K62M20");
     writeFile(path("k62.xml"), K62_FILE);
     sim->setFaults(ktabport::RF, SimFaults{true});
@@ -269,6 +278,7 @@ TEST_F(ConfigFileNet, ALoadTheReceiverDoesNotTakeIsAFailure) {
     // The four tries of the unanswered RF message, and nothing after them.
     EXPECT_EQ(writePorts(*sim), (std::vector<uint16_t>{ktabport::PID, ktabport::CA_PROGRAM, ktabport::PAT, ktabport::RF,
                                                         ktabport::RF, ktabport::RF, ktabport::RF}));
+    EXPECT_EQ(transport.lastRunMicros(), 4000000) << "four one-second tries, every other exchange answered";
 }
 
 // A load never names a key file, so a file named "0" beside it is never read.
@@ -295,7 +305,7 @@ TEST_F(ConfigFileNet, ALoadWithoutCipherSettingsKeepsTheKey) {
     EXPECT_EQ(sim->tables().cipherKey, key);
 }
 
-TEST_F(ConfigFileNet, ASaveOfValuesNeverReadFailsAndKeepsTheFile) {
+TEST_F(ConfigFileInProcess, ASaveOfValuesNeverReadFailsAndKeepsTheFile) {
     std::unique_ptr<SimulatedKTabReceiver> sim = start("K62M18");
     sim->setFaults(ktabport::PAT, SimFaults{true});
     writeFile(path("old.xml"), "old");
@@ -303,6 +313,7 @@ TEST_F(ConfigFileNet, ASaveOfValuesNeverReadFailsAndKeepsTheFile) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, SAVE_FAILED + END_OF_RUN);
     EXPECT_EQ(readFile(path("old.xml")), "old");
+    EXPECT_EQ(transport.lastRunMicros(), 4000000) << "the PAT read's four one-second tries";
 }
 
 TEST_F(ConfigFileNet, ASaveWithoutAFolderFails) {

@@ -14,6 +14,7 @@
 
 #include "E2ESupport.h"
 #include "LoopbackAddressClaim.h"
+#include "OneShotTransport.h"
 #include "SimulatedK62M26Receiver.h"
 #include "TaviRun.h"
 #include "WireFormat.h"
@@ -67,18 +68,25 @@ protected:
             s.status.totalEthernetPacketsOut = 123456789012ull;
             s.status.totalDvbPacketsAccepted = 5;
         });
-        ASSERT_TRUE(sim->start()) << sim->error();
+        ASSERT_TRUE(transport.start(*sim)) << sim->error();
     }
 
     TaviResult run(std::vector<std::string> switches, const std::string& password = PASSWORD) {
         std::vector<std::string> arguments = {"-ip", sim->address(), "-pw", password};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
         sim->clearDatagrams();
-        return runTavi(arguments);
+        return transport.run(arguments);
     }
     bool k62m27() const { return GetParam().deviceCode == K62M26SimConfig::K62M27; }
 
+    OneShotTransport transport;
     std::unique_ptr<SimulatedK62M26Receiver> sim;
+};
+
+// The cases that only wait out a receiver's unanswered tries.
+class K62M26OneShotInProcess : public K62M26OneShotNet {
+protected:
+    K62M26OneShotInProcess() { transport.useScriptedNetwork(); }
 };
 
 TEST_P(K62M26OneShotNet, LoginReadsTheListAndADisplayShowsTheModel) {
@@ -220,7 +228,7 @@ TEST_P(K62M26OneShotNet, AutomaticModeAndMissingSettingsAreRefused) {
     EXPECT_TRUE(sim->received(ktabport::RF).empty());
 }
 
-TEST_P(K62M26OneShotNet, PasswordChangeAndReboot) {
+TEST_P(K62M26OneShotInProcess, PasswordChangeAndReboot) {
     TaviResult result = run({"-setpassword", "newpass", "-reboot"});
     EXPECT_EQ(result.out, "\nPassword changed successfully.\n\nReceiver reboot is complete.\n" + END_OF_RUN);
     EXPECT_EQ(result.status, 0);
@@ -234,6 +242,7 @@ TEST_P(K62M26OneShotNet, PasswordChangeAndReboot) {
     EXPECT_EQ(result.out, "\n\aError changing password.\n" + END_OF_RUN);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(sim->received(ktabport::SET_PASSWORD).size(), 4u);
+    EXPECT_EQ(transport.lastRunMicros(), 4000000) << "four one-second tries";
 }
 
 TEST_P(K62M26OneShotNet, SetipMovesTheReceiverAndRunsNothingElse) {
@@ -373,9 +382,9 @@ TEST_P(K62M26OneShotNet, TheWholeStreamIsSavedWithItsDestination) {
     std::remove(file.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(BothModels, K62M26OneShotNet,
-                         ::testing::Values(VideoModel{"K62M26", K62M26SimConfig::K62M26},
-                                           VideoModel{"K62M27", K62M26SimConfig::K62M27}),
-                         caseNameField);
+const VideoModel VIDEO_MODELS[] = {{"K62M26", K62M26SimConfig::K62M26}, {"K62M27", K62M26SimConfig::K62M27}};
+
+INSTANTIATE_TEST_SUITE_P(BothModels, K62M26OneShotNet, ::testing::ValuesIn(VIDEO_MODELS), caseNameField);
+INSTANTIATE_TEST_SUITE_P(BothModels, K62M26OneShotInProcess, ::testing::ValuesIn(VIDEO_MODELS), caseNameField);
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "ConfigFileSupport.h"
 #include "E2ESupport.h"
 #include "K83SimLayout.h"
+#include "OneShotTransport.h"
 #include "SimBytes.h"
 #include "SimulatedK83M29Receiver.h"
 #include "SimulatedK83Receiver.h"
@@ -121,7 +122,7 @@ protected:
         config.password = PASSWORD;
         config.address = address;
         auto sim = std::make_unique<SimulatedK83Receiver>(config);
-        EXPECT_TRUE(sim->start()) << sim->error();
+        EXPECT_TRUE(transport.start(*sim)) << sim->error();
         return sim;
     }
 
@@ -130,7 +131,7 @@ protected:
         config.password = PASSWORD;
         config.address = address;
         auto sim = std::make_unique<SimulatedK83M29Receiver>(config);
-        EXPECT_TRUE(sim->start()) << sim->error();
+        EXPECT_TRUE(transport.start(*sim)) << sim->error();
         EXPECT_TRUE(factoryBuilds(*sim));
         return sim;
     }
@@ -139,7 +140,7 @@ protected:
         std::vector<std::string> arguments = {"-ip", sim.address(), "-pw", PASSWORD};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
         sim.clearDatagrams();
-        return runTavi(arguments);
+        return transport.run(arguments);
     }
 
     // Saves a receiver that start(address) made and fill filled, loads the file into a fresh
@@ -178,7 +179,14 @@ protected:
 
     Bytes loaded(uint16_t opcode, size_t length) const { return theMessage(loadDatagrams, opcode, length); }
 
+    OneShotTransport transport;
     std::vector<SimDatagram> loadDatagrams;
+};
+
+// The cases that only wait out a receiver's unanswered tries.
+class K83ConfigFileInProcess : public K83ConfigFileNet {
+protected:
+    K83ConfigFileInProcess() { transport.useScriptedNetwork(); }
 };
 
 // A video program with its flags, destination and audio PIDs; a data program; a generic MPE
@@ -456,7 +464,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, K83ForeignEntriesNet,
 
 // A list message the receiver does not take ends the load after its four tries: the load fails,
 // and neither the RF, the remapping nor the network message follows it.
-TEST_F(K83ConfigFileNet, AListTheReceiverDoesNotTakeFailsTheLoadAndNothingFollows) {
+TEST_F(K83ConfigFileInProcess, AListTheReceiverDoesNotTakeFailsTheLoadAndNothingFollows) {
     std::unique_ptr<SimulatedK83Receiver> sim = start("K83M41");
     sim->update([](K83SimState& s) { s.forwarding.refused = true; });
     writeFile(path("programs.xml"), configFile("K83M41_CONFIG", SAME_NETWORK, PROGRAM_STREAM));
@@ -468,6 +476,7 @@ TEST_F(K83ConfigFileNet, AListTheReceiverDoesNotTakeFailsTheLoadAndNothingFollow
     for (uint16_t opcode : {k83op::RF_CONFIG, k83op::IP_REMAP, k83op::NET_CONFIG}) {
         EXPECT_TRUE(messagesWith(datagrams, opcode).empty()) << std::hex << opcode;
     }
+    EXPECT_EQ(transport.lastRunMicros(), 500000 + 4000000) << "the KTab probe's half second, then the list's four one-second tries";
 }
 
 // A file of the other model group is refused before anything is read, and nothing of it or of

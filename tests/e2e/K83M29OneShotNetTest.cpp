@@ -14,6 +14,7 @@
 
 #include "E2ESupport.h"
 #include "LoopbackAddressClaim.h"
+#include "OneShotTransport.h"
 #include "ShellPty.h"
 #include "SimulatedK83M29Receiver.h"
 #include "TaviRun.h"
@@ -40,7 +41,7 @@ protected:
             s.krowRf.goldCode = 9750;
             s.streamDestination = {{239, 1, 1, 1}, 5000};
         });
-        ASSERT_TRUE(sim->start()) << sim->error();
+        ASSERT_TRUE(transport.start(*sim)) << sim->error();
         ASSERT_TRUE(factoryBuilds(*sim));
     }
 
@@ -48,7 +49,7 @@ protected:
         std::vector<std::string> arguments = {"-ip", sim->address(), "-pw", password};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
         sim->clearDatagrams();
-        return runTavi(arguments);
+        return transport.run(arguments);
     }
 
     // The one RF message of the last run.
@@ -64,7 +65,14 @@ protected:
 
     std::string mac() const { return macOf(sim->snapshot().mac); }
 
+    OneShotTransport transport;
     std::unique_ptr<SimulatedK83M29Receiver> sim;
+};
+
+// The cases that only wait out a receiver's unanswered tries.
+class K83M29OneShotInProcess : public K83M29OneShotNet {
+protected:
+    K83M29OneShotInProcess() { transport.useScriptedNetwork(); }
 };
 
 Bytes slice(const Bytes& bytes, size_t offset, size_t count) {
@@ -273,12 +281,13 @@ TEST_F(K83M29OneShotNet, ForwardAllOnThenOffKeepsTheDestination) {
 }
 
 // A receiver that takes no RF message costs four tries a second apart, then the failure text.
-TEST_F(K83M29OneShotNet, SilentRFPortFailsTheSettingAfterFourTries) {
+TEST_F(K83M29OneShotInProcess, SilentRFPortFailsTheSettingAfterFourTries) {
     sim->setFaults(ktabport::RF, SimFaults{true});
     TaviResult result = run({"-modcod", "3/4", "qpsk"});
     EXPECT_EQ(result.out, "\n\nError changing receiver MODCOD.\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(sim->received(ktabport::RF).size(), 4u);
+    EXPECT_EQ(transport.lastRunMicros(), 4000000) << "four one-second tries";
 }
 
 // The PID list has 16 entries, every one MPE, sent in one message that keeps the streaming
@@ -315,7 +324,7 @@ TEST_F(K83M29OneShotNet, SetipMovesTheReceiver) {
     EXPECT_EQ(sim->snapshot().network.subnetMask, (SimAddress{255, 255, 0, 0}));
 }
 
-TEST_F(K83M29OneShotNet, SetpasswordThenRebootWithTheNewOne) {
+TEST_F(K83M29OneShotInProcess, SetpasswordThenRebootWithTheNewOne) {
     TaviResult change = run({"-setpassword", "newpass"});
     EXPECT_EQ(change.out, "\nPassword changed successfully.\n\n");
     EXPECT_EQ(sim->snapshot().password, "newpass");

@@ -18,6 +18,7 @@
 #include "E2ESupport.h"
 #include "K83SimLayout.h"
 #include "K83SimSdt.h"
+#include "OneShotTransport.h"
 #include "ShellPty.h"
 #include "SimBytes.h"
 #include "SimulatedK83Receiver.h"
@@ -41,6 +42,9 @@ const uint16_t DATA_STREAM = 131;
 const uint16_t NULL_PID = 8191;
 const uint16_t READ_TTL = 4;  // what a TTL of 0 reads back as, and then goes out as
 const int TRIES = 4;
+// A run whose list message goes unacknowledged: the KTab probe's half second, which a K83 does
+// not answer, then the list's four one-second tries.
+const long long LIST_TRIES_MICROS = 500000 + 4000000;
 
 const std::string PROGRAMS_HEAD = "\n\tDestination\t\tProgram\t\tCA Status\n\n";
 const std::string GUIDE_HEAD = "\n\t\tProgram Guide Contents\n\n";
@@ -91,22 +95,29 @@ std::string guideLine(const std::string& number, const std::string& name) {
     return number + "\t" + name + std::string(name.size() < 40 ? 40 - name.size() : 0, ' ') + "\t\n";
 }
 
+// How a case runs tavi: the binary on loopback, or, for a case that only waits out a receiver's
+// unanswered tries, the program in process on a scripted network.
+enum class RunBy { BINARY, IN_PROCESS };
+
 class K83Tables {
 public:
-    explicit K83Tables(const std::string& model) {
+    explicit K83Tables(const std::string& model, RunBy runBy = RunBy::BINARY) {
+        if (runBy == RunBy::IN_PROCESS) {
+            transport.useScriptedNetwork();
+        }
         K83SimConfig config;
         config.model = model;
         config.password = PASSWORD;
         sim = std::make_unique<SimulatedK83Receiver>(config);
     }
 
-    bool started() { return sim->start(); }
+    bool started() { return transport.start(*sim); }
 
     TaviResult run(const std::vector<std::string>& switches) {
         std::vector<std::string> arguments = {"-ip", sim->address(), "-pw", PASSWORD};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
         sim->clearDatagrams();
-        return runTavi(arguments);
+        return transport.run(arguments);
     }
 
     // The list messages of the last run, each checked whole: 512 bytes and rightly signed.
@@ -136,6 +147,10 @@ public:
     // What the receiver keeps, in the layout it went out in.
     Bytes keptList() const { return signedListBytes(sim->snapshot().forwarding.entries); }
 
+    // What the last run took on the virtual clock.
+    long long lastRunMicros() const { return transport.lastRunMicros(); }
+
+    OneShotTransport transport;
     std::unique_ptr<SimulatedK83Receiver> sim;
 };
 
@@ -205,8 +220,8 @@ INSTANTIATE_TEST_SUITE_P(PidListModels, K83PidListOneShotNet, ::testing::Values(
 
 // The list message goes unacknowledged through its four tries: the failure text, and the
 // receiver's list as it was.
-TEST(K83TablesOneShotNet, AnUnacknowledgedPidListFailsTheCommand) {
-    K83Tables tables("K83M34");
+TEST(K83TablesInProcess, AnUnacknowledgedPidListFailsTheCommand) {
+    K83Tables tables("K83M34", RunBy::IN_PROCESS);
     ASSERT_TRUE(tables.started()) << tables.sim->error();
     tables.sim->update([](K83SimState& s) {
         s.forwarding.entries = pidEntries({42});
@@ -221,12 +236,13 @@ TEST(K83TablesOneShotNet, AnUnacknowledgedPidListFailsTheCommand) {
         EXPECT_EQ(write, signedListBytes(pidEntries({42, 100})));
     }
     EXPECT_EQ(tables.keptList(), signedListBytes(pidEntries({42})));
+    EXPECT_EQ(tables.lastRunMicros(), LIST_TRIES_MICROS);
 }
 
 class K83ProgramsOneShotNet : public ::testing::Test {
 protected:
     void SetUp() override {
-        tables = std::make_unique<K83Tables>("K83M41");
+        tables = std::make_unique<K83Tables>("K83M41", runBy);
         ASSERT_TRUE(tables->started()) << tables->sim->error();
         tables->sim->update([](K83SimState& s) {
             s.sdt = {K83SimSdt::section(0, 1, {{8, 1, "P", "Eight", false}}),
@@ -234,7 +250,13 @@ protected:
         });
     }
 
+    RunBy runBy = RunBy::BINARY;
     std::unique_ptr<K83Tables> tables;
+};
+
+class K83ProgramsInProcess : public K83ProgramsOneShotNet {
+protected:
+    K83ProgramsInProcess() { runBy = RunBy::IN_PROCESS; }
 };
 
 TEST_F(K83ProgramsOneShotNet, ProgramsAreAddedShownAndRemovedOneListMessageEach) {
@@ -335,7 +357,7 @@ TEST_F(K83ProgramsOneShotNet, AFullListTakesNoProgram) {
     EXPECT_EQ(tables->keptList(), signedListBytes(full));
 }
 
-TEST_F(K83ProgramsOneShotNet, AnUnacknowledgedProgramListFailsTheCommand) {
+TEST_F(K83ProgramsInProcess, AnUnacknowledgedProgramListFailsTheCommand) {
     tables->sim->update([](K83SimState& s) { s.forwarding.refused = true; });
     TaviResult result = tables->run({"-adddprog", "8"});
     EXPECT_EQ(result.out, END_OF_RUN + "\nError adding program.\n");
@@ -344,6 +366,7 @@ TEST_F(K83ProgramsOneShotNet, AnUnacknowledgedProgramListFailsTheCommand) {
     ASSERT_EQ(writes.size(), static_cast<size_t>(TRIES));
     EXPECT_EQ(writes[0], signedListBytes(programEntries({dataProgram(8)})));
     EXPECT_EQ(tables->sim->snapshot().forwarding.written, 0);
+    EXPECT_EQ(tables->lastRunMicros(), LIST_TRIES_MICROS);
 }
 
 // A program-list model keeps program numbers without destinations: data programs only.

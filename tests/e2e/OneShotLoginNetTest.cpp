@@ -6,6 +6,7 @@
 
 #include "E2ESupport.h"
 #include "LoopbackAddressClaim.h"
+#include "OneShotTransport.h"
 #include "SimulatedK62Receiver.h"
 #include "TaviRun.h"
 
@@ -22,7 +23,7 @@ protected:
         config.password = PASSWORD;
         config.followAddressChange = followAddressChange;
         sim.reset(new SimulatedK62Receiver(config));
-        ASSERT_TRUE(sim->start()) << sim->error();
+        ASSERT_TRUE(transport.start(*sim)) << sim->error();
         ASSERT_TRUE(factoryBuilds(*sim)) << model;
     }
     void SetUp() override { startSim(); }
@@ -30,7 +31,7 @@ protected:
     TaviResult login(std::vector<std::string> switches, const std::string& password = PASSWORD) {
         std::vector<std::string> arguments = {"-ip", sim->address(), "-pw", password};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
-        return runTavi(arguments);
+        return transport.run(arguments);
     }
 
     // The device display of the simulated K62-family receiver, then the end-of-run line.
@@ -50,7 +51,14 @@ protected:
         return display + "\n";
     }
 
+    OneShotTransport transport;
     std::unique_ptr<SimulatedK62Receiver> sim;
+};
+
+// The cases that only wait out a receiver's unanswered tries.
+class OneShotLoginInProcess : public OneShotLoginNet {
+protected:
+    OneShotLoginInProcess() { transport.useScriptedNetwork(); }
 };
 
 TEST_F(OneShotLoginNet, ARightPasswordLogsInAndRunsTheSwitches) {
@@ -120,9 +128,8 @@ TEST_F(OneShotLoginNet, SetipMovesTheReceiverAndRunsNothingElse) {
     EXPECT_EQ(deviceDisplay(), runTavi({"-ip", next, "-pw", PASSWORD, "-shdev"}).out);
 }
 
-TEST_F(OneShotLoginNet, ASetipTheReceiverDoesNotAcknowledgeFails) {
-    // Kept at its address: one that left it would free it for a receiver of a test running
-    // beside this one, which could then acknowledge the retried message.
+TEST_F(OneShotLoginInProcess, ASetipTheReceiverDoesNotAcknowledgeFails) {
+    // Kept at its address, so that nothing there can acknowledge the retried message.
     startSim("K62", false);
     SimFaults silent;
     silent.silent = true;
@@ -130,6 +137,7 @@ TEST_F(OneShotLoginNet, ASetipTheReceiverDoesNotAcknowledgeFails) {
     TaviResult run = login({"-setip", "127.0.0.250", "255.0.0.0"});
     EXPECT_EQ("\nIP address configuration failed.\a \n", run.out);
     EXPECT_EQ(1, run.status);
+    EXPECT_EQ(transport.lastRunMicros(), 4000000) << "four one-second tries";
 }
 
 TEST_F(OneShotLoginNet, AFailingSwitchFailsTheRunButNotTheSwitchesAfterIt) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "E2ESupport.h"
+#include "OneShotTransport.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62Receiver.h"
 #include "TaviRun.h"
@@ -66,19 +67,26 @@ protected:
             s.rf.lnbConfig = 0x01;
             s.rf.localOscillator = 9750;
         });
-        ASSERT_TRUE(sim->start()) << sim->error();
+        ASSERT_TRUE(transport.start(*sim)) << sim->error();
         ASSERT_TRUE(factoryBuilds(*sim));
     }
 
     TaviResult run(std::vector<std::string> switches) {
         std::vector<std::string> arguments = {"-ip", sim->address(), "-pw", PASSWORD};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
-        return runTavi(arguments);
+        return transport.run(arguments);
     }
 
     std::vector<SignedMessage> rfMessages() const { return messages(*sim, ktabport::RF, 8); }
 
+    OneShotTransport transport;
     std::unique_ptr<SimulatedK62Receiver> sim;
+};
+
+// The cases that only wait out a receiver's unanswered tries.
+class SettingsOneShotInProcess : public SettingsOneShotNet {
+protected:
+    SettingsOneShotInProcess() { transport.useScriptedNetwork(); }
 };
 
 TEST_F(SettingsOneShotNet, SymbolRateSendsOneSignedRFMessage) {
@@ -162,7 +170,7 @@ TEST_F(SettingsOneShotNet, SettingTheModelLacksIsRefused) {
 }
 
 // A change the receiver never acknowledged is not carried along by the next one.
-TEST_F(SettingsOneShotNet, UnacknowledgedRateIsNotSentByTheNextSetting) {
+TEST_F(SettingsOneShotInProcess, UnacknowledgedRateIsNotSentByTheNextSetting) {
     SimFaults fourLost;
     fourLost.dropFirst = 4;
     sim->setFaults(ktabport::RF, fourLost);
@@ -176,6 +184,7 @@ TEST_F(SettingsOneShotNet, UnacknowledgedRateIsNotSentByTheNextSetting) {
     }
     EXPECT_EQ(sent[4].fields, rfFields(20000, 12000, 0x00, 0, 9750));
     EXPECT_EQ(sim->tables().rf.symbolRate, 20000);
+    EXPECT_EQ(transport.lastRunMicros(), 4000000) << "four one-second tries of the rate, the LNB power answered at once";
 }
 
 TEST_F(SettingsOneShotNet, ForwardAllWritesThePIDTable) {

@@ -1,0 +1,41 @@
+#ifndef TESTS_E2E_ONESHOTTRANSPORT_H
+#define TESTS_E2E_ONESHOTTRANSPORT_H
+
+// How a test runs tavi one-shot against its simulated receivers: the built binary over loopback
+// sockets, or, once useScriptedNetwork() is called, the program in this process on a scripted
+// network, where a receiver's time-outs cost virtual time only. One test body serves both, so a
+// case that only waits out time-outs runs in process and a few like it keep the binary honest.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ScriptedNetwork.h"
+#include "SimulatedReceiver.h"
+#include "TaviRun.h"
+#include "support/SecretsEnvironment.h"
+
+class OneShotTransport {
+public:
+    OneShotTransport() = default;
+    // In process, every scripted socket must be closed by then.
+    ~OneShotTransport();
+    OneShotTransport(const OneShotTransport&) = delete;
+    OneShotTransport& operator=(const OneShotTransport&) = delete;
+
+    // REQUIRES: no receiver started yet.
+    void useScriptedNetwork();
+
+    bool start(SimulatedReceiver& sim);
+    // In process, standard input is not read: options.input must be empty.
+    TaviResult run(const std::vector<std::string>& arguments, const TaviRunOptions& options = TaviRunOptions());
+    // What the last run took on the scripted network's clock (0 on loopback).
+    long long lastRunMicros() const { return m_lastRunMicros; }
+
+private:
+    std::unique_ptr<SecretsEnvironment> m_secrets;
+    std::unique_ptr<ScriptedNetwork> m_network;
+    long long m_lastRunMicros = 0;
+};
+
+#endif
