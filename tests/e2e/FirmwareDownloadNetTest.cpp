@@ -1,7 +1,7 @@
 // -updatefirmware and the shell's "update firmware" run by the built binary against a
 // simulated K62M28, on real sockets and the system's clock (each download waits its real ten
-// seconds before the start); the silent handshake and the K83M29's download are pinned in
-// process, on the virtual clock. A test that downloads takes a network namespace of its own
+// seconds before the start); the download's exact sections and waits, the silent handshake and
+// the K83M29's download are pinned in process, on the virtual clock. A test that downloads takes a network namespace of its own
 // (inside the test namespace): the download binds local port 6482, which other tests'
 // receivers hold.
 #include <gtest/gtest.h>
@@ -61,21 +61,6 @@ protected:
     std::unique_ptr<SimulatedK62Receiver> sim;
 };
 
-TEST_F(FirmwareDownloadNet, TheSwitchLoadsStartsAndShowsTheDevice) {
-    const std::string display = deviceDisplay(*sim);
-    TaviResult result = run(*sim, {"-updatefirmware", file.path()});
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, loadedAndStarted(file, display));
-    EXPECT_EQ(result.err, "");
-    expectWholeFileTaken(*sim, file);
-    std::vector<SimDatagram> sections = sim->received(dlport::SECTION);
-    ASSERT_EQ(sections.size(), 3u);
-    // sectionLength in words: 600, 600, then 100 bytes as 50.
-    EXPECT_EQ(sections[2].bytes[4], 0);
-    EXPECT_EQ(sections[2].bytes[5], 50);
-}
-
-// A run whose standard input is closed: descriptor 0 may become a socket and still works.
 TEST_F(FirmwareDownloadNet, TheDownloadWorksWithStandardInputClosed) {
     const std::string display = deviceDisplay(*sim);
     TaviRunOptions options;

@@ -52,6 +52,22 @@ protected:
     std::unique_ptr<SimulatedK62Receiver> sim;
 };
 
+// The K62M28 takes the file in three sections and starts it ten seconds after the last.
+TEST_F(FirmwareDownload, TheSwitchLoadsStartsAndShowsTheDevice) {
+    const std::string display = deviceDisplay(*sim);
+    InProcessResult result = run(*sim, {"-updatefirmware", file.path()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, loadedAndStarted(file, display));
+    EXPECT_EQ(result.err, "");
+    expectWholeFileTaken(*sim, file);
+    std::vector<SimDatagram> sections = sim->received(dlport::SECTION);
+    ASSERT_EQ(sections.size(), 3u);
+    // sectionLength in words: 600, 600, then 100 bytes as 50.
+    EXPECT_EQ(sections[2].bytes[4], 0);
+    EXPECT_EQ(sections[2].bytes[5], 50);
+    EXPECT_EQ(result.micros, 10 * SECOND);
+}
+
 // Six one-second tries, each unanswered; the status poll after the download's end follows the
 // last try's whole wait, and nothing else in the run waits.
 TEST_F(FirmwareDownload, ASilentHandshakeEndsWithinSixTries) {
