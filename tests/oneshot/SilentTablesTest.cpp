@@ -28,8 +28,8 @@ protected:
         return runInProcess(net, arguments);
     }
 
-    // The receiver answers the first replies datagrams on port (every port when 0), then nothing.
-    static void silentAfter(SimulatedReceiver& sim, size_t replies, uint16_t port = 0) {
+    // The receiver answers the first replies datagrams on port, then nothing.
+    static void silentAfter(SimulatedReceiver& sim, size_t replies, uint16_t port = SimFaultWindow::ANY_PORT) {
         SimFaultWindow silent;
         silent.port = port;
         silent.from = static_cast<int>(replies) + 1;
