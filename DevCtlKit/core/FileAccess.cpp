@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "TemporaryFile.h"
+
 namespace {
 
 const mode_t PERMISSION_BITS = 07777;
@@ -112,19 +114,15 @@ bool replaceFile(const std::string& path, const std::function<bool(FILE*)>& writ
         return false;
     }
     const std::string target = exists ? fileBehind(path) : path;
-    std::string fresh = folderOf(target) + "/.tavi-XXXXXX";
-    const int fd = mkostemp(&fresh[0], O_CLOEXEC);
+    TemporaryFile fresh(folderOf(target) + "/.tavi-XXXXXX");
+    const int fd = fresh.descriptor();
     if (fd < 0) {
         return false;
     }
     FILE* file = fchmod(fd, exists ? old.st_mode & PERMISSION_BITS : newFileMode()) == 0 ? fdopen(fd, "w") : nullptr;
     if (file == nullptr) {
         close(fd);
+        return false;
     }
-    const bool replaced =
-        file != nullptr && writeAndClose(file, writeContent, true) && rename(fresh.c_str(), target.c_str()) == 0;
-    if (!replaced) {
-        unlink(fresh.c_str());
-    }
-    return replaced;
+    return writeAndClose(file, writeContent, true) && fresh.renameTo(target);
 }
