@@ -202,8 +202,9 @@ int logout_command() {
 
 int list_command() {
     ReceiverList list;
-    ReceiverSearch().discoverLocal(&list);
-    if (list.count() == 0) {
+    // A search that could not listen has not found the subnet empty; it has said why.
+    bool searched = ReceiverSearch().discoverLocal(&list);
+    if (searched && list.count() == 0) {
         printf("No local receivers found.\n");
     }
     for (int i = 0; i < list.count(); ++i) {
@@ -216,7 +217,7 @@ int list_command() {
     for (int i = 0; i < list.count(); ++i) {
         delete list.getReceiver(i);
     }
-    return 0;
+    return searched ? 0 : -1;
 }
 
 int setip_command(const char* ipAddrStr, const char* netMaskStr) {

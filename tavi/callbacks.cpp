@@ -90,7 +90,10 @@ int cb_list_command(cli_def* cli, char*, char** argv, int argc) {
         return 0;
     }
     ReceiverList list;
-    ReceiverSearch().discoverLocal(&list);
+    // A search that could not listen has not found the subnet empty; it has said why.
+    if (!ReceiverSearch().discoverLocal(&list) && list.count() == 0) {
+        return -1;
+    }
     if (list.count() == 0) {
         printf("No local receivers found.\n");
         return 0;

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -39,7 +40,10 @@ UdpSocket UdpSocket::open(bool broadcast, bool reuseAddress) {
 UdpSocket UdpSocket::bound(uint16_t port, bool broadcast, bool reuseAddress) {
     UdpSocket made = open(broadcast, reuseAddress);
     if (made.isOpen() && !made.bindTo(port)) {
-        return UdpSocket();
+        // The close must not hide why the bind failed.
+        int refusal = errno;
+        made = UdpSocket();
+        errno = refusal;
     }
     return made;
 }

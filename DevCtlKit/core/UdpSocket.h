@@ -19,7 +19,8 @@ public:
 
     // A new socket; not open when none could be made.
     static UdpSocket open(bool broadcast = false, bool reuseAddress = true);
-    // A new socket bound to port on every local address; not open when either step fails.
+    // A new socket bound to port on every local address; not open when either step fails, and
+    // errno then tells why.
     static UdpSocket bound(uint16_t port, bool broadcast = false, bool reuseAddress = true);
     // A new socket connected to address:port; not open when either step fails or the address
     // is not strictly dotted-decimal.

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -59,6 +61,17 @@ bool waitReadable(const std::vector<int>& fds, long long timeoutMs, std::vector<
     }
 }
 
+// A line on standard error: what the search could not do, and the system's reason (errno).
+__attribute__((format(printf, 1, 2))) void reportRefusal(const char* format, ...) {
+    int refusal = errno;
+    fputs("tavi: ", stderr);
+    va_list details;
+    va_start(details, format);
+    vfprintf(stderr, format, details);
+    va_end(details);
+    fprintf(stderr, ": %s\n", strerror(refusal));
+}
+
 // One datagram into buffer, zeroed first so no byte of an earlier one survives; its length
 // (0 for an empty or failed receive) and its sender's dotted address.
 size_t receiveDatagram(int fd, unsigned char (&buffer)[DATAGRAM_LIMIT], std::string& sender) {
@@ -80,33 +93,50 @@ class LocalSearch {
 public:
     explicit LocalSearch(ReceiverList* list) : m_list(list) {}
 
+    // Without its socket, or its request, the search goes on with the status ports; only the
+    // receivers that answer the request go unheard, and standard error says why.
     void discoveryPhase() {
         UdpSocket holder = UdpSocket::bound(0, true);
         if (!holder.isOpen()) {
+            reportRefusal("cannot open a socket for the discovery request");
             return;
         }
         DiscoverRequestMSG request;
         buildDiscoverRequest(request);
         const unsigned char everyone[4] = {255, 255, 255, 255};
         sockaddr_in broadcast = socketAddress(everyone, BROADCAST_DISCOVERY_PORT);
-        network().sendto(holder.fd(), &request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&broadcast),
-               sizeof broadcast);
+        if (network().sendto(holder.fd(), &request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&broadcast),
+                             sizeof broadcast) < 0) {
+            reportRefusal("cannot send the discovery request");
+        }
         listen({holder.fd()}, {0}, false);
     }
 
-    void statusPhase() {
+    // A port another program holds without address reuse cannot be listened on: it is named on
+    // standard error, as a receiver broadcasting there goes unheard. False when no port could
+    // be opened.
+    bool statusPhase() {
         std::vector<UdpSocket> holders;
         std::vector<int> fds;
         std::vector<uint16_t> ports;
         for (uint16_t port : AUTO_DETECT_STATUS_PORTS) {
             UdpSocket holder = UdpSocket::bound(port, false);
-            if (holder.isOpen()) {
-                fds.push_back(holder.fd());
-                ports.push_back(port);
-                holders.push_back(std::move(holder));
+            if (!holder.isOpen()) {
+                reportRefusal("cannot listen on status port %u", static_cast<unsigned>(port));
+                continue;
             }
+            fds.push_back(holder.fd());
+            ports.push_back(port);
+            holders.push_back(std::move(holder));
+        }
+        if (fds.empty()) {
+            fputs("tavi: no status port could be opened, so receivers that broadcast their status could not be "
+                  "searched for.\n",
+                  stderr);
+            return false;
         }
         listen(fds, ports, true);
+        return true;
     }
 
 private:
@@ -220,8 +250,7 @@ bool ReceiverSearch::discoverLocal(ReceiverList* list) {
     }
     LocalSearch search(list);
     search.discoveryPhase();
-    search.statusPhase();
-    return true;
+    return search.statusPhase();
 }
 
 Receiver* ReceiverSearch::getRemote(const std::string& ip, int timeout, int retries, int method) {

@@ -3,6 +3,9 @@
 // their time-outs cost no real time.
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -37,6 +40,27 @@ TEST_F(ListBroadcastNet, ListsEveryMakersReceiverOnce) {
     ASSERT_NO_FATAL_FAILURE(everyMakersReceivers(receivers, expected));
     TaviResult run = runTavi({"-list"}, TaviRunOptions{"", LIST_TIMEOUT_MS, false});
     expectEveryMakersReceiverOnce(expected, receivers, run.out, run.err, run.status);
+}
+
+// A monitoring program's socket on 8309, bound on every address without SO_REUSEADDR, keeps the
+// search off that port, whatever address reuse the search asks for.
+TEST_F(ListBroadcastNet, AStatusPortHeldWithoutAddressReuseIsNamedAndTheOthersListed) {
+    int holder = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(holder, 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_port = htons(8309);
+    ASSERT_EQ(0, bind(holder, reinterpret_cast<sockaddr*>(&any), sizeof any));
+    const SimMac heard = {0x02, 0x47, 0x19, 0x00, 0x65, 0x16};
+    const SimMac unheard = {0x02, 0x47, 0x19, 0x00, 0x83, 0x09};
+    SimulatedKTabReceiver* listed = receivers.addKTab("K62", 6516, &heard);
+    receivers.addKTab("K62", 8309, &unheard);
+
+    TaviResult run = runTavi({"-list"}, TaviRunOptions{"", LIST_TIMEOUT_MS, false});
+    close(holder);
+    EXPECT_EQ(run.out, listedLine(*listed, heard) + "\n");
+    EXPECT_EQ(run.err, heldStatusPortLine(8309));
+    EXPECT_EQ(run.status, 0);
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "SimulatedK41M09Receiver.h"
 #include "SimulatedK62M26Receiver.h"
 #include "SimulatedK83Receiver.h"
+#include "support/CaseNames.h"
 #include "support/InProcessRun.h"
 #include "support/ListBroadcast.h"
 #include "support/LocalReceivers.h"
@@ -33,6 +38,12 @@ const long long NOBODY_MICROS = 10000 * MILLI;  // 5 s of nothing in each phase
 // reply is no status packet, and the factory builds such a model only from one): its first
 // packet, at 5.2 s, adds them, so the phase ends with the first packet from 8.2 s on.
 const long long HEARD_BY_STATUS_MICROS = 8400 * MILLI;
+// A search that can open no status port ends with its discovery phase: 5 s of waiting for
+// replies, and none in the status phase.
+const long long DISCOVERY_PHASE_MICROS = 5000 * MILLI;
+// Without the discovery phase the status phase starts at once and takes the packet the receiver
+// sent then: it ends with the first packet from 3 s on.
+const long long STATUS_PHASE_ALONE_MICROS = 3200 * MILLI;
 
 class ListBroadcast : public OnScriptedNetwork<> {
 protected:
@@ -169,5 +180,107 @@ TEST_F(K83List, K83AndKTabReceiversAreListedAndAForeignOneIsNot) {
     EXPECT_EQ(foreign->received(SimulatedReceiver::BROADCAST_DISCOVERY_PORT).size(), 1u) << "asked, and not listed";
     EXPECT_EQ(run.micros, HEARD_BY_STATUS_MICROS);
 }
+
+struct HeldPortsCase {
+    const char* name;
+    std::vector<uint16_t> held;  // in the table's order
+    uint16_t receiverPort;       // where the K62 broadcasts its status
+    bool listed;
+    int status;
+    long long micros;
+};
+
+void PrintTo(const HeldPortsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ListBroadcastHeldPorts : public ListBroadcast, public ::testing::WithParamInterface<HeldPortsCase> {};
+
+// Ports another program holds without address reuse, as a monitoring daemon may: each is named
+// with the system's reason, a receiver heard on another port is listed, and with every port held
+// the search fails instead of finding the subnet empty.
+TEST_P(ListBroadcastHeldPorts, EachHeldPortIsNamedAndOnlyASearchWithNoPortFails) {
+    const HeldPortsCase& c = GetParam();
+    holdPorts(net, c.held);
+    const SimMac mac = {0x02, 0x47, 0x19, 0x00, 0x83, 0x09};
+    SimulatedKTabReceiver* sim = receivers.addKTab("K62", c.receiverPort, &mac);
+    ASSERT_TRUE(factoryBuilds(*sim));
+
+    InProcessResult run = list();
+    EXPECT_EQ(run.err, heldPortsErr(c.held, c.status != 0));
+    const std::string nobody = c.status == 0 ? "No local receivers found.\n" : "";
+    EXPECT_EQ(run.out, c.listed ? listedLine(*sim, mac) + "\n" : nobody);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.micros, c.micros);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, ListBroadcastHeldPorts,
+    ::testing::Values(
+        HeldPortsCase{"OneHeldReceiverOnAnother", {8309}, 6516, true, 0, HEARD_BY_STATUS_MICROS},
+        HeldPortsCase{"OneHeldReceiverOnIt", {8309}, 8309, false, 0, NOBODY_MICROS},
+        HeldPortsCase{"AllButOneHeldReceiverOnTheFreeOne", everyStatusPortBut(18037), 18037, true, 0,
+                      HEARD_BY_STATUS_MICROS},
+        HeldPortsCase{"EveryOneHeld", everyStatusPort(), 6516, false, 1, DISCOVERY_PHASE_MICROS}),
+    caseNameField);
+
+// The discovery phase has run by then: what answered it is listed, and the run still fails.
+TEST_F(ListBroadcast, WithEveryStatusPortHeldTheReceiversThatAnsweredTheDiscoveryAreListedAndTheRunFails) {
+    holdPorts(net, everyStatusPort());
+    K83SimConfig config;
+    config.model = "K83M39";
+    config.listenBroadcastDiscovery = true;
+    SimulatedK83Receiver* k83 = receivers.add(std::make_unique<SimulatedK83Receiver>(config), LocalReceivers::NO_STATUS);
+    receivers.addKTab("K62", 6516);
+
+    InProcessResult run = list();
+    EXPECT_EQ(run.out, listedLine("K83M39", *k83, k83->snapshot().mac) + "\n");
+    EXPECT_EQ(run.err, heldPortsErr(everyStatusPort(), true));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.micros, DISCOVERY_PHASE_MICROS);
+}
+
+struct DiscoveryRefusalCase {
+    const char* name;
+    std::function<void(ScriptedNetwork&)> refuse;
+    const char* err;
+    long long micros;
+};
+
+void PrintTo(const DiscoveryRefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ListBroadcastDiscoveryRefused : public ListBroadcast, public ::testing::WithParamInterface<DiscoveryRefusalCase> {};
+
+// The discovery request that cannot go out is named too; the status ports are still listened on.
+TEST_P(ListBroadcastDiscoveryRefused, IsNamedAndTheStatusPortsStillListed) {
+    GetParam().refuse(net);
+    const SimMac mac = {0x02, 0x47, 0x19, 0x00, 0x20, 0x48};
+    SimulatedKTabReceiver* sim = receivers.addKTab("K62", 6516, &mac);
+    ASSERT_TRUE(factoryBuilds(*sim));
+
+    InProcessResult run = list();
+    EXPECT_EQ(run.err, GetParam().err);
+    EXPECT_EQ(run.out, listedLine(*sim, mac) + "\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.micros, GetParam().micros);
+    EXPECT_TRUE(sim->received(SimulatedReceiver::BROADCAST_DISCOVERY_PORT).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, ListBroadcastDiscoveryRefused,
+    ::testing::Values(
+        DiscoveryRefusalCase{"NoSocket", [](ScriptedNetwork& net) { net.refuseSockets(1, EMFILE); },
+                             "tavi: cannot open a socket for the discovery request: Too many open files\n",
+                             STATUS_PHASE_ALONE_MICROS},
+        // The phase still waits out its 5 s, as it would for replies to a request that went out.
+        DiscoveryRefusalCase{"NoRoute",
+                             [](ScriptedNetwork& net) {
+                                 net.refuseSendsTo(SimulatedReceiver::BROADCAST_DISCOVERY_PORT, ENETUNREACH);
+                             },
+                             "tavi: cannot send the discovery request: Network is unreachable\n",
+                             HEARD_BY_STATUS_MICROS}),
+    caseNameField);
 
 }  // namespace

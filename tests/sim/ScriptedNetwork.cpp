@@ -183,9 +183,18 @@ uint16_t ScriptedNetwork::nextEphemeralPort() {
     }
 }
 
+void ScriptedNetwork::refuseSockets(int count, int error) {
+    m_refusedSockets = count;
+    m_socketRefusal = error;
+}
+
 int ScriptedNetwork::socket(int domain, int type, int) {
     if (domain != AF_INET || (type & ~(SOCK_NONBLOCK | SOCK_CLOEXEC)) != SOCK_DGRAM) {
         return failWith(EAFNOSUPPORT);
+    }
+    if (m_refusedSockets > 0) {
+        --m_refusedSockets;
+        return failWith(m_socketRefusal);
     }
     Socket created;
     created.localPort = nextEphemeralPort();
@@ -206,6 +215,9 @@ int ScriptedNetwork::bind(int fd, const sockaddr* address, socklen_t length) {
         return failWith(EINVAL);
     }
     const sockaddr_in* where = reinterpret_cast<const sockaddr_in*>(address);
+    if (m_heldPorts.count(ntohs(where->sin_port)) != 0) {
+        return failWith(EADDRINUSE);
+    }
     socket->boundPort = ntohs(where->sin_port);
     socket->boundAddress = where->sin_addr;
     if (socket->boundPort != 0) {
@@ -273,6 +285,10 @@ ssize_t ScriptedNetwork::sendto(int fd, const void* data, size_t size, int, cons
         destination = socket->peer;
     } else {
         return failWith(EDESTADDRREQ);
+    }
+    auto refused = m_refusedSends.find(ntohs(destination.sin_port));
+    if (refused != m_refusedSends.end()) {
+        return failWith(refused->second);
     }
     const std::string dotted = dottedOf(destination.sin_addr);
     const uint8_t* bytes = static_cast<const uint8_t*>(data);

@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,13 @@ public:
     void afterEachPause(std::function<void()> act) { m_afterPause = std::move(act); }
     // Off, a connected socket takes datagrams from anyone (to show what the filter guards against).
     void filterByPeer(bool on) { m_peerFilter = on; }
+    // Another program holds port on every address without SO_REUSEADDR: from now on every bind
+    // to it fails with EADDRINUSE, address reuse or not, as the kernel refuses it.
+    void holdPort(uint16_t port) { m_heldPorts.insert(port); }
+    // The next count sockets asked for are refused with error (EMFILE, say).
+    void refuseSockets(int count, int error);
+    // From now on every send to port fails with error (ENETUNREACH, say) and goes nowhere.
+    void refuseSendsTo(uint16_t port, int error) { m_refusedSends[port] = error; }
 
     int socket(int domain, int type, int protocol) override;
     int setsockopt(int fd, int level, int name, const void* value, socklen_t length) override;
@@ -147,6 +155,10 @@ private:
     uint16_t nextEphemeralPort();
 
     std::map<int, Socket> m_sockets;
+    std::set<uint16_t> m_heldPorts;
+    std::map<uint16_t, int> m_refusedSends;
+    int m_refusedSockets = 0;
+    int m_socketRefusal = 0;
     std::vector<Sent> m_sent;
     std::deque<Later> m_later;
     std::vector<Host*> m_hosts;

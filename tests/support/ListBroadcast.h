@@ -4,7 +4,7 @@
 // What a -list run prints and what the search sends, and the broadest search, shared by the
 // real run of the binary and the run in process: receivers of several models and both table
 // protocols on several status ports are listed once each, another maker's device is not, and
-// one MAC behind several addresses is several receivers.
+// one MAC behind several addresses is several receivers; and what a held status port brings.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "ScriptedNetwork.h"
+#include "discovery/ReceiverSearch.h"
 #include "support/FactoryBuilds.h"
 #include "support/LocalReceivers.h"
 #include "support/MacText.h"
@@ -55,6 +57,45 @@ inline void everyMakersReceivers(LocalReceivers& receivers, std::vector<std::str
     }
     receivers.addKTab("K62", 13429, &foreign);
     std::sort(expected.begin(), expected.end());
+}
+
+// What the search says on standard error of an auto-detect status port that another program
+// holds without address reuse, and when it could open none of them.
+inline std::string heldStatusPortLine(uint16_t port) {
+    return "tavi: cannot listen on status port " + std::to_string(port) + ": Address already in use\n";
+}
+const char NO_STATUS_PORT_LINE[] =
+    "tavi: no status port could be opened, so receivers that broadcast their status could not be searched for.\n";
+
+inline std::vector<uint16_t> everyStatusPort() {
+    std::vector<uint16_t> ports;
+    for (int i = 0; i < ReceiverSearch::numAutoDetectPorts(); ++i) {
+        ports.push_back(ReceiverSearch::autoDetectPort(i));
+    }
+    return ports;
+}
+
+inline std::vector<uint16_t> everyStatusPortBut(uint16_t free) {
+    std::vector<uint16_t> ports = everyStatusPort();
+    ports.erase(std::find(ports.begin(), ports.end(), free));
+    return ports;
+}
+
+// As if other programs held ports, bound without address reuse.
+inline void holdPorts(ScriptedNetwork& network, const std::vector<uint16_t>& ports) {
+    for (uint16_t port : ports) {
+        network.holdPort(port);
+    }
+}
+
+// What the search says of held ports, given in the table's order, and, when it could open
+// none, of the whole search.
+inline std::string heldPortsErr(const std::vector<uint16_t>& ports, bool noneOpened) {
+    std::string err;
+    for (uint16_t port : ports) {
+        err += heldStatusPortLine(port);
+    }
+    return noneOpened ? err + NO_STATUS_PORT_LINE : err;
 }
 
 // The run listed expected, each line once and ended, and succeeded; its one discovery request

@@ -18,20 +18,21 @@ struct Typed {
     int result = 0;
 };
 
-// The program's command tree over a logged-in recording receiver: typed lines run their real
-// callbacks and command functions.
-class ShellCallbacks : public RecordingReceiverTest {
+// The program's command tree: typed lines run their real callbacks and command functions, with
+// standard input at its end.
+template <class Base>
+class ProgramShell : public Base {
 protected:
     void SetUp() override {
+        Base::SetUp();
         ASSERT_NE(freopen("/dev/null", "r", stdin), nullptr);
         cli = cli_init();
         registerCommandTree(cli);
-        logIn(modelWords());
     }
     void TearDown() override {
         cli_done(cli);
         clearerr(stdin);
-        RecordingReceiverTest::TearDown();
+        Base::TearDown();
     }
 
     Typed type(const char* line) {
@@ -52,10 +53,19 @@ protected:
         return typed;
     }
 
+    cli_def* cli = nullptr;
+};
+
+// The command tree over a logged-in recording receiver.
+class ShellCallbacks : public ProgramShell<RecordingReceiverTest> {
+protected:
+    void SetUp() override {
+        ProgramShell::SetUp();
+        logIn(modelWords());
+    }
+
     // The receiver logged in for the typed lines.
     virtual Words modelWords() const { return fullModelWords(); }
-
-    cli_def* cli = nullptr;
 };
 
 #endif
