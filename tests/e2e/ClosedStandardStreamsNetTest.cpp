@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "ShellPty.h"
 #include "K83SimSdt.h"
+#include "ShellPty.h"
 #include "SimulatedK83Receiver.h"
 #include "TaviRun.h"
 #include "support/CaseNames.h"
@@ -75,7 +75,8 @@ std::vector<std::vector<uint8_t>> programGuide() {
         std::vector<K83SimSdt::Service> services;
         for (uint16_t k = 1; k <= 10; ++k) {
             const uint16_t id = static_cast<uint16_t>(section * 10 + k);
-            services.push_back({id, 1, "Provider " + std::to_string(id), "Service number " + std::to_string(id), false});
+            const std::string number = std::to_string(id);
+            services.push_back({id, 1, "Provider " + number, "Service number " + number, false});
         }
         guide.push_back(K83SimSdt::section(section, sections - 1, services));
     }
