@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -22,8 +23,18 @@ void wipe(std::string& text)
     text.clear();
 }
 
+// Flushes standard output; answers false once a write to it has failed, now or before, and
+// keeps the first reason known for the caller.
+bool flushOutput(cli_def* cli)
+{
+    if (fflush(stdout) != 0 && cli->output_errno == 0) {
+        cli->output_errno = errno;
+    }
+    return ferror(stdout) == 0;
+}
+
 // Reads keys into the editor until the line ends; answers false when the shell is to end
-// instead (end of input, or the idle timeout).
+// instead (end of input, the idle timeout, or an output that can no longer be written).
 bool readLine(cli_def* cli, LineEditor& editor)
 {
     // loopOK is tested after every key, so that a timeout during a key's work is not missed.
@@ -33,7 +44,9 @@ bool readLine(cli_def* cli, LineEditor& editor)
             editor.redraw();
             cli->showprompt = false;
         }
-        fflush(stdout);
+        if (!flushOutput(cli)) {
+            return false;
+        }
         const int key = cli_read_key();
         if (key == EOF) {
             return false;
@@ -64,6 +77,7 @@ int cli_loop(cli_def* cli)
 {
     loopOK = 1;
     cli->client = stdout;
+    cli->output_errno = 0;
     if (!cli->banner.empty()) {
         cli_error(cli, "%s", cli->banner.c_str());
     }
@@ -86,17 +100,19 @@ int cli_loop(cli_def* cli)
         const bool quit = strcasecmp(line.c_str(), "quit") == 0 ||
                           (!line.empty() && runLine(cli, line) == CLI_QUIT);
         wipe(line);
+        // Before the wipe, which flushes too, so that a failed write's reason is kept.
+        const bool written = flushOutput(cli);
         cli_wipe_stdio_buffers();
-        if (quit) {
+        if (quit || !written) {
             break;
         }
     }
     wipe(offered);
+    const bool written = flushOutput(cli);
     cli_wipe_stdio_buffers();
 
     cli_disarm_idle_timer();
-    fflush(stdout);
     cli->history.clear();
     cli->client = nullptr;
-    return 0;
+    return written ? 0 : -1;
 }

@@ -66,6 +66,7 @@ struct cli_def {
     FILE* client = nullptr;           // where the engine prints; none outside the loop
     bool stdout_filtered = false;     // standard output runs through the filters (FilteredStdout)
     bool omit_line_from_history = false;
+    int output_errno = 0;             // why standard output could not be written (cli_loop)
 };
 
 #endif

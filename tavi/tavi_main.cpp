@@ -3,9 +3,16 @@
 #include "Cmdline.h"
 #include "CommandPreamble.h"
 #include "OneShotRunner.h"
+#include "StandardStreams.h"
 #include "tavicli.h"
 
 int main(int argc, char** argv) {
+    // Before any descriptor opens: a socket that took a closed descriptor 1 would get the
+    // shell's echo, its displays and any password typed.
+    if (!openStandardStreams()) {
+        return 1;
+    }
+
     // Started without even a program name (execve with an empty vector): run as plain "tavi".
     char programName[] = "tavi";
     char* fallback[] = {programName, nullptr};
@@ -27,5 +34,5 @@ int main(int argc, char** argv) {
     if (hdev != nullptr) {
         hdev->disconnect();
     }
-    return status;
+    return finishStandardStreams(status);
 }

@@ -7,6 +7,7 @@
 #include "Cmdline.h"
 #include "CommandPreamble.h"
 #include "OneShotRunner.h"
+#include "StandardStreams.h"
 #include "callbacks.h"
 #include "clishell.h"
 
@@ -169,8 +170,9 @@ int tavicli(int argc, char** argv) {
         showReceiverInHostName(cli, true);
     }
 
-    cli_loop(cli);
+    const bool outputWritten = cli_loop(cli) == 0;
+    const int writeError = cli->output_errno;
     cli_done(cli);
     vidreset();
-    return 0;
+    return outputWritten ? 0 : reportWriteError(writeError);
 }

@@ -64,7 +64,7 @@ protected:
 TEST_F(FirmwareDownloadNet, TheDownloadWorksWithStandardInputClosed) {
     const std::string display = deviceDisplay(*sim);
     TaviRunOptions options;
-    options.closeStdin = true;
+    options.closedDescriptor = STDIN_FILENO;
     TaviResult result = run(*sim, {"-updatefirmware", file.path()}, options);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, loadedAndStarted(file, display));

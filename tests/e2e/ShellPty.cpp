@@ -1,5 +1,6 @@
 #include "ShellPty.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -32,7 +33,7 @@ char processState(pid_t pid) {
 
 }  // namespace
 
-ShellPty::ShellPty(const std::vector<std::string>& arguments) {
+ShellPty::ShellPty(const std::vector<std::string>& arguments, int descriptor, const std::string& file) {
     TaviArguments line(arguments);
 
     // The child waits until the parent has read the terminal's settings.
@@ -49,6 +50,12 @@ ShellPty::ShellPty(const std::vector<std::string>& arguments) {
         close(go[1]);
         char byte;
         if (read(go[0], &byte, 1) == 1) {
+            if (descriptor >= 0) {
+                close(descriptor);
+            }
+            if (!file.empty() && open(file.c_str(), O_WRONLY) != descriptor) {
+                _exit(127);
+            }
             execve(TAVI_BINARY, line.argv(), environ);
         }
         _exit(127);

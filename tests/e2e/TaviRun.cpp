@@ -20,6 +20,18 @@ long long nowMs() {
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// In the child: the pipe's write end, or the file when one is named, becomes descriptor fd.
+void placeOutput(int pipeEnd, const std::string& file, int fd) {
+    if (file.empty()) {
+        dup2(pipeEnd, fd);
+        return;
+    }
+    int opened = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (opened >= 0) {
+        dup2(opened, fd);
+    }
+}
+
 }  // namespace
 
 TaviResult runTavi(const std::vector<std::string>& arguments, const TaviRunOptions& options) {
@@ -40,19 +52,23 @@ TaviResult runProgram(const std::string& program, const std::vector<std::string>
 
     pid_t child = fork();
     if (child == 0) {
-        if (options.closeStdin) {
-            close(STDIN_FILENO);
-        } else {
-            dup2(in[0], STDIN_FILENO);
+        dup2(in[0], STDIN_FILENO);
+        placeOutput(out[1], options.stdoutFile, STDOUT_FILENO);
+        placeOutput(err[1], options.stderrFile, STDERR_FILENO);
+        if (options.closedDescriptor >= 0) {
+            close(options.closedDescriptor);
         }
-        dup2(out[1], STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
+        signal(SIGPIPE, options.ignoreSigpipe ? SIG_IGN : SIG_DFL);
         execvp(program.c_str(), options.emptyArgv ? noArguments : line.argv());
         _exit(127);
     }
     close(in[0]);
     close(out[1]);
     close(err[1]);
+    if (options.readerGone) {
+        close(out[0]);
+        out[0] = -1;
+    }
     if (child < 0) {
         close(in[1]);
         close(out[0]);
@@ -70,7 +86,7 @@ TaviResult runProgram(const std::string& program, const std::vector<std::string>
     long long deadline = nowMs() + options.timeoutMs;
     pollfd streams[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* texts[2] = {&result.out, &result.err};
-    int open = 2;
+    int open = out[0] >= 0 ? 2 : 1;
     while (open > 0) {
         long long left = deadline - nowMs();
         if (left <= 0) {

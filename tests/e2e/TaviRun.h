@@ -3,7 +3,8 @@
 
 // Runs the built tavi binary as a child process, as a script would: given arguments (argv[0]
 // is "tavi", so messages name the program as a user sees it), standard input from a text,
-// and its standard output, standard error and exit status collected.
+// and its standard output, standard error and exit status collected; or with one of its
+// standard streams closed, on a file, or on a pipe nobody reads.
 
 #include <string>
 #include <vector>
@@ -20,7 +21,11 @@ struct TaviRunOptions {
     std::string input;             // fed to standard input, then end of input
     int timeoutMs = 60000;         // the child is killed past this
     bool emptyArgv = false;        // exec with no argument vector at all (not even argv[0])
-    bool closeStdin = false;       // start with standard input closed instead
+    int closedDescriptor = -1;     // start with this one of 0, 1 and 2 closed instead
+    std::string stdoutFile;        // standard output written to this file (such as /dev/full) instead
+    std::string stderrFile;        // the same for standard error
+    bool readerGone = false;       // standard output a pipe whose reader has gone
+    bool ignoreSigpipe = false;    // start with SIGPIPE ignored; else with its default action, as a shell does
 };
 
 TaviResult runTavi(const std::vector<std::string>& arguments, const TaviRunOptions& options = TaviRunOptions());
