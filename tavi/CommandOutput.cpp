@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "ReceiverSecrets.h"
+
 void printLine(const std::string& text) {
     printf("%s\n", text.c_str());
 }
@@ -9,4 +11,20 @@ void printLine(const std::string& text) {
 int failedWith(const std::string& text) {
     printLine(text);
     return -1;
+}
+
+void reportNotSent(const std::string& name) {
+    fprintf(stderr, "tavi: the %s request was not sent.\n", name.c_str());
+}
+
+RequestOutcome sendRequest(const std::string& name, const std::function<bool()>& request) {
+    const unsigned long refusedBefore = ReceiverSecrets::refusals();
+    if (request()) {
+        return RequestOutcome::DONE;
+    }
+    if (ReceiverSecrets::refusals() == refusedBefore) {
+        return RequestOutcome::FAILED;
+    }
+    reportNotSent(name);
+    return RequestOutcome::NOT_SENT;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandOutput.h"
 #include "CommandPreamble.h"
 #include "ReceiverList.h"
 #include "discovery/ReceiverSearch.h"
@@ -247,7 +248,16 @@ int setip_command(const char* ipAddrStr, const char* netMaskStr) {
 }
 
 int setpassword_command(const char* newpassword) {
+    const char* const CHANGE_FAILED = "\n\aError changing password.";
+    // A malformed key refuses the change before the receiver is asked anything or a new
+    // password is typed.
+    unsigned char key[TRANSPORT_KEY_SIZE];
+    if (!ReceiverSecrets::transportKey(key)) {
+        reportNotSent("password change");
+        return failedWith(CHANGE_FAILED);
+    }
     if (!commandPreamble()) {
+        explicit_bzero(key, sizeof key);
         return -1;
     }
     std::string password;
@@ -257,9 +267,8 @@ int setpassword_command(const char* newpassword) {
     } else {
         entered = promptNewPassword(password);
     }
-    unsigned char key[TRANSPORT_KEY_SIZE];
     bool changed = false;
-    if (entered && !password.empty() && ReceiverSecrets::transportKey(key)) {
+    if (entered && !password.empty()) {
         std::vector<char> text;
         text.reserve(password.size() + 1);  // no reallocation leaves a copy behind
         text.assign(password.begin(), password.end());
@@ -273,20 +282,23 @@ int setpassword_command(const char* newpassword) {
         printf("\nPassword changed successfully.\n");
         return 0;
     }
-    printf("\n\aError changing password.\n");
-    return -1;
+    return failedWith(CHANGE_FAILED);
 }
 
 int reboot_command() {
     if (!commandPreamble(RESET_PACKET)) {
         return -1;
     }
-    if (!hdev->reset()) {
-        printf("\nReceiver is not responding.\n");
-        return -1;
+    RequestOutcome reset = sendRequest("reset", [] { return hdev->reset(); });
+    if (reset == RequestOutcome::DONE) {
+        printf("\nReceiver reboot is complete.\n");
+        return 0;
     }
-    printf("\nReceiver reboot is complete.\n");
-    return 0;
+    // Only a reset that went out and got no answer is the receiver's silence.
+    if (reset == RequestOutcome::FAILED) {
+        printf("\nReceiver is not responding.\n");
+    }
+    return -1;
 }
 
 int load_command(const char* fileName) {

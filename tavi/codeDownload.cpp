@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandOutput.h"
 #include "CommandPreamble.h"
 #include "FileAccess.h"
 #include "MessageRandom.h"
@@ -107,13 +108,19 @@ int updateFirmware_command(char* firmwareFilePath) {
         printf("\nInvalid code file provided for firmware update.\n");
         return -1;
     }
-    int result = DownLoad(firmwareFilePath, hdev->getParameter(RECEIVER_IP, CURRENT).asString().c_str());
+    const std::string address = hdev->getParameter(RECEIVER_IP, CURRENT).asString();
+    RequestOutcome download =
+        sendRequest("firmware download", [&] { return DownLoad(firmwareFilePath, address.c_str()) >= 0; });
+    // A download refused before its first datagram left nothing to wait for or to show.
+    if (download == RequestOutcome::NOT_SENT) {
+        return -1;
+    }
     // The receiver is restarting.
     for (int attempt = 0; attempt < STATUS_TRIES && !hdev->getStatus(); ++attempt) {
     }
     hdev->updateStatus();
     showdevice_command();
-    return result < 0 ? -1 : 0;
+    return download == RequestOutcome::DONE ? 0 : -1;
 }
 
 int DownLoad(const char* fileName, const char* ipAddress) {

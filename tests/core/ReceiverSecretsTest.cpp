@@ -129,4 +129,25 @@ TEST_F(ReceiverSecretsTest, OneMalformedSettingLeavesTheOthersUsable) {
     EXPECT_NE(GetCapturedStderr().find("TAVI_KEY_STEP"), std::string::npos);
 }
 
+// Only a read that found a malformed value counts, once per read, whichever value it was.
+TEST_F(ReceiverSecretsTest, RefusalsCountEachMalformedRead) {
+    unsigned char key[TRANSPORT_KEY_SIZE];
+    unsigned char code[FACTORY_RESET_CODE_SIZE];
+    uint32_t step = 0;
+    const unsigned long before = ReceiverSecrets::refusals();
+    env.set(ReceiverSecrets::TRANSPORT_KEY_VARIABLE, "00112233445566778899aabbccddeeff");
+    EXPECT_TRUE(ReceiverSecrets::transportKey(key));
+    EXPECT_TRUE(ReceiverSecrets::keyStep(step));
+    EXPECT_EQ(ReceiverSecrets::refusals(), before);
+
+    env.set(ReceiverSecrets::KEY_STEP_VARIABLE, "");
+    env.set(ReceiverSecrets::FACTORY_RESET_CODE_VARIABLE, "FACT");
+    CaptureStderr();
+    EXPECT_FALSE(ReceiverSecrets::keyStep(step));
+    EXPECT_FALSE(ReceiverSecrets::keyStep(step));
+    EXPECT_FALSE(ReceiverSecrets::factoryResetCode(code));
+    GetCapturedStderr();
+    EXPECT_EQ(ReceiverSecrets::refusals(), before + 3);
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "support/InProcessRun.h"
 #include "support/OnScriptedNetwork.h"
 #include "support/OneShotFailures.h"
+#include "support/ReceiverOf.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ const size_t TRIES = 4;
 
 struct RefusedCase {
     const char* name;
-    std::function<std::unique_ptr<SimulatedReceiver>()> make;
+    MakeReceiver make;
     const char* password;
     std::vector<std::string> switches;
     // Where the login's message goes, and what the receiver made of each try.
@@ -37,18 +38,6 @@ struct RefusedCase {
 
 void PrintTo(const RefusedCase& c, std::ostream* os) {
     *os << c.name;
-}
-
-template <class Sim, class Config>
-std::function<std::unique_ptr<SimulatedReceiver>()> receiverOf(std::function<void(Config&)> adjust = nullptr) {
-    return [adjust] {
-        Config config;
-        config.password = PASSWORD;
-        if (adjust) {
-            adjust(config);
-        }
-        return std::unique_ptr<SimulatedReceiver>(new Sim(config));
-    };
 }
 
 std::function<uint16_t(const SimulatedReceiver&)> fixedPort(uint16_t port) {
@@ -76,16 +65,16 @@ const long long KTAB_LOGIN = 4000000;
 const long long K83_LOGIN = 500000 + 8000000;
 
 const RefusedCase CASES[] = {
-    {"K83M29WrongPassword", receiverOf<SimulatedK83M29Receiver, K83M29SimConfig>(), "wrong", {"-reboot"},
+    {"K83M29WrongPassword", receiverOf<SimulatedK83M29Receiver, K83M29SimConfig>(PASSWORD), "wrong", {"-reboot"},
      fixedPort(ktabport::PID), SimVerdict::BAD_SIGNATURE, ktabport::RESET, KTAB_LOGIN},
-    {"K41M09WrongPassword", receiverOf<SimulatedK41M09Receiver, K41M09SimConfig>(), "wrong", {"-shdev"},
+    {"K41M09WrongPassword", receiverOf<SimulatedK41M09Receiver, K41M09SimConfig>(PASSWORD), "wrong", {"-shdev"},
      fixedPort(ktabport::PID), SimVerdict::BAD_SIGNATURE, 0, KTAB_LOGIN},
-    {"K62M26WrongPassword", receiverOf<SimulatedK62M26Receiver, K62M26SimConfig>(), "wrong", {"-shdev"},
+    {"K62M26WrongPassword", receiverOf<SimulatedK62M26Receiver, K62M26SimConfig>(PASSWORD), "wrong", {"-shdev"},
      fixedPort(ktabport::VIDEO_PROGRAM), SimVerdict::BAD_SIGNATURE, 0, KTAB_LOGIN},
     {"K62M27WrongPassword",
-     receiverOf<SimulatedK62M26Receiver, K62M26SimConfig>([](K62M26SimConfig& c) { c.deviceCode = K62M26SimConfig::K62M27; }), "wrong",
+     receiverOf<SimulatedK62M26Receiver, K62M26SimConfig>(PASSWORD, [](K62M26SimConfig& c) { c.deviceCode = K62M26SimConfig::K62M27; }), "wrong",
      {"-shdev"}, fixedPort(ktabport::VIDEO_PROGRAM), SimVerdict::BAD_SIGNATURE, 0, KTAB_LOGIN},
-    {"K83WrongPassword", receiverOf<SimulatedK83Receiver, K83SimConfig>(), "wrong", {"-shdev"}, commandPortOf,
+    {"K83WrongPassword", receiverOf<SimulatedK83Receiver, K83SimConfig>(PASSWORD), "wrong", {"-shdev"}, commandPortOf,
      SimVerdict::BAD_SIGNATURE, 0, K83_LOGIN},
     // Discovery is answered but the command port stays silent: rightly signed, never answered.
     {"K83SilentCommandPort", silentK83M39, PASSWORD, {"-shdev"}, commandPortOf, SimVerdict::ACCEPTED, 0, K83_LOGIN},

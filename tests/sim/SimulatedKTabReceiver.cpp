@@ -378,9 +378,9 @@ SimVerdict SimulatedKTabReceiver::handleSetPassword(const std::vector<uint8_t>& 
     if (request.size() != ktabsize::SET_PASSWORD) {
         return SimVerdict::BAD_LENGTH;
     }
+    // A new password travels under the key alone; only the fixed-key table steps it.
     SimTransportKey key;
-    uint32_t step = 0;
-    if (!transportSecrets(key, step)) {
+    if (!transportKey(key)) {
         return SimVerdict::BAD_CONTENT;
     }
     std::vector<uint8_t> plain = request;
