@@ -57,7 +57,8 @@ int digitalsignature(pstruct* p, const unsigned char* text, int len) {
     xorPad(outer, p->key, OUTER_PAD);
     SHA1(p->digest, outer, sizeof outer);
 
-    explicit_bzero(work, SIGNATURE_SIZE);
+    // The pad gives the key away, and the copy of a password message is the password in clear.
+    explicit_bzero(work, SIGNATURE_SIZE + len);
     explicit_bzero(outer, sizeof outer);
     return 0;
 }

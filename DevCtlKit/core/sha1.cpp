@@ -50,6 +50,8 @@ void compress(uint32_t state[5], const unsigned char* block) {
     state[2] += c;
     state[3] += d;
     state[4] += e;
+    // The schedule holds the block's words: a password or a signing key in clear.
+    explicit_bzero(w, sizeof w);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "ListStore.h"
 #include "MessageSigning.h"
+#include "NewPasswordBlock.h"
 #include "ParameterGroup.h"
 #include "Password.h"
 #include "Receiver.h"
@@ -204,19 +205,43 @@ protected:
         wipeCredentials(&creds);
         return answered;
     }
-    // The password change: seal(creds, msg) fills creds with the new password (loadCredentials)
-    // and the message from them; only an acknowledged message makes creds the family's record.
-    template <class Message, class Seal>
-    bool sendPasswordChange(int portIndex, Seal seal) {
-        pstruct creds;
-        Message msg;
-        bool acknowledged = seal(creds, msg) && writeExchange(portIndex, bytesOf(msg), sizeof msg);
+    // The new-password message: creds take the current RECEIVER_MAC and password
+    // (loadCredentials), from which msg's block is sealed; false, with nothing written, without
+    // a password or a key.
+    // REQUIRES: the layout's own fields before its block (an opcode) are set.
+    template <class Message>
+    bool buildSetPasswordMessage(const char* password, const unsigned char* key, pstruct& creds, Message& msg) {
+        if (password == nullptr || key == nullptr) {
+            return false;
+        }
+        loadCredentials(creds, password);
+        sealNewPasswordBlock(creds, key, msg);
+        return true;
+    }
+    // The password change on portIndex, in buffers of the caller: only an acknowledged message
+    // makes creds the family's record. Whatever the outcome, creds (the new password and the
+    // keys derived from it) and msg are zero on return.
+    // REQUIRES: as buildSetPasswordMessage.
+    template <class Message>
+    bool sendPasswordChange(int portIndex, const char* password, const unsigned char* key, pstruct& creds,
+                            Message& msg) {
+        bool acknowledged = buildSetPasswordMessage(password, key, creds, msg) &&
+                            writeExchange(portIndex, bytesOf(msg), sizeof msg);
         if (acknowledged) {
             keepCredentials(creds);
         }
         wipeCredentials(&creds);
         explicit_bzero(&msg, sizeof msg);
         return acknowledged;
+    }
+    // A changePassword in buffers of its own, through the family's send (its layout and port
+    // over sendPasswordChange), which is handed them.
+    template <class Family, class Message>
+    bool changePasswordThrough(bool (Family::*send)(const char*, const unsigned char*, pstruct&, Message&),
+                               const char* password, const unsigned char* key) {
+        pstruct creds;
+        Message msg;
+        return (static_cast<Family&>(*this).*send)(password, key, creds, msg);
     }
     // creds: the current RECEIVER_MAC and the first 8 characters of password, the rest zero;
     // a MAC text that does not parse leaves zero bytes.

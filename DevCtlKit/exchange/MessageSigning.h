@@ -2,6 +2,7 @@
 #define MESSAGESIGNING_H
 
 #include <cstddef>
+#include <cstring>
 
 #include "Password.h"
 
@@ -10,6 +11,14 @@
 template <class Message>
 void signTail(Message& msg, pstruct& creds) {
     signMessage(&creds, reinterpret_cast<unsigned char*>(&msg), static_cast<int>(offsetof(Message, Random)));
+}
+
+// The tail of a layout that ends in Signature alone, without Random: the Signature over all
+// before it, under creds.
+template <class Message>
+void signWithoutRandom(Message& msg, pstruct& creds) {
+    digitalsignature(&creds, reinterpret_cast<unsigned char*>(&msg), static_cast<int>(offsetof(Message, Signature)));
+    memcpy(msg.Signature, creds.digest, sizeof msg.Signature);
 }
 
 #endif

@@ -6,7 +6,6 @@
 #include "IdentityFields.h"
 #include "K41M09Models.h"
 #include "K41M09StatusDecoder.h"
-#include "Keycrypt.h"
 #include "WireFormat.h"
 #include "ktab/KTabTableMessages.h"
 
@@ -155,28 +154,13 @@ bool K41M09::login(std::string password) {
     return loginByRead(password, request, PID_CONFIG_PORT, sizeof(K41M09PIDMSG));
 }
 
-void K41M09::buildSetPasswordMessage(const char* password, const unsigned char* key, pstruct& creds,
-                                     K41M09SetPasswordMSG& msg) {
-    loadCredentials(creds, password);
-    msg = K41M09SetPasswordMSG{};
-    memcpy(msg.newPassword, creds.macaddress, sizeof creds.macaddress);
-    memcpy(msg.newPassword + 8, creds.password, sizeof creds.password);
-    // This message alone has no Random: the signature follows the password block directly.
-    digitalsignature(&creds, msg.newPassword, sizeof msg.newPassword);
-    memcpy(msg.Signature, creds.digest, sizeof msg.Signature);
-    encrypt(key, msg.newPassword);
-    encrypt(key, msg.newPassword + 8);
+bool K41M09::changePassword(char* password, unsigned char* key) {
+    return changePasswordThrough(&K41M09::sendNewPassword, password, key);
 }
 
-bool K41M09::changePassword(char* password, unsigned char* key) {
-    if (password == nullptr || key == nullptr) {
-        return false;
-    }
-    return sendPasswordChange<K41M09SetPasswordMSG>(I_SET_PASSWORD_PORT,
-                                                    [&](pstruct& creds, K41M09SetPasswordMSG& msg) {
-                                                        buildSetPasswordMessage(password, key, creds, msg);
-                                                        return true;
-                                                    });
+bool K41M09::sendNewPassword(const char* password, const unsigned char* key, pstruct& creds,
+                             K41M09SetPasswordMSG& msg) {
+    return sendPasswordChange(I_SET_PASSWORD_PORT, password, key, creds, msg);
 }
 
 bool K41M09::reset() {

@@ -50,8 +50,8 @@ protected:
     // The PID write from the pending entries, before its signature: false while an entry was
     // never read back, set or cleared.
     bool buildPIDMessage(K41M09PIDMSG& msg);
-    void buildSetPasswordMessage(const char* password, const unsigned char* key, pstruct& creds,
-                                 K41M09SetPasswordMSG& msg);
+    // changePassword in buffers of the caller, which hold nothing of it on return.
+    bool sendNewPassword(const char* password, const unsigned char* key, pstruct& creds, K41M09SetPasswordMSG& msg);
 
 private:
     StatusPoll statusPoll() const;

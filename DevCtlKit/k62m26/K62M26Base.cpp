@@ -218,15 +218,12 @@ bool K62M26Base::login(std::string password) {
 }
 
 bool K62M26Base::changePassword(char* password, unsigned char* key) {
-    return sendPasswordChange<K62M26SetPasswordMSG>(I_SET_PASSWORD_PORT, [&](pstruct& creds,
-                                                                             K62M26SetPasswordMSG& msg) {
-        if (password == nullptr || key == nullptr) {
-            return false;
-        }
-        loadCredentials(creds, password);
-        sealSetPasswordMessage(creds, key, msg);
-        return true;
-    });
+    return changePasswordThrough(&K62M26Base::sendNewPassword, password, key);
+}
+
+bool K62M26Base::sendNewPassword(const char* password, const unsigned char* key, pstruct& creds,
+                                 K62M26SetPasswordMSG& msg) {
+    return sendPasswordChange(I_SET_PASSWORD_PORT, password, key, creds, msg);
 }
 
 bool K62M26Base::reset() {

@@ -70,6 +70,9 @@ protected:
     int numConfigPorts() override;
     uint16_t configPort(int i, ParameterSet parameter_set) override;
 
+    // changePassword in buffers of the caller, which hold nothing of it on return.
+    bool sendNewPassword(const char* password, const unsigned char* key, pstruct& creds, K62M26SetPasswordMSG& msg);
+
     // Each answers true when nothing of its group was dirty or the message was acknowledged.
     bool applyVProgramConfig();
     bool applyRFConfig();

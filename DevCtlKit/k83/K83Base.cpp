@@ -7,7 +7,6 @@
 #include "K83BusyGuard.h"
 #include "K83ParameterGroups.h"
 #include "K83StatusDecoder.h"
-#include "Keycrypt.h"
 #include "WireFormat.h"
 
 namespace {
@@ -211,24 +210,13 @@ bool K83Base::login(std::string password) {
 }
 
 bool K83Base::changePassword(char* password, unsigned char* key) {
-    if (password == nullptr || key == nullptr) {
-        return false;
-    }
-    pstruct creds;
-    loadCredentials(creds, password);
-    K83M39SetPasswordMSG msg{};
+    return changePasswordThrough(&K83Base::sendNewPassword, password, key);
+}
+
+bool K83Base::sendNewPassword(const char* password, const unsigned char* key, pstruct& creds,
+                              K83M39SetPasswordMSG& msg) {
     put16(msg.OpCode, K83_OP_SET_PASSWORD);
-    memcpy(msg.newPassword, creds.macaddress, sizeof creds.macaddress);
-    memcpy(msg.newPassword + 8, creds.password, sizeof creds.password);
-    sign(msg, creds);
-    encrypt(key, msg.newPassword);
-    encrypt(key, msg.newPassword + 8);
-    bool acknowledged = writeExchange(0, bytesOf(msg), sizeof msg);
-    if (acknowledged) {
-        keepCredentials(creds);
-    }
-    wipeCredentials(&creds);
-    return acknowledged;
+    return sendPasswordChange(0, password, key, creds, msg);
 }
 
 bool K83Base::sendRequest(uint16_t opcode) {

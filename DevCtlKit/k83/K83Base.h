@@ -92,6 +92,8 @@ protected:
     bool getConfig(int socket_index, unsigned char* request_packet, unsigned char* reply_packet,
                    int request_packet_size, int reply_packet_size);
     bool sendConfig(int socket_index, unsigned char* packet, int packet_size);
+    // changePassword in buffers of the caller, which hold nothing of it on return.
+    bool sendNewPassword(const char* password, const unsigned char* key, pstruct& creds, K83M39SetPasswordMSG& msg);
 
     // REQUIRES: reply holds a whole discovery reply. Nothing stored, false, unless its device
     // code is this model's.

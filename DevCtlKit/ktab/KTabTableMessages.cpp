@@ -5,7 +5,6 @@
 
 #include "DvbS2Tuning.h"
 #include "Keycrypt.h"
-#include "MessageSigning.h"
 #include "ReceiverSecrets.h"
 #include "Tenths.h"
 #include "ValueEnums.h"
@@ -265,13 +264,4 @@ void buildRFMessage(ReceiverStore store, K62RFConfigMSG& msg, uint8_t viterbiRat
 bool buildResetMessage(K62ResetMSG& msg) {
     msg = K62ResetMSG{};
     return ReceiverSecrets::resetWord(msg.Message);
-}
-
-void sealSetPasswordMessage(pstruct& creds, const unsigned char* key, KTabSetPasswordMSG& msg) {
-    msg = KTabSetPasswordMSG{};
-    memcpy(msg.newPassword, creds.macaddress, sizeof creds.macaddress);
-    memcpy(msg.newPassword + 8, creds.password, sizeof creds.password);
-    signTail(msg, creds);
-    encrypt(key, msg.newPassword);
-    encrypt(key, msg.newPassword + 8);
 }

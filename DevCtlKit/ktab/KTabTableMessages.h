@@ -5,7 +5,6 @@
 
 #include "K62Messages.h"
 #include "KTabMessages.h"
-#include "Password.h"
 #include "ReceiverStore.h"
 #include "WireFormat.h"
 
@@ -68,8 +67,5 @@ bool buildNetworkMessage(ReceiverStore store, NetworkMessage& msg) {
 void buildRFMessage(ReceiverStore store, K62RFConfigMSG& msg, uint8_t viterbiRate);
 // False when the reset command word cannot be had.
 bool buildResetMessage(K62ResetMSG& msg);
-// The new-password message for creds, which hold the MAC and the new password: signed under
-// creds, then its password block enciphered under key.
-void sealSetPasswordMessage(pstruct& creds, const unsigned char* key, KTabSetPasswordMSG& msg);
 
 #endif

@@ -87,20 +87,13 @@ bool TableProtocolBase::connected(int timeout) {
     return answersStatusPoll(timeout);
 }
 
-bool TableProtocolBase::buildSetPasswordMessage(const char* password, const unsigned char* key, pstruct& creds,
-                                                KTabSetPasswordMSG& msg) {
-    if (password == nullptr || key == nullptr) {
-        return false;
-    }
-    loadCredentials(creds, password);
-    sealSetPasswordMessage(creds, key, msg);
-    return true;
+bool TableProtocolBase::changePassword(char* password, unsigned char* key) {
+    return changePasswordThrough(&TableProtocolBase::sendNewPassword, password, key);
 }
 
-bool TableProtocolBase::changePassword(char* password, unsigned char* key) {
-    return sendPasswordChange<KTabSetPasswordMSG>(I_SET_PASSWORD_PORT, [&](pstruct& creds, KTabSetPasswordMSG& msg) {
-        return buildSetPasswordMessage(password, key, creds, msg);
-    });
+bool TableProtocolBase::sendNewPassword(const char* password, const unsigned char* key, pstruct& creds,
+                                        KTabSetPasswordMSG& msg) {
+    return sendPasswordChange(I_SET_PASSWORD_PORT, password, key, creds, msg);
 }
 
 bool TableProtocolBase::checkStatusPacket(std::string ip, unsigned char* buffer) {

@@ -81,9 +81,8 @@ protected:
     bool applyCAMWatchdogInterval();
     bool applyFixedKeys();
 
-    // The new-password message, enciphered and signed with creds (which it fills).
-    bool buildSetPasswordMessage(const char* password, const unsigned char* key, pstruct& creds,
-                                 KTabSetPasswordMSG& msg);
+    // changePassword in buffers of the caller, which hold nothing of it on return.
+    bool sendNewPassword(const char* password, const unsigned char* key, pstruct& creds, KTabSetPasswordMSG& msg);
 
     // A read request (the table message with the read opcode and zero fields) answered by a
     // reply of the Reply layout.
