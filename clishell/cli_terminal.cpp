@@ -1,6 +1,7 @@
 #include "cli_terminal.h"
 
 #include <poll.h>
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,13 +17,14 @@ struct termios newvid;
 
 namespace {
 
-enum RawState { NOT_RAW, RAW, LEFT_FOR_PROMPT };
+enum RawState { NOT_RAW, RAW };
 
 const int RESTORING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 const int SIGNAL_COUNT = sizeof RESTORING_SIGNALS / sizeof RESTORING_SIGNALS[0];
 
 volatile sig_atomic_t saved = 0;
 volatile sig_atomic_t rawState = NOT_RAW;
+bool inputEnded = false;
 bool restoreHandlerInstalled[SIGNAL_COUNT];
 bool exitHookRegistered = false;
 
@@ -158,6 +160,9 @@ void vidreset()
 
 int cli_read_key()
 {
+    if (inputEnded) {
+        return EOF;
+    }
     for (;;) {
         if (!awaitKey()) {
             return EOF;
@@ -168,6 +173,30 @@ int cli_read_key()
         }
         clearerr(stdin);
     }
+}
+
+void cli_end_input()
+{
+    inputEnded = true;
+}
+
+bool cli_input_ended()
+{
+    return inputEnded || !loopOK || feof(stdin);
+}
+
+void cli_drop_typed_ahead()
+{
+    if (!isatty(STDIN_FILENO)) {
+        return;
+    }
+    tcflush(STDIN_FILENO, TCIFLUSH);
+#ifdef __GLIBC__
+    if (stdin->_IO_read_ptr != nullptr && stdin->_IO_read_end > stdin->_IO_read_ptr) {
+        explicit_bzero(stdin->_IO_read_ptr, size_t(stdin->_IO_read_end - stdin->_IO_read_ptr));
+    }
+#endif
+    __fpurge(stdin);
 }
 
 void cli_wipe_stdio_buffers()
@@ -183,24 +212,4 @@ void cli_wipe_stdio_buffers()
         explicit_bzero(stdout->_IO_buf_base, size_t(stdout->_IO_buf_end - stdout->_IO_buf_base));
     }
 #endif
-}
-
-void cli_leave_raw_mode()
-{
-    if (rawState == RAW) {
-        // Echo stays off for the whole prompted command: keys typed while a password is being
-        // checked must not show either.
-        struct termios lineWithoutEcho = Savevid;
-        lineWithoutEcho.c_lflag &= ~tcflag_t(ECHO);
-        writeSettings(lineWithoutEcho);
-        rawState = LEFT_FOR_PROMPT;
-    }
-}
-
-void cli_reenter_raw_mode()
-{
-    if (rawState == LEFT_FOR_PROMPT) {
-        writeSettings(newvid);
-        rawState = RAW;
-    }
 }

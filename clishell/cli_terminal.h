@@ -21,17 +21,18 @@ void vidreset();
 // Reads one key (a byte) from standard input, waiting again when a signal other than the
 // idle alarm breaks the wait; answers EOF at the end of input or once the shell timed out.
 int cli_read_key();
+// From now on every key read answers EOF, as at the end of input: the user has ended it with
+// a key that the terminal, in key-by-key mode, hands over as a byte (Ctrl-D at a prompt).
+void cli_end_input();
+// Whether the shell can read no further key: the input has ended or the shell timed out.
+bool cli_input_ended();
+// On a terminal, drops the keys typed but not yet read, those stdio holds (wiped first) as
+// well as the terminal's: they were typed before a prompt asked for them.
+void cli_drop_typed_ahead();
 
 // Wipes the bytes of standard input that have been read and those of standard output that
 // have been written out, which stdio keeps in its buffers until they are overwritten: a typed
 // line may carry a secret.
 void cli_wipe_stdio_buffers();
-
-// For prompts that need the terminal's own line editing (getpass): leave puts the saved
-// settings back for a while, but without echo, so that nothing typed shows between two
-// prompts either; reenter sets the key-by-key ones again. Both do nothing unless vidsetup is
-// in force.
-void cli_leave_raw_mode();
-void cli_reenter_raw_mode();
 
 #endif

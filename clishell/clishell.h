@@ -2,7 +2,8 @@
 #define CLISHELL_H
 
 // The interactive shell engine: a command tree with unique-prefix matching, help, history,
-// "|" output filters, a key-by-key line editor, raw terminal mode and an idle timeout.
+// "|" output filters, a key-by-key line editor, a secret-line reader for prompts, raw terminal
+// mode and an idle timeout.
 // It knows nothing of the program it serves: commands reach it only as callbacks.
 
 #include "cli_command_tree.h"
@@ -12,6 +13,7 @@
 #include "cli_idle_timer.h"
 #include "cli_loop.h"
 #include "cli_output.h"
+#include "cli_secret_line.h"
 #include "cli_shell.h"
 #include "cli_terminal.h"
 #include "cli_types.h"

@@ -1,12 +1,8 @@
 #ifndef CALLBACKSUPPORT_H
 #define CALLBACKSUPPORT_H
 
-// What the shell callbacks share: reading their words, the usage request, the prompt's host
-// name, and the terminal mode for commands that prompt for a password.
-
-#include <cstdio>
-
-#include "cli_terminal.h"
+// What the shell callbacks share: reading their words, the usage request and the prompt's
+// host name.
 
 struct cli_def;
 
@@ -22,18 +18,5 @@ bool answeredUsageRequest(int argc, char** argv, const char* usage);
 int passOneWord(int argc, char** argv, const char* usage, int (*command)(const char*));
 // The host name "TAVI <address of the logged-in receiver>" when shown, else "TAVI".
 void showReceiverInHostName(cli_def* cli, bool shown);
-
-// Runs a command that may prompt for a password (getpass) with the terminal's own line
-// discipline back in force, so that Backspace edits what is typed; key-by-key reading
-// resumes afterwards.
-template <typename Command>
-int withLineDiscipline(Command command) {
-    fflush(stdout);
-    cli_leave_raw_mode();
-    int result = command();
-    fflush(stdout);
-    cli_reenter_raw_mode();
-    return result;
-}
 
 #endif

@@ -1,8 +1,5 @@
 #include "LoginCommands.h"
 
-#include <termios.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +14,7 @@
 #include "TerminalText.h"
 #include "TuningRanges.h"
 #include "WireFormat.h"
-#include "cli_idle_timer.h"
+#include "cli_secret_line.h"
 
 namespace {
 
@@ -39,34 +36,11 @@ void wipe(std::vector<char>& secret) {
     secret.clear();
 }
 
-// The shell's idle alarm has fired: it broke the read of a prompt (getpass then answers what
-// was typed so far), nobody is there to answer another, and no alarm is left to end one.
-bool shellTimedOut() {
-    return loopOK == 0;
-}
-
-// Reads a password without echo, keeping at most `kept` characters; false when nothing could
-// be read (no terminal, end of input) or the shell timed out. getpass's own buffer is wiped
-// once copied.
-bool promptPassword(const char* prompt, size_t kept, std::string& typed) {
-    if (shellTimedOut()) {
-        return false;
-    }
-    // What was typed while the last entry was being checked is not the answer to this prompt.
-    if (isatty(STDIN_FILENO)) {
-        tcflush(STDIN_FILENO, TCIFLUSH);
-    }
-    char* entry = getpass(prompt);
-    if (entry == nullptr) {
-        return false;
-    }
-    bool answered = !shellTimedOut();
-    if (answered) {
-        typed.reserve(kept);
-        typed.assign(entry, strnlen(entry, kept));
-    }
-    explicit_bzero(entry, strlen(entry));
-    return answered;
+// Reads a password without echo into `typed`, keeping what fits of it; false when nothing
+// was entered: the user abandoned the command at the prompt (Ctrl-C, or the end of input),
+// or the shell timed out.
+bool promptPassword(const char* prompt, char* typed, size_t size) {
+    return cli_read_secret_line(prompt, typed, size) == SECRET_ENTERED;
 }
 
 // The text the model is given is a copy of ours, wiped once the model has answered.
@@ -101,19 +75,22 @@ bool addressInRanges(const char* text, const int lowest[4], const int highest[4]
 }
 
 // The new password typed twice; false (after the mismatch message) when they differ in what
-// the receiver keeps, or when an entry could not be read.
+// the receiver keeps, or when nothing was entered at a prompt.
 bool promptNewPassword(std::string& password) {
-    std::string again;
-    bool read = promptPassword("New password: ", NEW_PASSWORD_READ, password) &&
-                promptPassword("Re-enter new password: ", NEW_PASSWORD_READ, again);
-    bool same = read && password.compare(0, PASSWORD_KEPT, again, 0, PASSWORD_KEPT) == 0;
-    wipe(again);
+    char first[NEW_PASSWORD_READ + 1];
+    char again[NEW_PASSWORD_READ + 1];
+    bool read = promptPassword("New password: ", first, sizeof first) &&
+                promptPassword("Re-enter new password: ", again, sizeof again);
+    bool same = read && strncmp(first, again, PASSWORD_KEPT) == 0;
     if (read && !same) {
         printf("\nPasswords do not match.");
     }
-    if (!same) {
-        wipe(password);
+    if (same) {
+        password.reserve(sizeof first);  // no reallocation leaves a copy behind
+        password.assign(first);
     }
+    explicit_bzero(first, sizeof first);
+    explicit_bzero(again, sizeof again);
     return same;
 }
 
@@ -159,13 +136,13 @@ int login_command(const char* ipAddressString, int timeout, bool promptOK, const
     }
     for (int left = PASSWORD_PROMPTS; promptOK && !loggedIn && left > 0;) {
         --left;
-        std::string typed;
-        bool entered = promptPassword("Password: ", PASSWORD_KEPT, typed);
-        if (shellTimedOut()) {
+        char typed[PASSWORD_KEPT + 1];
+        // Nothing entered ends the login as a refused one would, without a try of its own.
+        if (!promptPassword("Password: ", typed, sizeof typed)) {
             break;
         }
-        loggedIn = entered && tryPassword(typed.c_str());
-        wipe(typed);
+        loggedIn = tryPassword(typed);
+        explicit_bzero(typed, sizeof typed);
         if (!loggedIn) {
             printf("\nInvalid password. %d attempts left\n", left);
         }

@@ -27,7 +27,7 @@ const int CHOICE_CHARACTERS = 4;
 
 // The shell's login: the password is prompted for, up to three times.
 int logInAndShow(cli_def* cli, const char* address) {
-    int result = withLineDiscipline([address] { return login_command(address, LOGIN_TIMEOUT_MS, true, nullptr); });
+    int result = login_command(address, LOGIN_TIMEOUT_MS, true, nullptr);
     showReceiverInHostName(cli, result == 0);
     return result;
 }
@@ -141,7 +141,7 @@ int cb_setip_command(cli_def* cli, char*, char** argv, int argc) {
 int cb_setpassword_command(cli_def* cli, char*, char** argv, int argc) {
     char* password = wordAt(argc, argv, 0);
     if (password == nullptr) {
-        return withLineDiscipline([] { return setpassword_command(nullptr); });
+        return setpassword_command(nullptr);
     }
     // A line that carries a password is never kept for history or Up to show; the shell
     // wipes its own copies of the line once it has run.

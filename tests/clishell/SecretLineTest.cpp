@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ShellProcess.h"
+#include "support/CaseNames.h"
 #include "TestTree.h"
 
 namespace {
@@ -23,13 +25,14 @@ const std::string P = PROMPT;
 // since a shell forked later inherits what an earlier test left in the runner.
 const char SECRET_BACKWARDS[] = "7Qv-drowssaP-tseT-ylno-gnol-ecno-9kz-drowssaP";
 const char PRINTED_SECRET_BACKWARDS[] = "4rX-tuptuO-tseT-ylno-gnol-ecno-2Lq-nekoT";
+const char PROMPTED_SECRET_BACKWARDS[] = "8Wc-tpmorP-tseT-ylno-gnol-ecno-5Jm-esarhP";
 // What is looked for: the secret's last characters, which outlast the allocator's own use
 // of a released block's first bytes.
 const size_t TAIL = 20;
 
-std::string secret()
+std::string secret(const char* backwards = SECRET_BACKWARDS)
 {
-    std::string text = SECRET_BACKWARDS;
+    std::string text = backwards;
     std::reverse(text.begin(), text.end());
     return text;
 }
@@ -94,10 +97,14 @@ int takeSecret(cli_def* cli, char*, char**, int argc)
     return CLI_OK;
 }
 
-// "leftover printed" looks for the printed secret, "leftover" for the typed one.
-int reportLeftovers(cli_def* cli, char*, char**, int argc)
+// "leftover printed" looks for the printed secret, "leftover prompted" for the one typed at
+// a prompt, "leftover" for the one typed on a line.
+int reportLeftovers(cli_def* cli, char*, char** argv, int argc)
 {
-    const char* backwards = argc > 0 ? PRINTED_SECRET_BACKWARDS : SECRET_BACKWARDS;
+    const char* backwards = SECRET_BACKWARDS;
+    if (argc > 0) {
+        backwards = strcmp(argv[0], "printed") == 0 ? PRINTED_SECRET_BACKWARDS : PROMPTED_SECRET_BACKWARDS;
+    }
     cli_print(cli, "leftover(%s)", memoryHoldsSecret(backwards) ? "found" : "none");
     return CLI_OK;
 }
@@ -125,6 +132,16 @@ int revealSecret(cli_def*, char*, char**, int)
     return written ? CLI_OK : CLI_ERROR;
 }
 
+// Reads the secret at a prompt and says only how the line ended.
+int promptForSecret(cli_def* cli, char*, char**, int)
+{
+    char typed[sizeof PROMPTED_SECRET_BACKWARDS];
+    const SecretLineEnd end = cli_read_secret_line("Secret: ", typed, sizeof typed);
+    explicit_bzero(typed, sizeof typed);
+    cli_print(cli, "prompted(%s)", end == SECRET_ENTERED ? "entered" : "not entered");
+    return CLI_OK;
+}
+
 void registerWithSecretCommands(cli_def* cli)
 {
     registerTestTree(cli);
@@ -134,6 +151,8 @@ void registerWithSecretCommands(cli_def* cli)
                          MODE_EXEC, "Look for the secret in memory.");
     cli_register_command(cli, nullptr, "reveal", revealSecret, PRIVILEGE_UNPRIVILEGED, MODE_EXEC,
                          "Print the secret.");
+    cli_register_command(cli, nullptr, "prompted", promptForSecret, PRIVILEGE_UNPRIVILEGED,
+                         MODE_EXEC, "Read the secret at a prompt.");
 }
 
 TEST(SecretLine, NoCopyOfASecretTypedOnALineStaysInTheShell)
@@ -154,6 +173,20 @@ TEST(SecretLine, NoCopyOfASecretTypedOnALineStaysInTheShell)
     EXPECT_NE(shell.output().find("leftover(none)"), std::string::npos) << shell.output();
 }
 
+TEST(SecretLine, NoCopyOfASecretTypedAtAPromptStaysInTheShell)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "memory scan is meaningless under AddressSanitizer";
+#endif
+    ShellProcess shell(registerWithSecretCommands);
+    shell.send("prompted\n" + secret(PROMPTED_SECRET_BACKWARDS) + "\n");
+    ASSERT_TRUE(shell.waitForOutput("prompted(entered)"));
+    shell.send("leftover prompted\n");
+    ASSERT_TRUE(shell.waitForOutput("leftover("));
+    shell.finish();
+    EXPECT_NE(shell.output().find("leftover(none)"), std::string::npos) << shell.output();
+}
+
 TEST(SecretLine, NoCopyOfASecretPrintedThroughTheFiltersStaysInTheShell)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -167,5 +200,39 @@ TEST(SecretLine, NoCopyOfASecretPrintedThroughTheFiltersStaysInTheShell)
     shell.finish();
     EXPECT_NE(shell.output().find("leftover(none)"), std::string::npos) << shell.output();
 }
+
+// A secret line read from a pipe: no terminal, so no key but the newline is special, and the
+// rest of the input stays the shell's.
+struct PipedSecret {
+    const char* name;
+    const char* input;
+    const char* shown;  // what the shell prints from the prompted line on
+};
+
+void PrintTo(const PipedSecret& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SecretLineFromAPipe : public ::testing::TestWithParam<PipedSecret> {};
+
+TEST_P(SecretLineFromAPipe, TakesTheLineOrEndsWithTheInput)
+{
+    const PipedSecret& c = GetParam();
+    const std::string printed = runShell(registerTestTree, std::string("readsecret\n") + c.input);
+    const std::string typed = "readsecret\r\n";
+    const size_t after = printed.find(typed);
+    ASSERT_NE(after, std::string::npos) << printed;
+    EXPECT_EQ(printed.substr(after + typed.size()), std::string(c.shown) + "\n[standard error: Secret: ]");
+}
+
+const PipedSecret PIPED_SECRETS[] = {
+    {"Line", "abc\necho after\n", "secret(entered:abc)\r\n" "\r\nT> echo after\r\necho(after)\r\n\r\nT> "},
+    {"ControlBytesAreCharacters", "a\x03\x04\x7f" "b\n", "secret(entered:a\x03\x04\x7f" "b)\r\n\r\nT> "},
+    {"EndOfInput", "", "secret(ended:)\r\n\r\nT> "},
+    {"EndOfInputInsideTheLine", "abc", "secret(ended:)\r\n\r\nT> "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Inputs, SecretLineFromAPipe, ::testing::ValuesIn(PIPED_SECRETS), caseNameField);
 
 }  // namespace

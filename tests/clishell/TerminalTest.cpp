@@ -200,13 +200,81 @@ const Ending ENDINGS[] = {
 
 INSTANTIATE_TEST_SUITE_P(Endings, TerminalRestore, ::testing::ValuesIn(ENDINGS), caseNameField);
 
-TEST_F(ShellOnTerminal, CommandCanLeaveAndReenterRawModeForAPrompt)
+// Keys typed at a secret-line prompt on a terminal (with its default keys: DEL erases,
+// Ctrl-W erases a word, Ctrl-U the line, Ctrl-C interrupts, Ctrl-D ends the input).
+struct SecretKeys {
+    const char* name;
+    const char* keys;
+    const char* report;
+    bool endsTheShell;
+};
+
+void PrintTo(const SecretKeys& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SecretLineOnTerminal : public ShellOnTerminal,
+                             public ::testing::WithParamInterface<SecretKeys> {};
+
+TEST_P(SecretLineOnTerminal, TheTerminalsKeysEditAndEndTheLine)
+{
+    const SecretKeys& c = GetParam();
+    start();
+    TerminalOutput output(master);
+    ASSERT_TRUE(output.waitFor("T> "));
+    type("readsecret\n");
+    ASSERT_TRUE(output.waitFor("Secret: ")) << output.seen();
+    termios during{};
+    ASSERT_EQ(tcgetattr(slave, &during), 0);
+    EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u) << "signal keys come as bytes, unseen";
+
+    type(c.keys);
+    // Nothing typed is shown, only the line end once the line is over; the terminal adds a
+    // carriage return to each newline, also to the engine's "\r\n".
+    const std::string reported = std::string(c.report) + "\r\r\n";
+    ASSERT_TRUE(output.waitFor("Secret: \r\n" + reported)) << ::testing::PrintToString(output.seen());
+    if (c.endsTheShell) {
+        const int status = output.waitForExit(pid);
+        pid = -1;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    } else {
+        ASSERT_TRUE(output.waitFor(reported + "\r\r\nT> ")) << ::testing::PrintToString(output.seen());
+        termios back{};
+        ASSERT_EQ(tcgetattr(slave, &back), 0);
+        EXPECT_EQ(back.c_lflag, during.c_lflag | ISIG) << "the shell's key-by-key mode again";
+        type("quit\n");
+        EXPECT_NE(output.waitForExit(pid), -1);
+        pid = -1;
+    }
+}
+
+const SecretKeys SECRET_KEYS[] = {
+    {"Enter", "abc\n", "secret(entered:abc)", false},
+    {"KeepsWhatFits", "abcdefghijk\n", "secret(entered:abcdefgh)", false},
+    {"EmptyLine", "\n", "secret(entered:)", false},
+    {"Erase", "abx\x7f" "c\n", "secret(entered:abc)", false},
+    {"EraseBeyondWhatFits", "abcdefghijk\x7f\x7f\x7f\x7f\n", "secret(entered:abcdefg)", false},
+    {"WordErase", "ab cd \x17\n", "secret(entered:ab )", false},
+    {"Kill", "junk\x15" "abc\n", "secret(entered:abc)", false},
+    {"EndOfFileKeyInsideTheLine", "ab\x04" "c\n", "secret(entered:abc)", false},
+    {"Interrupt", "ab\x03", "secret(interrupted:)", false},
+    {"EndOfFileKeyOnAnEmptyLine", "\x04", "secret(ended:)", true},
+    {"EndOfFileKeyAfterTheKillKey", "ab\x15\x04", "secret(ended:)", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, SecretLineOnTerminal, ::testing::ValuesIn(SECRET_KEYS), caseNameField);
+
+// Keys typed before the prompt showed were not typed for it.
+TEST_F(ShellOnTerminal, KeysTypedBeforeASecretPromptAreDropped)
 {
     start();
     TerminalOutput output(master);
     ASSERT_TRUE(output.waitFor("T> "));
-    type("rawmode\n");
-    EXPECT_TRUE(output.waitFor("left:canonical-without-echo back:raw")) << output.seen();
+    type("readsecret\nearly");
+    ASSERT_TRUE(output.waitFor("Secret: ")) << output.seen();
+    type("abc\n");
+    EXPECT_TRUE(output.waitFor("secret(entered:abc)")) << output.seen();
     type("quit\n");
     EXPECT_NE(output.waitForExit(pid), -1);
     pid = -1;

@@ -1,6 +1,5 @@
 #include "TestTree.h"
 
-#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -74,24 +73,14 @@ int showTimer(cli_def* cli, char*, char**, int)
     return CLI_OK;
 }
 
-const char* lineDiscipline()
-{
-    struct termios settings {};
-    if (tcgetattr(STDIN_FILENO, &settings) != 0) {
-        return "none";
-    }
-    if ((settings.c_lflag & ICANON) == 0) {
-        return "raw";
-    }
-    return (settings.c_lflag & ECHO) != 0 ? "canonical" : "canonical-without-echo";
-}
+const char* const SECRET_LINE_ENDS[] = {"entered", "interrupted", "ended"};
 
-int toggleRawMode(cli_def*, char*, char**, int)
+// Prompts for a secret line of at most 8 characters and prints how it ended and what it held.
+int readSecret(cli_def* cli, char*, char**, int)
 {
-    cli_leave_raw_mode();
-    printf("left:%s ", lineDiscipline());
-    cli_reenter_raw_mode();
-    printf("back:%s\n", lineDiscipline());
+    char secret[9];
+    const SecretLineEnd end = cli_read_secret_line("Secret: ", secret, sizeof secret);
+    cli_print(cli, "secret(%s:%s)", SECRET_LINE_ENDS[end], secret);
     return CLI_OK;
 }
 
@@ -155,7 +144,7 @@ void registerTestTree(cli_def* cli)
     add(cli, nullptr, "alarm", raiseAlarm, "Raise the idle alarm.");
     cli_hide_from_help(add(cli, nullptr, "printf", printDirect, "Print with printf."));
     cli_hide_from_help(add(cli, nullptr, "timer", showTimer, "Show the idle timer."));
-    cli_hide_from_help(add(cli, nullptr, "rawmode", toggleRawMode, "Leave and re-enter raw mode."));
+    cli_hide_from_help(add(cli, nullptr, "readsecret", readSecret, "Read a secret line."));
     add(cli, update, "firmware", record, "Update firmware.");
 }
 

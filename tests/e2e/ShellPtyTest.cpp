@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "PrivateNetwork.h"
 #include "ShellPty.h"
 #include "SimulatedK62Receiver.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -156,8 +158,8 @@ TEST_F(ShellPtyLoginNet, AFailedPasswordEntryCountsDownTheAttemptsLeft) {
     size_t at = expectOutput(SHELL_PROMPT);
     shell->type("li " + sim->address() + "\n");
     at = expectOutput("Password: ", at);
-    // End of input at the prompt is a failed entry like any wrong one.
-    shell->type("\x04");
+    // An empty entry is a password like any wrong one.
+    shell->type("\n");
     at = expectOutput("Invalid password. 2 attempts left", at);
     at = expectOutput("Password: ", at);
     shell->type(std::string(PASSWORD) + "\n");
@@ -239,6 +241,99 @@ TEST_F(ShellPtyLoginNet, SetPasswordWithoutAWordPromptsTwiceForTheNewOne) {
     shell->type("exit\n");
     expectEndedAndTerminalRestored();
 }
+
+// A key at a password prompt that enters nothing: Ctrl-C abandons the command and the shell
+// goes on, Ctrl-D ends the input and so the shell. Neither is tried as a password.
+enum class StartedWith { NOTHING, THE_ADDRESS, THE_LOGIN_SWITCHES };
+
+struct Entry {
+    const char* prompt;
+    const char* keys;
+};
+
+struct AbandonedPromptCase {
+    const char* name;
+    StartedWith start;
+    const char* command;  // typed at the shell prompt; none when the start prompts
+    std::vector<Entry> before;
+    const char* prompt;
+    const char* key;
+    uint16_t port;  // where an entry would go
+};
+
+void PrintTo(const AbandonedPromptCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const char CTRL_C[] = "\x03";
+const char CTRL_D[] = "\x04";
+
+const AbandonedPromptCase ABANDONED_PROMPTS[] = {
+    {"LoginCtrlC", StartedWith::NOTHING, "login", {}, "Password: ", CTRL_C, ktabport::PID},
+    {"LoginCtrlD", StartedWith::NOTHING, "login", {}, "Password: ", CTRL_D, ktabport::PID},
+    {"LoginAfterAWrongEntryCtrlC", StartedWith::NOTHING, "login", {{"Password: ", "wrong\n"}}, "Password: ", CTRL_C,
+     ktabport::PID},
+    {"LoginAfterAWrongEntryCtrlD", StartedWith::NOTHING, "login", {{"Password: ", "wrong\n"}}, "Password: ", CTRL_D,
+     ktabport::PID},
+    {"CommandLineLoginCtrlC", StartedWith::THE_ADDRESS, nullptr, {}, "Password: ", CTRL_C, ktabport::PID},
+    {"CommandLineLoginCtrlD", StartedWith::THE_ADDRESS, nullptr, {}, "Password: ", CTRL_D, ktabport::PID},
+    {"NewPasswordCtrlC", StartedWith::THE_LOGIN_SWITCHES, "set password", {}, "New password: ", CTRL_C,
+     ktabport::SET_PASSWORD},
+    {"NewPasswordCtrlD", StartedWith::THE_LOGIN_SWITCHES, "set password", {}, "New password: ", CTRL_D,
+     ktabport::SET_PASSWORD},
+    {"ReenteredPasswordCtrlC", StartedWith::THE_LOGIN_SWITCHES, "set password", {{"New password: ", "n3wpass\n"}},
+     "Re-enter new password: ", CTRL_C, ktabport::SET_PASSWORD},
+    {"ReenteredPasswordCtrlD", StartedWith::THE_LOGIN_SWITCHES, "set password", {{"New password: ", "n3wpass\n"}},
+     "Re-enter new password: ", CTRL_D, ktabport::SET_PASSWORD},
+};
+
+class ShellPtyAbandonedPromptNet : public ShellPtyLoginNet,
+                                   public ::testing::WithParamInterface<AbandonedPromptCase> {};
+
+TEST_P(ShellPtyAbandonedPromptNet, NothingIsTriedAndTheShellGoesOnOrEnds) {
+    const AbandonedPromptCase& c = GetParam();
+    const bool loggedInFirst = c.start == StartedWith::THE_LOGIN_SWITCHES;
+    const std::string shellPrompt = loggedInFirst ? loggedInPrompt() : SHELL_PROMPT;
+    switch (c.start) {
+        case StartedWith::NOTHING: start(); break;
+        case StartedWith::THE_ADDRESS: start({sim->address()}); break;
+        case StartedWith::THE_LOGIN_SWITCHES: start({"-ip", sim->address(), "-pw", PASSWORD}); break;
+    }
+    size_t at = 0;
+    if (c.command != nullptr) {
+        at = expectOutput(shellPrompt);
+        const bool login = std::string(c.command) == "login";
+        shell->type(std::string(c.command) + (login ? " " + sim->address() : "") + "\n");
+    }
+    for (const Entry& entry : c.before) {
+        at = expectOutput(entry.prompt, at);
+        shell->type(entry.keys);
+    }
+    const size_t keyAt = at = expectOutput(c.prompt, at);
+    const size_t sentBefore = sim->received(c.port).size();
+
+    shell->type(c.key);
+    if (std::string(c.key) == CTRL_D) {
+        expectEndedAndTerminalRestored();
+    } else {
+        // The shell's prompt again, and the login state a refused login leaves.
+        at = expectOutput(shellPrompt, at);
+        shell->type("show device\n");
+        at = expectOutput(loggedInFirst ? "Device Type:" : "Error: Not logged in to any device.", at);
+        at = expectOutput(shellPrompt, at);
+        shell->type("exit\n");
+        expectEndedAndTerminalRestored();
+    }
+    EXPECT_EQ(sim->received(c.port).size(), sentBefore) << "no entry is sent for the key";
+    EXPECT_EQ(sim->snapshot().password, PASSWORD);
+    const std::string& out = shell->output();
+    EXPECT_EQ(out.find("Invalid password", keyAt), std::string::npos) << out;
+    if (c.port == ktabport::SET_PASSWORD) {
+        EXPECT_NE(out.find("Error changing password.", keyAt), std::string::npos) << out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ShellPtyAbandonedPromptNet, ::testing::ValuesIn(ABANDONED_PROMPTS), caseNameField);
 
 TEST_F(ShellPtyLoginNet, TheLoginSwitchesLogInBeforeTheShellStarts) {
     start({"-ip", sim->address(), "-pw", PASSWORD});

@@ -1,6 +1,9 @@
 // The shell engine's handling of typed text: each input line run as a command line against a
-// tree shaped like the program's (prefixes, containers, hidden forms, filters after "|"), and
-// every byte fed as a key to the line editor.
+// tree shaped like the program's (prefixes, containers, hidden forms, filters after "|"), every
+// byte fed as a key to the line editor, and the bytes read as answers to secret-line prompts.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,6 +12,34 @@
 #include "LineEditor.h"
 #include "clishell/TestTree.h"
 #include "clishell.h"
+
+namespace {
+
+// Less than a pipe holds, so that it is written whole before it is read; more than a line takes.
+const size_t PIPED_BYTES = 16384;
+
+// The bytes on standard input, as a pipe, answer prompts until they run out.
+void answerSecretPrompts(const uint8_t* data, size_t size) {
+    int ends[2];
+    if (pipe(ends) != 0) {
+        return;
+    }
+    const ssize_t written = write(ends[1], data, std::min(size, PIPED_BYTES));
+    (void)written;
+    close(ends[1]);
+    dup2(ends[0], STDIN_FILENO);
+    close(ends[0]);
+    clearerr(stdin);
+    char secret[16];
+    while (cli_read_secret_line("", secret, sizeof secret) == SECRET_ENTERED) {
+    }
+    // Back to no input, as a help pause expects.
+    if (freopen("/dev/null", "r", stdin) == nullptr) {
+        abort();
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = freopen("/dev/null", "r", stdin) != nullptr;  // a help pause reads no key
@@ -32,5 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cli->client = nullptr;
     fclose(sink);
     cli_done(cli);
+    answerSecretPrompts(data, size);
     return 0;
 }
