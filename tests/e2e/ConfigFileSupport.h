@@ -4,6 +4,10 @@
 // What the configuration-file tests of every family share: the load command's two texts, the
 // file helpers and a fixture with a private folder for the files a run writes.
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "support/TempFolder.h"
@@ -21,6 +25,14 @@ using FolderTest = TempFolderTest;
 
 inline std::string savedText(const std::string& path) {
     return "\nConfiguration saved to " + path + ".\n";
+}
+
+// The eight PIDs of a K83 video-program entry: those given, then the null PID.
+inline std::array<uint16_t, 8> pidsOf(std::initializer_list<uint16_t> used) {
+    std::array<uint16_t, 8> pids;
+    pids.fill(8191);
+    std::copy(used.begin(), used.end(), pids.begin());
+    return pids;
 }
 
 }  // namespace configfile
