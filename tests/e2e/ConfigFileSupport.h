@@ -14,6 +14,8 @@
 
 namespace configfile {
 
+// The password of the simulated receivers that the shared fixtures start.
+const char SIM_PASSWORD[] = "secret";
 const std::string LOADED = "\nConfiguration loaded.\n";
 const std::string LOAD_FAILED = "\nError loading configuration from file.\n";
 // The one-shot runner's line after the switches that come before -reboot.

@@ -1,6 +1,9 @@
-// The values of a configuration file against each family's simulated receiver: a file the
+// The values of a configuration file against each family's simulated receiver. A file the
 // receiver's own save wrote, with values at the edges of their fields, loads and sends the very
-// datagrams the witness files hold. In process on the scripted network.
+// datagrams it sent before file values were checked (the witness files were recorded then). A
+// value that does not fit its field, or the range the switch that sets it accepts, fails the
+// load, is named on standard error, and nothing is sent. In process on the scripted network;
+// one refused value per family on the binary.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -16,6 +19,7 @@
 #include "ConfigFileSupport.h"
 #include "E2ESupport.h"
 #include "OneShotTransport.h"
+#include "SavedFileTest.h"
 #include "SimulatedK41M09Receiver.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62M26Receiver.h"
@@ -27,18 +31,8 @@ namespace {
 
 using namespace configfile;
 
-const char PASSWORD[] = "secret";
 // Random and Signature end every signed message; the random word changes from run to run.
 const size_t SIGNATURE_TAIL = 22;
-
-template <class Sim, class Config, class Fill>
-std::unique_ptr<SimulatedReceiver> started(OneShotTransport& transport, Config config, Fill fill) {
-    config.password = PASSWORD;
-    auto sim = std::make_unique<Sim>(config);
-    sim->update(fill);
-    EXPECT_TRUE(transport.start(*sim)) << sim->error();
-    return sim;
-}
 
 KTabSimConfig ktab(const char* model) {
     KTabSimConfig config;
@@ -202,29 +196,29 @@ void PrintTo(const Family& f, std::ostream* os) {
 }
 
 const Family FAMILIES[] = {
-    {"K62M20", [](OneShotTransport& t) { return started<SimulatedK62Receiver>(t, ktab("K62M20"), fillK62); }},
-    {"K62M22", [](OneShotTransport& t) { return started<SimulatedK62Receiver>(t, ktab("K62M22"), fillK62Cipher); }},
+    {"K62M20", [](OneShotTransport& t) { return startedSim<SimulatedK62Receiver>(t, ktab("K62M20"), fillK62); }},
+    {"K62M22", [](OneShotTransport& t) { return startedSim<SimulatedK62Receiver>(t, ktab("K62M22"), fillK62Cipher); }},
     {"K62M23",
-     [](OneShotTransport& t) { return started<SimulatedK62Receiver>(t, ktab("K62M23"), fillK62KeyServer); }},
-    {"K41M13", [](OneShotTransport& t) { return started<SimulatedK41TabReceiver>(t, ktab("K41M13"), fillK41Tab); }},
+     [](OneShotTransport& t) { return startedSim<SimulatedK62Receiver>(t, ktab("K62M23"), fillK62KeyServer); }},
+    {"K41M13", [](OneShotTransport& t) { return startedSim<SimulatedK41TabReceiver>(t, ktab("K41M13"), fillK41Tab); }},
     {"K83M29",
-     [](OneShotTransport& t) { return started<SimulatedK83M29Receiver>(t, K83M29SimConfig(), fillK83M29); }},
-    {"K83M42", [](OneShotTransport& t) { return started<SimulatedK83Receiver>(t, k83("K83M42"), fillK83Video); }},
+     [](OneShotTransport& t) { return startedSim<SimulatedK83M29Receiver>(t, K83M29SimConfig(), fillK83M29); }},
+    {"K83M42", [](OneShotTransport& t) { return startedSim<SimulatedK83Receiver>(t, k83("K83M42"), fillK83Video); }},
     {"K83M37",
-     [](OneShotTransport& t) { return started<SimulatedK83Receiver>(t, k83("K83M37"), fillK83WideRules); }},
-    {"K83M34", [](OneShotTransport& t) { return started<SimulatedK83Receiver>(t, k83("K83M34"), fillK83PidList); }},
+     [](OneShotTransport& t) { return startedSim<SimulatedK83Receiver>(t, k83("K83M37"), fillK83WideRules); }},
+    {"K83M34", [](OneShotTransport& t) { return startedSim<SimulatedK83Receiver>(t, k83("K83M34"), fillK83PidList); }},
     {"K83M38",
-     [](OneShotTransport& t) { return started<SimulatedK83Receiver>(t, k83("K83M38"), fillK83Programs); }},
+     [](OneShotTransport& t) { return startedSim<SimulatedK83Receiver>(t, k83("K83M38"), fillK83Programs); }},
     {"K62M26",
      [](OneShotTransport& t) {
-         return started<SimulatedK62M26Receiver>(t, k62m26(K62M26SimConfig::K62M26), fillK62M26);
+         return startedSim<SimulatedK62M26Receiver>(t, k62m26(K62M26SimConfig::K62M26), fillK62M26);
      }},
     {"K62M27",
      [](OneShotTransport& t) {
-         return started<SimulatedK62M26Receiver>(t, k62m26(K62M26SimConfig::K62M27), fillK62M26Stream);
+         return startedSim<SimulatedK62M26Receiver>(t, k62m26(K62M26SimConfig::K62M27), fillK62M26Stream);
      }},
     {"K41M09",
-     [](OneShotTransport& t) { return started<SimulatedK41M09Receiver>(t, K41M09SimConfig(), fillK41M09); }},
+     [](OneShotTransport& t) { return startedSim<SimulatedK41M09Receiver>(t, K41M09SimConfig(), fillK41M09); }},
 };
 
 // The datagrams the receiver took, one a line: its port and its bytes in hex, signed ones
@@ -251,27 +245,34 @@ std::string witnessPath(const std::string& family) {
     return std::string(TESTS_SOURCE_DIR) + "/e2e/witness/config-load-" + family + ".txt";
 }
 
-class ConfigFileValuesNet : public FolderTest, public ::testing::WithParamInterface<Family> {
+class ConfigFileValuesNet : public SavedFileTest<Family> {
 protected:
     void SetUp() override {
-        FolderTest::SetUp();
-        sim = GetParam().start(transport);
-        ASSERT_TRUE(sim != nullptr);
-        TaviResult saved = run({"-save", path("saved.xml")});
-        ASSERT_EQ(saved.status, 0) << saved.out << saved.err;
-        saved_ = readFile(path("saved.xml"));
+        SavedFileTest::SetUp();
+        // A load of no file at all: the login and the command's link check, nothing else.
+        run({"-load", path("missing.xml")});
+        nothingSent = portsReceived(*sim);
     }
 
-    TaviResult run(const std::vector<std::string>& switches) {
-        std::vector<std::string> arguments = {"-ip", sim->address(), "-pw", PASSWORD};
-        arguments.insert(arguments.end(), switches.begin(), switches.end());
-        sim->clearDatagrams();
-        return transport.run(arguments);
+    // A load of the saved file with that value fails, names it and sends nothing.
+    void expectRefused(const std::string& at, const std::string& value) {
+        SCOPED_TRACE(at + "=\"" + value + "\"");
+        const size_t atSign = at.find('@');
+        const size_t slash = at.rfind('/', atSign);
+        const size_t begin = slash == std::string::npos ? 0 : slash + 1;
+        const std::string step = at.substr(begin, atSign == std::string::npos ? std::string::npos : atSign - begin);
+        std::string named = step.substr(0, step.find('['));
+        if (atSign != std::string::npos) {
+            named += " " + at.substr(atSign + 1);
+        }
+        TaviResult result = run({"-load", savedWith(at, value)});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, LOAD_FAILED + END_OF_RUN);
+        EXPECT_NE(result.err.find("tavi: " + named + " \"" + value + "\" "), std::string::npos) << result.err;
+        EXPECT_EQ(portsReceived(*sim), nothingSent);
     }
 
-    OneShotTransport transport;
-    std::unique_ptr<SimulatedReceiver> sim;
-    std::string saved_;
+    std::vector<uint16_t> nothingSent;
 };
 
 class ConfigFileValuesInProcess : public ConfigFileValuesNet {
@@ -293,7 +294,129 @@ TEST_P(ConfigFileValuesInProcess, ASavedFileLoadsAndSendsWhatItSentBefore) {
     }
 }
 
+// Values of one setting that no file may hold, and the families whose saved files carry it.
+struct RefusedValues {
+    std::vector<std::string> families;
+    std::string at;  // as savedWith takes it
+    std::vector<std::string> values;
+};
+
+const std::vector<std::string> KTAB_FAMILIES = {"K62M20", "K62M22", "K62M23", "K41M13"};
+const std::vector<std::string> EVERY_FAMILY = {"K62M20", "K62M22", "K62M23", "K41M13", "K83M29", "K83M42",
+                                               "K83M37", "K83M34", "K83M38", "K62M26", "K62M27", "K41M09"};
+const std::vector<std::string> DVBS2_FAMILIES = {"K83M29", "K83M42", "K83M37", "K83M34", "K83M38"};
+const std::vector<std::string> STATUS_PORT_FAMILIES = {"K62M20", "K62M22", "K62M23", "K41M13",
+                                                       "K83M29", "K62M26", "K62M27", "K41M09"};
+
+const RefusedValues REFUSED[] = {
+    // -setisi takes 0 to 255, the input stream identifier of DVB-S2.
+    {DVBS2_FAMILIES, "SATELLITE/SIGNAL@ISI", {"256", "300", "65535", "65536", "-1", "1e3", "0x10", "", " 7", "7 "}},
+    // Only the MODCOD texts a save writes; the value 0 would let the receiver take any MODCOD.
+    {DVBS2_FAMILIES, "SATELLITE/SIGNAL@MODCOD", {"HALF_QPSK", "31", "Bogus", "", "1/2 qpsk", "1/2QPSK"}},
+    {{"K62M20", "K62M22", "K62M23", "K83M29", "K83M42", "K83M37", "K83M34", "K83M38", "K62M26", "K62M27"},
+     "SATELLITE/SIGNAL@SearchType",
+     {"DVB-S2", "dvbs", ""}},
+    // A signed 16-bit word: its sign is the carrier's side of the LO.
+    {EVERY_FAMILY, "SATELLITE/LNB/LNBSpec@LOFrequency",
+     {"70000", "65536", "32768", "-1", "-9750", "abc", "", "9750.5", "9750MHz", "+9750"}},
+    {STATUS_PORT_FAMILIES, "NETWORK@StatusDestinationPort", {"70000", "65536", "-1", "abc", "", "6516.0"}},
+    {{"K83M42", "K83M37", "K83M34", "K83M38"}, "NETWORK@CommandPort", {"65536", "-1", "0x10"}},
+    {{"K62M23"}, "NETWORK@CSServerPort", {"65536", "-1"}},
+    {{"K62M23"}, "NETWORK@CSServerIP", {"10.1.2.300", "10.1.2", "", "10.1.2.3.4"}},
+    // -camwatchdog takes 0 to 254.
+    {{"K62M20", "K62M22", "K62M23", "K41M13"}, "CONTENT/CAM@WatchdogTimeout",
+     {"255", "65535", "65536", "-1", "abc"}},
+    {{"K62M20", "K62M22", "K41M13"}, "CONTENT/CAM/Program@Number", {"65536", "-1", "1.5"}},
+    {{"K62M20", "K62M22", "K41M13"}, "CONTENT/PATS/PAT@ProgramNumber", {"65536", "-1"}},
+    {{"K62M20", "K62M22", "K41M13"}, "CONTENT/PATS/PAT@PMTPID", {"8192", "65535", "-1"}},
+    // PIDs are 13 bits; an MPE entry is never the null entry.
+    {{"K62M20", "K83M29", "K83M34", "K41M09"}, "CONTENT/TRANSPORT_STREAM/PID@Number",
+     {"8192", "65535", "-1", "NULL", ""}},
+    {{"K62M20"}, "CONTENT/TRANSPORT_STREAM/PID[1]@Number", {"8192"}},  // a raw one
+    {{"K62M20"}, "CONTENT/TRANSPORT_STREAM/PID[1]/DESTINATION@Port", {"65536", "70000", "-1"}},
+    {{"K62M20"}, "CONTENT/TRANSPORT_STREAM/PID[1]/DESTINATION@IPAddress", {"239.1.1.256", "239.1.1"}},
+    {{"K41M13", "K83M37", "K62M27"}, "CONTENT/TRANSPORT_STREAM/DESTINATION@Port", {"65536", "-1"}},
+    {{"K41M13", "K83M37"}, "CONTENT/TRANSPORT_STREAM/DESTINATION@IPAddress", {"239.9.9.300"}},
+    {{"K62M26"}, "CONTENT/TRANSPORT_STREAM/PROGRAM@Number", {"65536", "-1"}},
+    {{"K62M26"}, "CONTENT/TRANSPORT_STREAM/PROGRAM@Port", {"65536", "-1"}},
+    {{"K62M26"}, "CONTENT/TRANSPORT_STREAM/PROGRAM@IPAddress", {"239.0.0.256", "239.0.0"}},
+    {STATUS_PORT_FAMILIES, "NETWORK@StatusDestinationIP", {"127.0.0.256", "127.0.0", ""}},
+    {{"K83M42"}, "CONTENT/TRANSPORT_STREAM/PROGRAM/PROGRAM_NUMBER", {"65536", "-1", ""}},
+    {{"K83M42"}, "CONTENT/TRANSPORT_STREAM/PROGRAM/DESTINATION@Port", {"65536"}},
+    {{"K83M42"}, "CONTENT/TRANSPORT_STREAM/PROGRAM/DESTINATION@TTL", {"256", "65536"}},
+    {{"K83M42"}, "CONTENT/TRANSPORT_STREAM/PROGRAM/DESTINATION@IPAddress", {"239.0.0.256", "239.0.0"}},
+    {{"K83M42"}, "CONTENT/TRANSPORT_STREAM/PROGRAM/AUDIO_PID", {"8192"}},
+    {{"K83M42"}, "CONTENT/TRANSPORT_STREAM/PROGRAM[2]/PID", {"8192"}},  // generic MPE
+    {{"K83M42"}, "CONTENT/TRANSPORT_STREAM/PROGRAM[3]/PID", {"8192"}},  // generic PID
+    {{"K83M38"}, "CONTENT/TRANSPORT_STREAM/PROGRAM/PROGRAM_NUMBER", {"65536"}},
+    {{"K62M20", "K83M29", "K83M42", "K83M37", "K83M34"}, "CONTENT/IP_REMAP_TABLE/IP_Remap_Rule@TTL", {"256", "65536"}},
+    {{"K62M20", "K83M29", "K83M42", "K83M37", "K83M34"}, "CONTENT/IP_REMAP_TABLE/IP_Remap_Rule@Original_IP",
+     {"239.2.2.300"}},
+    {{"K62M20", "K83M37"}, "CONTENT/IP_REMAP_TABLE/IP_Remap_Rule@New_IP", {"239.3.3"}},
+    {{"K62M20", "K83M37"}, "CONTENT/IP_REMAP_TABLE/IP_Remap_Rule@Mask", {"255.255.255.256"}},
+    {{"K62M20", "K83M29", "K83M42", "K83M37", "K83M34"}, "CONTENT/IP_REMAP_TABLE/IP_Remap_Rule@Action",
+     {"normal", "Bogus", "1"}},
+    {{"K83M37"}, "CONTENT/IP_REMAP_TABLE/IP_Remap_Rule@Original_Port", {"65536", "-1"}},
+    {{"K83M37"}, "CONTENT/IP_REMAP_TABLE/IP_Remap_Rule@New_Port", {"65536"}},
+    {{"K83M37"}, "CONTENT/IP_REMAP_TABLE/IP_Remap_Rule@Gateway", {"10.0.0.256"}},
+    {{"K83M37"}, "CONTENT/IP_REMAP_TABLE/IP_Remap_Rule@Source_Remap", {"enabled", "1"}},
+    // One byte on the wire.
+    {{"K62M22"}, "CONTENT/CIPHER_SABER@Iterations", {"256", "300", "-1"}},
+};
+
+TEST_P(ConfigFileValuesInProcess, AValueThatDoesNotFitFailsTheLoadIsNamedAndSendsNothing) {
+    int rows = 0;
+    for (const RefusedValues& refused : REFUSED) {
+        const auto& families = refused.families;
+        if (std::find(families.begin(), families.end(), GetParam().name) == families.end()) {
+            continue;
+        }
+        ++rows;
+        for (const std::string& value : refused.values) {
+            expectRefused(refused.at, value);
+        }
+    }
+    EXPECT_GT(rows, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, ConfigFileValuesInProcess, ::testing::ValuesIn(FAMILIES),
+                         [](const ::testing::TestParamInfo<Family>& info) { return info.param.name; });
+
+// The binary, one refused value of each family.
+const struct {
+    const char* family;
+    const char* at;
+    const char* value;
+} ON_THE_BINARY[] = {
+    {"K62M20", "SATELLITE/LNB/LNBSpec@LOFrequency", "70000"},
+    {"K41M13", "CONTENT/CAM@WatchdogTimeout", "65536"},
+    {"K83M29", "SATELLITE/SIGNAL@ISI", "256"},
+    {"K83M42", "SATELLITE/SIGNAL@MODCOD", "Bogus"},
+    {"K62M26", "NETWORK@StatusDestinationPort", "70000"},
+    {"K41M09", "CONTENT/TRANSPORT_STREAM/PID@Number", "8192"},
+};
+
+TEST_P(ConfigFileValuesNet, AValueThatDoesNotFitFailsTheLoadIsNamedAndSendsNothing) {
+    for (const auto& c : ON_THE_BINARY) {
+        if (GetParam().name == std::string(c.family)) {
+            expectRefused(c.at, c.value);
+        }
+    }
+}
+
+std::vector<Family> binaryFamilies() {
+    std::vector<Family> families;
+    for (const Family& f : FAMILIES) {
+        for (const auto& c : ON_THE_BINARY) {
+            if (f.name == std::string(c.family)) {
+                families.push_back(f);
+            }
+        }
+    }
+    return families;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ConfigFileValuesNet, ::testing::ValuesIn(binaryFamilies()),
                          [](const ::testing::TestParamInfo<Family>& info) { return info.param.name; });
 
 }  // namespace
