@@ -416,14 +416,15 @@ int bsp_command(int broadcastPort) {
 
 int setISI_command(int isiValue) {
     static const NumberSetting ISI = {
-        INPUT_STREAM_IDENTIFIER, 255, "\nInvalid Input Stream Identifier specified.  Must be between 0 and 255.",
+        INPUT_STREAM_IDENTIFIER, HIGHEST_ISI,
+        "\nInvalid Input Stream Identifier specified.  Must be between 0 and 255.",
         "\nInput Stream Identifier changed successfully.", "\n\aError changing Input Stream Identifier."};
     return setWholeNumber(ISI, isiValue);
 }
 
 int setCAMWatchdog_command(int interval) {
     static const NumberSetting WATCHDOG = {
-        CAM_WATCHDOG_INTERVAL, 254,
+        CAM_WATCHDOG_INTERVAL, HIGHEST_CAM_WATCHDOG_INTERVAL,
         "\nInvalid CAM watchdog interval specified.  Must be between 0 and 254 seconds.",
         "\nCAM watchdog interval changed successfully.", "\n\aError changing CAM watchdog interval."};
     return setWholeNumber(WATCHDOG, interval);

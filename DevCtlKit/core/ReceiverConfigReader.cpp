@@ -9,8 +9,10 @@
 #include <cstring>
 #include <string>
 
+#include "ConfigFileValues.h"
 #include "FileAccess.h"
 #include "Receiver.h"
+#include "TuningRanges.h"
 #include "ValueNames.h"
 #include "itoa.h"
 
@@ -18,9 +20,12 @@ namespace {
 
 // Model codes from here on are the K83Base family's group.
 const int FIRST_LATER_GROUP_CODE = 30;
+// The answer for a file with a value that does not fit its setting.
+const int VALUE_REFUSED = 15;
 // A symbol rate below this is in millions of symbols per second: 0.128 MSPS, the lowest rate,
 // is 128 in thousands.
 const float LOWEST_RATE_IN_THOUSANDS = 128.0f;
+const float THOUSANDS_PER_MILLION = 1000.0f;
 const uint16_t FIRST_DESTINATION_BIT = 0x8000;
 // TinyXML parses nested elements recursively, so a file nested deep enough exhausts the stack;
 // a configuration file is six levels deep.
@@ -138,56 +143,51 @@ bool inLaterGroup(int code) {
 // The reading steps of one file, over the receiver's pending values.
 class ConfigFileReader {
 public:
-    explicit ConfigFileReader(Receiver& receiver) : r(receiver) {}
+    explicit ConfigFileReader(Receiver& receiver) : r(receiver), values(receiver) {}
 
     void network(const TiXmlElement* e, const std::string& broadcastPort) {
         r.setParameter(RECEIVER_IP, attribute(e, "ReceiverIP"));
         r.setParameter(SUBNET_MASK, attribute(e, "SubnetMask"));
         r.setParameter(DEFAULT_GATEWAY_IP, attribute(e, "DefaultGateway"));
-        r.setParameter(UNICAST_STATUS_IP, attribute(e, "StatusDestinationIP"));
-        r.setParameter(UNICAST_STATUS_PORT, attribute(e, "StatusDestinationPort"));
+        take(UNICAST_STATUS_IP, e, "StatusDestinationIP");
+        take(UNICAST_STATUS_PORT, e, "StatusDestinationPort");
         r.setParameter(IGMP_ENABLE, onFlag(attribute(e, "IGMPFilter")));
         r.setParameter(DHCP_ENABLE, onFlag(attribute(e, "DHCP")));
         r.setParameter(BROADCAST_STATUS_PORT, broadcastPort);
-        r.setParameter(COMMAND_PORT, attribute(e, "CommandPort"));
-        r.setParameter(CS_SERVER_IP, attribute(e, "CSServerIP"));
-        r.setParameter(CS_SERVER_PORT, attribute(e, "CSServerPort"));
+        take(COMMAND_PORT, e, "CommandPort");
+        take(CS_SERVER_IP, e, "CSServerIP");
+        take(CS_SERVER_PORT, e, "CSServerPort");
     }
 
     void signal(const TiXmlElement* e) {
-        float rate = 0.0f;
-        if (sscanf(attribute(e, "SymbolRate"), "%f", &rate) != 1) {
-            rate = 0.0f;
-        }
-        if (rate < LOWEST_RATE_IN_THOUSANDS) {
-            rate *= 1000.0f;
-        }
+        take(LBAND_FREQUENCY, e, "RF");
         char rateText[64];
-        snprintf(rateText, sizeof rateText, "%f", rate);
-        r.setParameter(LBAND_FREQUENCY, attribute(e, "RF"));
+        snprintf(rateText, sizeof rateText, "%f", symbolRate(e));
         r.setParameter(SYMBOL_RATE, rateText);
         r.setParameter(AUTO_SYMBOL_RATE, onFlag(attribute(e, "AutoSR")));
-        r.setParameter(GOLD_CODE, attribute(e, "GoldCode"));
-        if (hasAttribute(e, "MODCOD")) {
-            setEnumerated(TARGET_MODCOD, attribute(e, "MODCOD"));
-        } else {
+        take(GOLD_CODE, e, "GoldCode");
+        if (!hasAttribute(e, "MODCOD")) {
             r.setParameter(TARGET_MODCOD, "0");
+        } else if (r.hasParameter(TARGET_MODCOD)) {
+            setEnumerated(TARGET_MODCOD, e, "MODCOD", "it names no MODCOD");
         }
         if (r.hasParameter(ISI_ENABLE)) {
             const bool isi = hasAttribute(e, "ISI");
             r.setParameter(ISI_ENABLE, isi ? "1" : "0");
-            r.setParameter(INPUT_STREAM_IDENTIFIER, isi ? attribute(e, "ISI") : "0");
+            r.setParameter(INPUT_STREAM_IDENTIFIER, isi ? values.attribute(INPUT_STREAM_IDENTIFIER, e, "ISI") : "0");
             r.setParameter(INPUT_STREAM_IDENTIFIER_MASK, isi ? "255" : "0");
         }
         if (!hasAttribute(e, "SearchType")) {
             r.setParameter(DVB_SIGNAL_TYPE_CONTROL, "0");
         } else if (const char* control = searchControl(attribute(e, "SearchType"))) {
             r.setParameter(DVB_SIGNAL_TYPE_CONTROL, control);
+        } else if (r.hasParameter(DVB_SIGNAL_TYPE_CONTROL)) {
+            values.refuse(e, "SearchType", attribute(e, "SearchType"), "it must be DVBS, DVBS2 or AUTO");
         }
     }
 
     void lnb(const TiXmlElement* spec, const TiXmlElement* control) {
-        r.setParameter(LO_FREQUENCY, attribute(spec, "LOFrequency"));
+        take(LO_FREQUENCY, spec, "LOFrequency");
         r.setParameter(LNB_POWER, onFlag(attribute(control, "Power")));
         r.setParameter(BAND, is(control, "Band", "High"));
         r.setParameter(POLARITY, is(control, "Polarization", "Horizontal/Left"));
@@ -222,19 +222,19 @@ public:
     }
 
     void cam(const TiXmlElement* cam) {
-        r.setParameter(CAM_WATCHDOG_INTERVAL, attribute(cam, "WatchdogTimeout"));
+        take(CAM_WATCHDOG_INTERVAL, cam, "WatchdogTimeout");
         int k = 0;
         for (const TiXmlElement* p = cam->FirstChildElement("Program"); p != nullptr;
              p = p->NextSiblingElement("Program"), ++k) {
-            r.setIndexedParameter(CA_PROGRAM_NUMBER, k, attribute(p, "Number"));
+            takeEntry(CA_PROGRAM_NUMBER, k, p, "Number");
         }
     }
 
     void pats(const TiXmlElement* pats) {
         int k = 0;
         for (const TiXmlElement* p = pats->FirstChildElement("PAT"); p != nullptr; p = p->NextSiblingElement("PAT"), ++k) {
-            r.setIndexedParameter(PROGRAM_NUMBER, k, attribute(p, "ProgramNumber"));
-            r.setIndexedParameter(PMT_PID, k, attribute(p, "PMTPID"));
+            takeEntry(PROGRAM_NUMBER, k, p, "ProgramNumber");
+            takeEntry(PMT_PID, k, p, "PMTPID");
         }
     }
 
@@ -244,8 +244,8 @@ public:
             r.setParameter(FORWARD_ALL_FLAG, "1");
             r.setParameter(FORWARD_NULLS_FLAG, strcmp(mode, "ALL Minus NULL") == 0 ? "0" : "1");
             if (const TiXmlElement* destination = stream->FirstChildElement("DESTINATION")) {
-                r.setParameter(STREAM_DESTINATION_IP, attribute(destination, "IPAddress"));
-                r.setParameter(STREAM_DESTINATION_PORT, attribute(destination, "Port"));
+                take(STREAM_DESTINATION_IP, destination, "IPAddress");
+                take(STREAM_DESTINATION_PORT, destination, "Port");
             }
             return;
         }
@@ -265,23 +265,23 @@ public:
     void pids(const TiXmlElement* stream) {
         int k = 0;
         for (const TiXmlElement* p = stream->FirstChildElement("PID"); p != nullptr; p = p->NextSiblingElement("PID"), ++k) {
-            const std::string number = attribute(p, "Number");
             if (strcmp(attribute(p, "Processing"), "RAW") != 0) {
-                r.setIndexedParameter(PID, k, number);
+                takeEntry(PID, k, p, "Number");
                 r.setIndexedParameter(RAW_FORWARD_FLAG, k, "0");
                 continue;
             }
             if (!r.hasParameter(RAW_FORWARD_FLAG)) {
                 continue;
             }
-            const bool nullEntry = number == "NULL";
+            const bool nullEntry = strcmp(attribute(p, "Number"), "NULL") == 0;
             if (!nullEntry) {
-                r.setIndexedParameter(PID, k, number);
+                takeEntry(PID, k, p, "Number");
                 r.setIndexedParameter(RAW_FORWARD_FLAG, k, "1");
             }
             for (const TiXmlElement* d = p->FirstChildElement("DESTINATION"); d != nullptr;
                  d = d->NextSiblingElement("DESTINATION")) {
-                const int slot = destinationSlot(attribute(d, "IPAddress"), attribute(d, "Port"));
+                const std::string ip = values.attribute(PID_DESTINATION_IP, d, "IPAddress");
+                const int slot = destinationSlot(ip, values.attribute(PID_DESTINATION_PORT, d, "Port"));
                 if (slot >= 0 && !nullEntry) {
                     const uint16_t mask = static_cast<uint16_t>(r.getIndexedParameter(DESTINATION_MASK, k, PENDING).asShort());
                     r.setIndexedParameter(DESTINATION_MASK, k, decimal(mask | (FIRST_DESTINATION_BIT >> slot)));
@@ -295,13 +295,10 @@ public:
         int k = 0;
         for (const TiXmlElement* p = stream->FirstChildElement("PROGRAM"); p != nullptr && k < size;
              p = p->NextSiblingElement("PROGRAM"), ++k) {
-            r.setIndexedParameter(VPROGRAM_NUMBER, k, attribute(p, "Number"));
-            if (r.hasParameter(VPROGRAM_DESTINATION_IP)) {
-                r.setIndexedParameter(VPROGRAM_DESTINATION_IP, k, orDefault(attribute(p, "IPAddress"), "0.0.0.0"));
-            }
-            if (r.hasParameter(VPROGRAM_DESTINATION_PORT)) {
-                r.setIndexedParameter(VPROGRAM_DESTINATION_PORT, k, orDefault(attribute(p, "Port"), "0"));
-            }
+            takeEntry(VPROGRAM_NUMBER, k, p, "Number");
+            // An empty address or port reads as none.
+            takeEntryOr(VPROGRAM_DESTINATION_IP, k, p, "IPAddress", "0.0.0.0");
+            takeEntryOr(VPROGRAM_DESTINATION_PORT, k, p, "Port", "0");
         }
     }
 
@@ -314,16 +311,16 @@ public:
             const std::string type = attribute(p, "Type");
             if (type == "Video Stream" && hasDestination) {
                 r.setIndexedParameter(VPROGRAM_TYPE, k, "130");
-                r.setIndexedParameter(VPROGRAM_NUMBER, k, textOf(childOrEmpty(p, "PROGRAM_NUMBER")));
+                programNumber(k, p, "PROGRAM_NUMBER");
                 programDestination(k, childOrEmpty(p, "DESTINATION"));
                 programFlags(k, childOrEmpty(p, "FLAGS"));
                 programPIDs(k, p, "AUDIO_PID");
             } else if (type == "Data Stream") {
                 r.setIndexedParameter(VPROGRAM_TYPE, k, "131");
-                r.setIndexedParameter(VPROGRAM_NUMBER, k, textOf(childOrEmpty(p, "PROGRAM_NUMBER")));
+                programNumber(k, p, "PROGRAM_NUMBER");
             } else if (type == "Generic MPE") {
                 r.setIndexedParameter(VPROGRAM_TYPE, k, "128");
-                r.setIndexedParameter(VPROGRAM_NUMBER, k, textOf(childOrEmpty(p, "PID")));
+                programNumber(k, p, "PID");
             } else if (type == "Generic PID" && hasDestination) {
                 r.setIndexedParameter(VPROGRAM_TYPE, k, "129");
                 programDestination(k, childOrEmpty(p, "DESTINATION"));
@@ -341,16 +338,21 @@ public:
         int k = 0;
         for (const TiXmlElement* rule = table->FirstChildElement("IP_Remap_Rule"); rule != nullptr;
              rule = rule->NextSiblingElement("IP_Remap_Rule"), ++k) {
-            r.setIndexedParameter(ORIGINAL_IP, k, attribute(rule, "Original_IP"));
+            takeEntry(ORIGINAL_IP, k, rule, "Original_IP");
             setOptionalEntry(ORIGINAL_PORT, k, rule, "Original_Port", "0");
-            r.setIndexedParameter(NEW_IP, k, attribute(rule, "New_IP"));
+            takeEntry(NEW_IP, k, rule, "New_IP");
             setOptionalEntry(NEW_PORT, k, rule, "New_Port", "0");
-            r.setIndexedParameter(IP_REMAP_MASK, k, attribute(rule, "Mask"));
-            r.setIndexedParameter(IP_REMAP_TTL, k, attribute(rule, "TTL"));
-            setEnumeratedEntry(IP_REMAP_ACTION, k, attribute(rule, "Action"));
-            if (r.hasParameter(SOURCE_REMAP)) {
-                setEnumeratedEntry(SOURCE_REMAP, k, hasAttribute(rule, "Source_Remap") ? attribute(rule, "Source_Remap")
-                                                                                         : "Disabled");
+            takeEntry(IP_REMAP_MASK, k, rule, "Mask");
+            takeEntry(IP_REMAP_TTL, k, rule, "TTL");
+            // The writer leaves a rule number without a name empty; it keeps the cleared rule.
+            if (r.hasParameter(IP_REMAP_ACTION) && attribute(rule, "Action")[0] != '\0') {
+                setEnumeratedEntry(IP_REMAP_ACTION, k, rule, "Action",
+                                   "it must be No Rule, Normal, Forward or Discard");
+            }
+            if (r.hasParameter(SOURCE_REMAP) && hasAttribute(rule, "Source_Remap")) {
+                setEnumeratedEntry(SOURCE_REMAP, k, rule, "Source_Remap", "it must be Enabled or Disabled");
+            } else if (r.hasParameter(SOURCE_REMAP)) {
+                r.setIndexedParameter(SOURCE_REMAP, k, "0");
             }
             setOptionalEntry(REMAP_GATEWAY, k, rule, "Gateway", "0.0.0.0");
         }
@@ -358,19 +360,54 @@ public:
 
     // No key file is named by a file, so none is uploaded.
     void cipher(const TiXmlElement* cipher) {
-        r.setParameter(CIPHER_SABER_ITERATIONS, attribute(cipher, "Iterations"));
+        take(CIPHER_SABER_ITERATIONS, cipher, "Iterations");
         if (r.hasParameter(CIPHER_SABER_VERSION)) {
             r.setParameter(CIPHER_SABER_VERSION,
                            hasAttribute(cipher, "Version") && strcmp(attribute(cipher, "Version"), "1") != 0 ? "1" : "0");
         }
     }
 
+    // Whether a value of the file was refused; the first one refused was named on standard error.
+    bool refused() const { return values.refused(); }
+
 private:
+    // p, or entry k of p, from the attribute's text (the empty text when it is absent).
+    void take(ReceiverParameter p, const TiXmlElement* e, const char* name) {
+        r.setParameter(p, values.attribute(p, e, name));
+    }
+    void takeEntry(ReceiverParameter p, int k, const TiXmlElement* e, const char* name) {
+        r.setIndexedParameter(p, k, values.attribute(p, e, name));
+    }
+    // The same when the model has p, with `empty` for an empty or absent text.
+    void takeEntryOr(ReceiverParameter p, int k, const TiXmlElement* e, const char* name, const char* empty) {
+        if (r.hasParameter(p)) {
+            r.setIndexedParameter(p, k, attribute(e, name)[0] != '\0' ? values.attribute(p, e, name) : empty);
+        }
+    }
+
     static const char* onFlag(const char* text) { return strcmp(text, "ON") == 0 ? "1" : "0"; }
+
+    // In thousands of symbols per second; a rate below LOWEST_RATE_IN_THOUSANDS is in
+    // millions. An empty or absent rate reads as 0.
+    float symbolRate(const TiXmlElement* e) {
+        const std::string text = attribute(e, "SymbolRate");
+        float rate = 0.0f;
+        const bool number = text.empty() || ConfigFileValues::realNumber(text, rate);
+        if (rate < LOWEST_RATE_IN_THOUSANDS) {
+            rate *= THOUSANDS_PER_MILLION;
+        }
+        const bool automatic = r.hasParameter(AUTO_SYMBOL_RATE);
+        if (r.parameterWriteable(SYMBOL_RATE) && hasAttribute(e, "SymbolRate") &&
+            !(number && acceptedSymbolRate(rate / THOUSANDS_PER_MILLION, automatic))) {
+            values.refuse(e, "SymbolRate", text,
+                   automatic ? "it must be from 0.128 to 45 MSPS, or 0 for automatic"
+                             : "it must be from 0.128 to 45 MSPS");
+        }
+        return rate;
+    }
     static const char* is(const TiXmlElement* e, const char* name, const char* expected) {
         return strcmp(attribute(e, name), expected) == 0 ? "1" : "0";
     }
-    static const char* orDefault(const char* text, const char* fallback) { return text[0] != '\0' ? text : fallback; }
 
     static const char* searchControl(const std::string& text) {
         if (text == "DVBS2") {
@@ -386,31 +423,35 @@ private:
         return r.hasParameter(sizeParameter) ? r.getParameter(sizeParameter, CURRENT).asShort() : 0;
     }
 
-    // A text no value is named by keeps the cleared value rather than going out as -1.
-    void setEnumerated(ReceiverParameter p, const std::string& text) {
-        const int value = r.stringToEnum(p, text);
-        if (value >= 0) {
-            r.setParameter(p, decimal(value));
+    // REQUIRES: the model has p. A text that names no value of p refuses the file.
+    void setEnumerated(ReceiverParameter p, const TiXmlElement* e, const char* name, const char* names) {
+        const int number = r.stringToEnum(p, attribute(e, name));
+        if (number < 0) {
+            values.refuse(e, name, attribute(e, name), names);
+        } else {
+            r.setParameter(p, decimal(number));
         }
     }
 
-    void setEnumeratedEntry(ReceiverParameter p, int k, const std::string& text) {
-        const int value = r.stringToEnum(p, text);
-        if (value >= 0) {
-            r.setIndexedParameter(p, k, decimal(value));
+    void setEnumeratedEntry(ReceiverParameter p, int k, const TiXmlElement* e, const char* name, const char* names) {
+        const int number = r.stringToEnum(p, attribute(e, name));
+        if (number < 0) {
+            values.refuse(e, name, attribute(e, name), names);
+        } else {
+            r.setIndexedParameter(p, k, decimal(number));
         }
     }
 
     void setOptionalEntry(ReceiverParameter p, int k, const TiXmlElement* e, const char* name, const char* absent) {
         if (r.hasParameter(p)) {
-            r.setIndexedParameter(p, k, hasAttribute(e, name) ? attribute(e, name) : absent);
+            r.setIndexedParameter(p, k, hasAttribute(e, name) ? values.attribute(p, e, name) : absent);
         }
     }
 
     // The slot of the destination table that holds ip:port, else the first free one, which
     // takes it; -1 when none is left. 0.0.0.0:0 is no destination and takes no slot.
-    int destinationSlot(const std::string& ip, const char* portText) {
-        const uint16_t port = word16(portText);
+    int destinationSlot(const std::string& ip, const std::string& portText) {
+        const uint16_t port = word16(portText.c_str());
         if (ip == "0.0.0.0" && port == 0) {
             return -1;
         }
@@ -435,10 +476,15 @@ private:
                static_cast<uint16_t>(r.getIndexedParameter(PID_DESTINATION_PORT, d, PENDING).asShort()) == port;
     }
 
+    // The number of entry k from the text of the program's child.
+    void programNumber(int k, const TiXmlElement* program, const char* child) {
+        r.setIndexedParameter(VPROGRAM_NUMBER, k, values.text(VPROGRAM_NUMBER, childOrEmpty(program, child)));
+    }
+
     void programDestination(int k, const TiXmlElement* destination) {
-        r.setIndexedParameter(VPROGRAM_DESTINATION_IP, k, attribute(destination, "IPAddress"));
-        r.setIndexedParameter(VPROGRAM_DESTINATION_PORT, k, attribute(destination, "Port"));
-        r.setIndexedParameter(VPROGRAM_DESTINATION_TTL, k, attribute(destination, "TTL"));
+        takeEntry(VPROGRAM_DESTINATION_IP, k, destination, "IPAddress");
+        takeEntry(VPROGRAM_DESTINATION_PORT, k, destination, "Port");
+        takeEntry(VPROGRAM_DESTINATION_TTL, k, destination, "TTL");
     }
 
     void programPIDs(int k, const TiXmlElement* program, const char* name) {
@@ -446,7 +492,7 @@ private:
         int j = 0;
         for (const TiXmlElement* pid = program->FirstChildElement(name); pid != nullptr && j < pids;
              pid = pid->NextSiblingElement(name), ++j) {
-            r.setDblIndexedParameter(VPROGRAM_PID, k, j, textOf(pid));
+            r.setDblIndexedParameter(VPROGRAM_PID, k, j, values.text(VPROGRAM_PID, pid));
         }
         for (; j < pids; ++j) {
             r.setDblIndexedParameter(VPROGRAM_PID, k, j, "8191");
@@ -477,6 +523,7 @@ private:
     }
 
     Receiver& r;
+    ConfigFileValues values;
 };
 
 }  // namespace
@@ -571,7 +618,7 @@ int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
     if (hasParameter(CIPHER_SABER_ITERATIONS) && cipher != nullptr) {
         reader.cipher(cipher);
     }
-    return 0;
+    return reader.refused() ? VALUE_REFUSED : 0;
 }
 
 // After a model's clear: a file never names a key file, and the fixed-key table is not in the

@@ -311,15 +311,24 @@ TEST_F(ConfigFile, AnUnknownModelNameIsOfTheFirstGroup) {
 TEST_F(K62M20ConfigFile, SymbolRatesBelow128AreMillionsOfSymbols) {
     const struct {
         const char* text;
-        const char* rate;
+        const char* rate;  // none: the file is refused
     } cases[] = {
         {"27.5", "27500.000000"}, {"27500", "27500.000000"}, {"150", "150.000000"},
-        {"250", "250.000000"},    {"127.9", "127900.000000"}, {"fast", "0.000000"},
+        {"250", "250.000000"},    {"0.128", "128.000000"},
+        {"127.9", nullptr},  // 127.9 MSPS, beyond every receiver
+        {"fast", nullptr},
     };
     for (const auto& c : cases) {
         FileParts parts;
         parts.signal = std::string("<SIGNAL SymbolRate=\"") + c.text + "\" />";
-        ASSERT_EQ(load(parts), 0);
+        ::testing::internal::CaptureStderr();
+        const int code = load(parts);
+        ::testing::internal::GetCapturedStderr();
+        if (c.rate == nullptr) {
+            EXPECT_EQ(code, 15) << c.text;
+            continue;
+        }
+        ASSERT_EQ(code, 0) << c.text;
         EXPECT_EQ(pending(SYMBOL_RATE), c.rate) << c.text;
     }
 }
@@ -382,8 +391,9 @@ TEST_F(ConfigFile, ARawEntryOnAModelWithoutRawForwardingStillTakesItsIndex) {
 
 TEST_F(K62M20ConfigFile, TextsOutsideTheirTablesKeepTheClearedValue) {
     FileParts parts;
+    // An empty action is what the writer writes for a rule number without a name.
     parts.content =
-        "<IP_REMAP_TABLE Enabled=\"yes\"><IP_Remap_Rule Original_IP=\"239.1.1.1\" Action=\"normal\" />"
+        "<IP_REMAP_TABLE Enabled=\"yes\"><IP_Remap_Rule Original_IP=\"239.1.1.1\" Action=\"\" />"
         "<IP_Remap_Rule Original_IP=\"239.1.1.2\" Action=\"Normal\" /></IP_REMAP_TABLE>";
     parts.signal = "<SIGNAL SymbolRate=\"27500\" SearchType=\"DVB-S\" />";
     ASSERT_EQ(load(parts), 0);
@@ -564,14 +574,15 @@ TEST_F(ConfigFile, TheLargestFileAModelWritesLiesFarInsideTheBound) {
     const std::vector<TestReceiver::Word> words = wordsOf(writeKTabAttributes, everyList);
     TestReceiver r(words, PIDS);
     const std::map<ReceiverParameter, std::string> widest = {
-        {DEVICE_TYPE, "20"}, {SIZE_PID_LIST, "32"}, {SIZE_DESTINATION_LIST, "16"}, {SIZE_MINI_PAT_LIST, "16"},
+        {DEVICE_TYPE, "20"}, {LBAND_FREQUENCY, "1234.5"}, {SYMBOL_RATE, "27500"}, {SIZE_PID_LIST, "32"}, {SIZE_DESTINATION_LIST, "16"}, {SIZE_MINI_PAT_LIST, "16"},
         {SIZE_CA_PROGRAM_LIST, "16"}, {SIZE_IP_REMAP_LIST, "16"}, {PID, "8190"}, {RAW_FORWARD_FLAG, "1"},
         {DESTINATION_MASK, "65535"}, {PROGRAM_NUMBER, "65535"}, {PMT_PID, "8190"}, {CA_PROGRAM_NUMBER, "65535"},
         {IP_REMAP_ACTION, "3"}, {IP_REMAP_TTL, "255"}, {PID_DESTINATION_PORT, "65535"}, {FORWARD_ALL_FLAG, "0"},
     };
     for (const TestReceiver::Word& w : words) {
         const bool address = w.first == PID_DESTINATION_IP || w.first == ORIGINAL_IP || w.first == NEW_IP ||
-                             w.first == IP_REMAP_MASK || w.first == RECEIVER_IP || w.first == SUBNET_MASK;
+                             w.first == IP_REMAP_MASK || w.first == RECEIVER_IP || w.first == SUBNET_MASK ||
+                             w.first == CS_SERVER_IP || w.first == UNICAST_STATUS_IP;
         const auto found = widest.find(w.first);
         const std::string text = found != widest.end() ? found->second : address ? "255.255.255.255" : "0";
         for (int i = 0; i < ((w.second & PARAM_INDEXED) != 0 ? PIDS : 1); ++i) {

@@ -196,7 +196,7 @@ const char K62_FILE[] =
     "    <CAM WatchdogTimeout=\"9\"><Program Number=\"33\" /></CAM>\n"
     "    <IP_REMAP_TABLE Enabled=\"true\">\n"
     "      <IP_Remap_Rule Original_IP=\"239.2.2.2\" New_IP=\"239.3.3.3\" Mask=\"255.255.255.255\" TTL=\"16\"\n"
-    "                     Action=\"normal\" />\n"
+    "                     Action=\"Discard\" />\n"
     "    </IP_REMAP_TABLE>\n"
     "  </CONTENT>\n"
     "</K62_CONFIG>\n";
@@ -242,7 +242,7 @@ TEST_F(ConfigFileNet, AHandWrittenFileGoesOutInApplyOrderAndKeepsTheAddress) {
     EXPECT_EQ(after.caPrograms[0], 33);
     EXPECT_EQ(after.camWatchdogInterval, 9);
     EXPECT_EQ(after.ipRemapEnable, 1);
-    EXPECT_EQ(after.remapRules[0].action, 0);  // "normal" names no action: the cleared one stays
+    EXPECT_EQ(after.remapRules[0].action, 3);
     EXPECT_EQ(after.remapRules[0].ttl, 16);
     EXPECT_EQ(after.remapRules[0].newIp, (SimAddress{239, 3, 3, 3}));
 }

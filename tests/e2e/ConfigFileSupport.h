@@ -4,12 +4,18 @@
 // What the configuration-file tests of every family share: the load command's two texts, the
 // file helpers and a fixture with a private folder for the files a run writes.
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "support/TempFolder.h"
 
 namespace configfile {
 
+// The password of the simulated receivers that the shared fixtures start.
+const char SIM_PASSWORD[] = "secret";
 const std::string LOADED = "\nConfiguration loaded.\n";
 const std::string LOAD_FAILED = "\nError loading configuration from file.\n";
 // The one-shot runner's line after the switches that come before -reboot.
@@ -21,6 +27,14 @@ using FolderTest = TempFolderTest;
 
 inline std::string savedText(const std::string& path) {
     return "\nConfiguration saved to " + path + ".\n";
+}
+
+// The eight PIDs of a K83 video-program entry: those given, then the null PID.
+inline std::array<uint16_t, 8> pidsOf(std::initializer_list<uint16_t> used) {
+    std::array<uint16_t, 8> pids;
+    pids.fill(8191);
+    std::copy(used.begin(), used.end(), pids.begin());
+    return pids;
 }
 
 }  // namespace configfile

@@ -12,26 +12,22 @@
 
 #include "ConfigFileSupport.h"
 #include "E2ESupport.h"
+#include "SavedFileTest.h"
 #include "SimulatedK41M09Receiver.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62M26Receiver.h"
 #include "SimulatedK62Receiver.h"
 #include "SimulatedK83M29Receiver.h"
 #include "SimulatedK83Receiver.h"
-#include "TaviRun.h"
 
 namespace {
 
 using namespace configfile;
 
-const char PASSWORD[] = "secret";
-
+// A receiver as it starts.
 template <class Sim, class Config>
-std::unique_ptr<SimulatedReceiver> started(Config config) {
-    config.password = PASSWORD;
-    auto sim = std::make_unique<Sim>(config);
-    EXPECT_TRUE(sim->start()) << sim->error();
-    return sim;
+std::unique_ptr<SimulatedReceiver> started(OneShotTransport& transport, Config config) {
+    return startedSim<Sim>(transport, config, [](auto&) {});
 }
 
 KTabSimConfig ktab(const char* model) {
@@ -42,7 +38,7 @@ KTabSimConfig ktab(const char* model) {
 
 struct Family {
     const char* name;
-    std::function<std::unique_ptr<SimulatedReceiver>()> start;
+    std::function<std::unique_ptr<SimulatedReceiver>(OneShotTransport&)> start;
     bool automaticRate;  // -sym takes 0
     bool goldCode;       // -goldcode is there
 };
@@ -52,52 +48,17 @@ void PrintTo(const Family& f, std::ostream* os) {
 }
 
 const Family FAMILIES[] = {
-    {"K62", [] { return started<SimulatedK62Receiver>(ktab("K62M20")); }, false, false},
-    {"K41Tab", [] { return started<SimulatedK41TabReceiver>(ktab("K41M14")); }, false, false},
-    {"K83M29", [] { return started<SimulatedK83M29Receiver>(K83M29SimConfig()); }, true, true},
-    {"K83", [] { return started<SimulatedK83Receiver>(K83SimConfig()); }, true, true},
-    {"K62M26", [] { return started<SimulatedK62M26Receiver>(K62M26SimConfig()); }, false, false},
-    {"K41M09", [] { return started<SimulatedK41M09Receiver>(K41M09SimConfig()); }, false, false},
+    {"K62", [](OneShotTransport& t) { return started<SimulatedK62Receiver>(t, ktab("K62M20")); }, false, false},
+    {"K41Tab", [](OneShotTransport& t) { return started<SimulatedK41TabReceiver>(t, ktab("K41M14")); }, false, false},
+    {"K83M29", [](OneShotTransport& t) { return started<SimulatedK83M29Receiver>(t, K83M29SimConfig()); }, true, true},
+    {"K83", [](OneShotTransport& t) { return started<SimulatedK83Receiver>(t, K83SimConfig()); }, true, true},
+    {"K62M26", [](OneShotTransport& t) { return started<SimulatedK62M26Receiver>(t, K62M26SimConfig()); }, false,
+     false},
+    {"K41M09", [](OneShotTransport& t) { return started<SimulatedK41M09Receiver>(t, K41M09SimConfig()); }, false,
+     false},
 };
 
-class ConfigFileTuningNet : public FolderTest, public ::testing::WithParamInterface<Family> {
-protected:
-    void SetUp() override {
-        FolderTest::SetUp();
-        sim = GetParam().start();
-        ASSERT_TRUE(sim != nullptr && sim->running());
-        TaviResult saved = run({"-save", path("saved.xml")});
-        ASSERT_EQ(saved.status, 0) << saved.out << saved.err;
-        saved_ = readFile(path("saved.xml"));
-    }
-
-    TaviResult run(const std::vector<std::string>& switches) {
-        std::vector<std::string> arguments = {"-ip", sim->address(), "-pw", PASSWORD};
-        arguments.insert(arguments.end(), switches.begin(), switches.end());
-        sim->clearDatagrams();
-        return runTavi(arguments);
-    }
-
-    // The saved file with one attribute of SIGNAL changed.
-    std::string savedWith(const char* attribute, const std::string& value) {
-        TiXmlDocument doc;
-        doc.Parse(saved_.c_str());
-        TiXmlElement* signal = TiXmlHandle(&doc).FirstChildElement().FirstChildElement("SATELLITE")
-                                   .FirstChildElement("SIGNAL").ToElement();
-        EXPECT_NE(signal, nullptr) << saved_;
-        if (signal == nullptr) {
-            return "";
-        }
-        EXPECT_NE(signal->Attribute(attribute), nullptr) << attribute;
-        signal->SetAttribute(attribute, value.c_str());
-        const std::string file = path(std::string(attribute) + ".xml");
-        doc.SaveFile(file.c_str());
-        return file;
-    }
-
-    std::unique_ptr<SimulatedReceiver> sim;
-    std::string saved_;
-};
+using ConfigFileTuningNet = SavedFileTest<Family>;
 
 TEST_P(ConfigFileTuningNet, AFileTheReceiversSaveWroteLoadsBackUnchanged) {
     TaviResult loaded = run({"-load", path("saved.xml")});
@@ -146,7 +107,7 @@ TEST_P(ConfigFileTuningNet, AValueTheSwitchWouldRefuseFailsTheLoadAndSendsNothin
             continue;
         }
         SCOPED_TRACE(std::string(c.attribute) + "=\"" + c.value.substr(0, 20) + "\"");
-        TaviResult result = run({"-load", savedWith(c.attribute, c.value)});
+        TaviResult result = run({"-load", savedWith(std::string("SATELLITE/SIGNAL@") + c.attribute, c.value)});
         if (c.loads) {
             EXPECT_EQ(result.status, 0) << result.err;
             EXPECT_EQ(result.out, LOADED + END_OF_RUN);

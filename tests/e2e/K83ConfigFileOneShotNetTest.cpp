@@ -33,13 +33,6 @@ const char PASSWORD[] = "secret";
 const size_t SIGNATURE_TAIL = 22;
 const uint16_t KTAB_TABLE_WRITE = 2;
 
-std::array<uint16_t, 8> pidsOf(std::initializer_list<uint16_t> used) {
-    std::array<uint16_t, 8> pids;
-    pids.fill(8191);
-    std::copy(used.begin(), used.end(), pids.begin());
-    return pids;
-}
-
 // An entry a load left free: the cleared list holds TTL 4 and PIDs 0.
 const K83SimProgramEntry CLEARED_ENTRY = {0, 0, 0, {}, 0, 4, {}};
 // A free entry of the PID form: the null PID and nothing else.

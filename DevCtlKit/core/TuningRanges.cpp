@@ -44,7 +44,7 @@ std::string pendingText(Receiver& receiver, ReceiverParameter p) {
 }  // namespace
 
 bool acceptedFrequency(float megahertz) {
-    return std::isfinite(megahertz) && megahertz >= 950.0f && megahertz <= 2150.0f;
+    return std::isfinite(megahertz) && megahertz >= LOWEST_FREQUENCY && megahertz <= HIGHEST_FREQUENCY;
 }
 
 bool acceptedSymbolRate(float msps, bool hasAutomatic) {

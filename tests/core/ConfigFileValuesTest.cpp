@@ -1,0 +1,308 @@
+// The values a configuration file may hold, over the test receiver given the attribute words of
+// real models: a number must be the whole text, in the writer's form, within its field and the
+// range of the switch that sets the same value; an enumerated text must name a value; an
+// address must be dotted. Anything else fails the load with one line on standard error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ConfigFileValues.h"
+#include "k83/K83Attributes.h"
+#include "ktab/KTabAttributes.h"
+#include "support/TempFolder.h"
+#include "support/TestReceiver.h"
+
+namespace {
+
+const int VALUE_REFUSED = 15;
+const int LIST_SIZE = 16;
+const unsigned KTAB_BLOCKS = K62_FAMILY_BLOCK | CAM_BLOCK | DESTINATIONS_AND_PAT_BLOCK | FORWARD_ALL_BLOCK |
+                             IP_REMAP_BLOCK | CIPHER_KEY_BLOCK | KEY_SERVER_BLOCK;
+const unsigned K83_GROUPS = K83_IP_REMAP | K83_EXTENDED_IP_REMAP | K83_PROGRAM_LIST | K83_VIDEO_PROGRAMS |
+                            K83_DVBS2;
+
+std::vector<TestReceiver::Word> wordsOf(void (*write)(uint16_t*, unsigned), unsigned groups) {
+    uint16_t mask[MAX_RECEIVER_PARAM];
+    write(mask, groups);
+    std::vector<TestReceiver::Word> words;
+    for (int p = 0; p < MAX_RECEIVER_PARAM; ++p) {
+        if (mask[p] != 0) {
+            // The rule ports are entries of the rules, whatever the table's word says.
+            const bool rulePort = p == ORIGINAL_PORT || p == NEW_PORT;
+            words.push_back({static_cast<ReceiverParameter>(p), static_cast<uint16_t>(rulePort ? mask[p] | PARAM_INDEXED
+                                                                                              : mask[p])});
+        }
+    }
+    return words;
+}
+
+enum class Model { KTAB, K83 };
+
+// A file of the model's group; each part left empty is the plain one of fileText.
+struct Case {
+    Model model;
+    std::string network;
+    std::string signal;
+    std::string spec;
+    std::string stream;
+    std::string content;
+};
+
+const char PLAIN_NETWORK[] = "<NETWORK ReceiverIP=\"10.1.1.1\" SubnetMask=\"255.0.0.0\" DefaultGateway=\"10.0.0.1\" />";
+
+std::string fileText(const Case& c) {
+    const std::string root = c.model == Model::KTAB ? "K62_CONFIG" : "K83M39_CONFIG";
+    return "<" + root + ">" + (c.network.empty() ? PLAIN_NETWORK : c.network) +
+           "<SATELLITE>" + (c.signal.empty() ? "<SIGNAL RF=\"1200\" SymbolRate=\"27.5\" />" : c.signal) + "<LNB>" +
+           (c.spec.empty() ? "<LNBSpec LOFrequency=\"9750\" />" : c.spec) +
+           "<LNBControl Power=\"ON\" /></LNB></SATELLITE><CONTENT>" +
+           (c.stream.empty() ? "<TRANSPORT_STREAM PIDS=\"Selected\" />" : c.stream) + c.content + "</CONTENT></" +
+           root + ">";
+}
+
+class FileValues : public TempFolderTest {
+protected:
+    std::unique_ptr<TestReceiver> receiver(Model model) {
+        if (model == Model::KTAB) {
+            auto r = std::make_unique<TestReceiver>(wordsOf(writeKTabAttributes, KTAB_BLOCKS), LIST_SIZE);
+            r->setCurrentParameter(DEVICE_TYPE, "20", 0);
+            r->setCurrentParameter(SIZE_PID_LIST, "16", 0);
+            r->setCurrentParameter(SIZE_DESTINATION_LIST, "16", 0);
+            r->clearedTexts = {{PID, "8191"}, {PID_DESTINATION_IP, "0.0.0.0"}};
+            return r;
+        }
+        auto r = std::make_unique<TestReceiver>(wordsOf(writeK83Attributes, K83_GROUPS), LIST_SIZE);
+        r->setCurrentParameter(DEVICE_TYPE, "39", 0);
+        r->setCurrentParameter(SIZE_VPROGRAM_LIST, "4", 0);
+        r->setCurrentParameter(SIZE_VPROGRAM_PID_LIST, "2", 0);
+        return r;
+    }
+
+    // The load's answer and what it wrote on standard error.
+    int load(TestReceiver& r, const Case& c, std::string& err) {
+        const std::string name = path("in" + std::to_string(++files) + ".xml");
+        writeFile(name, fileText(c));
+        ::testing::internal::CaptureStderr();
+        const int code = r.loadConfigFromXML(name, true);
+        err = ::testing::internal::GetCapturedStderr();
+        return code;
+    }
+
+    int files = 0;
+};
+
+Case network(Model model, const std::string& attributes) {
+    Case c{model, "<NETWORK ReceiverIP=\"10.1.1.1\" " + attributes + " />", "", "", "", ""};
+    return c;
+}
+
+Case signal(Model model, const std::string& attributes) {
+    return {model, "", "<SIGNAL " + attributes + " />", "", "", ""};
+}
+
+Case lnbSpec(Model model, const std::string& attributes) {
+    return {model, "", "", "<LNBSpec " + attributes + " />", "", ""};
+}
+
+Case stream(Model model, const std::string& inside, const std::string& mode = "Selected") {
+    return {model, "", "", "", "<TRANSPORT_STREAM PIDS=\"" + mode + "\">" + inside + "</TRANSPORT_STREAM>", ""};
+}
+
+Case content(Model model, const std::string& xml) {
+    return {model, "", "", "", "", xml};
+}
+
+const std::string VIDEO = "<PROGRAM Type=\"Video Stream\">";
+const std::string VIDEO_END = "</PROGRAM>";
+
+TEST_F(FileValues, AValueThatDoesNotFitRefusesTheFileAndNamesIt) {
+    const Model KTAB = Model::KTAB;
+    const Model K83 = Model::K83;
+    const std::string WHOLE_PORT = "it must be a whole number from 0 to 65535";
+    const std::string WHOLE_PID = "it must be a whole number from 0 to 8191";
+    const std::string WHOLE_PROGRAM = WHOLE_PORT;
+    const std::string ADDRESS = "it must be a dotted IPv4 address";
+    const struct {
+        Case file;
+        std::string named;  // element, attribute and value as the line shows them
+        std::string fault;
+    } cases[] = {
+        {network(KTAB, "StatusDestinationPort=\"70000\""), "NETWORK StatusDestinationPort \"70000\"", WHOLE_PORT},
+        {network(KTAB, "StatusDestinationPort=\"-1\""), "NETWORK StatusDestinationPort \"-1\"", WHOLE_PORT},
+        {network(KTAB, "StatusDestinationPort=\"abc\""), "NETWORK StatusDestinationPort \"abc\"", WHOLE_PORT},
+        {network(KTAB, "CSServerPort=\"65536\""), "NETWORK CSServerPort \"65536\"", WHOLE_PORT},
+        {network(KTAB, "CSServerIP=\"10.0.0.256\""), "NETWORK CSServerIP \"10.0.0.256\"", ADDRESS},
+        {network(KTAB, "StatusDestinationIP=\"10.0.0\""), "NETWORK StatusDestinationIP \"10.0.0\"", ADDRESS},
+        {network(K83, "CommandPort=\"65536\""), "NETWORK CommandPort \"65536\"", WHOLE_PORT},
+        {signal(KTAB, "RF=\"1200MHz\" SymbolRate=\"27.5\""), "SIGNAL RF \"1200MHz\"",
+         "it must be a number from 950 to 2150"},
+        {signal(KTAB, "RF=\"2150.5\" SymbolRate=\"27.5\""), "SIGNAL RF \"2150.5\"",
+         "it must be a number from 950 to 2150"},
+        {signal(KTAB, "RF=\"1200\" SymbolRate=\"fast\""), "SIGNAL SymbolRate \"fast\"",
+         "it must be from 0.128 to 45 MSPS"},
+        {signal(KTAB, "RF=\"1200\" SymbolRate=\"127.9\""), "SIGNAL SymbolRate \"127.9\"",
+         "it must be from 0.128 to 45 MSPS"},
+        {signal(KTAB, "RF=\"1200\" SymbolRate=\"27.5\" SearchType=\"DVB-S\""), "SIGNAL SearchType \"DVB-S\"",
+         "it must be DVBS, DVBS2 or AUTO"},
+        {signal(K83, "RF=\"1200\" SymbolRate=\"27.5\" GoldCode=\"262142\""), "SIGNAL GoldCode \"262142\"",
+         "it must be a whole number from 0 to 262141"},
+        {signal(K83, "RF=\"1200\" SymbolRate=\"27.5\" ISI=\"256\""), "SIGNAL ISI \"256\"",
+         "it must be a whole number from 0 to 255"},
+        {signal(K83, "RF=\"1200\" SymbolRate=\"27.5\" ISI=\"1e3\""), "SIGNAL ISI \"1e3\"",
+         "it must be a whole number from 0 to 255"},
+        {signal(K83, "RF=\"1200\" SymbolRate=\"27.5\" MODCOD=\"HALF_QPSK\""), "SIGNAL MODCOD \"HALF_QPSK\"",
+         "it names no MODCOD"},
+        {signal(K83, "RF=\"1200\" SymbolRate=\"27.5\" MODCOD=\"\""), "SIGNAL MODCOD \"\"", "it names no MODCOD"},
+        {lnbSpec(KTAB, "LOFrequency=\"70000\""), "LNBSpec LOFrequency \"70000\"",
+         "it must be a whole number from 0 to 32767"},
+        {lnbSpec(K83, "LOFrequency=\"-1\""), "LNBSpec LOFrequency \"-1\"", "it must be a whole number from 0 to 32767"},
+        {content(KTAB, "<CAM WatchdogTimeout=\"255\" />"), "CAM WatchdogTimeout \"255\"",
+         "it must be a whole number from 0 to 254"},
+        {content(KTAB, "<CAM><Program Number=\"65536\" /></CAM>"), "Program Number \"65536\"", WHOLE_PROGRAM},
+        {content(KTAB, "<PATS><PAT ProgramNumber=\"-1\" PMTPID=\"100\" /></PATS>"), "PAT ProgramNumber \"-1\"",
+         WHOLE_PROGRAM},
+        {content(KTAB, "<PATS><PAT ProgramNumber=\"1\" PMTPID=\"8192\" /></PATS>"), "PAT PMTPID \"8192\"", WHOLE_PID},
+        {stream(KTAB, "<PID Number=\"8192\" Processing=\"MPE\" />"), "PID Number \"8192\"", WHOLE_PID},
+        {stream(KTAB, "<PID Number=\"NULL\" Processing=\"MPE\" />"), "PID Number \"NULL\"", WHOLE_PID},
+        {stream(KTAB, "<PID Number=\"65535\" Processing=\"RAW\" />"), "PID Number \"65535\"", WHOLE_PID},
+        {stream(KTAB, "<PID Number=\"NULL\" Processing=\"RAW\"><DESTINATION IPAddress=\"239.1.1.1\" Port=\"70000\" />"
+                      "</PID>"),
+         "DESTINATION Port \"70000\"", WHOLE_PORT},
+        {stream(KTAB, "<PID Number=\"1\" Processing=\"RAW\"><DESTINATION IPAddress=\"239.1.1\" Port=\"7\" /></PID>"),
+         "DESTINATION IPAddress \"239.1.1\"", ADDRESS},
+        {stream(KTAB, "<DESTINATION IPAddress=\"239.1.1.1\" Port=\"65536\" />", "ALL"), "DESTINATION Port \"65536\"",
+         WHOLE_PORT},
+        {stream(K83, VIDEO + "<PROGRAM_NUMBER>65536</PROGRAM_NUMBER>" + VIDEO_END, "By VProgram"),
+         "PROGRAM_NUMBER \"65536\"", WHOLE_PROGRAM},
+        {stream(K83, VIDEO + "<DESTINATION IPAddress=\"239.1.1.1\" Port=\"1\" TTL=\"256\" />" + VIDEO_END,
+                "By VProgram"),
+         "DESTINATION TTL \"256\"", "it must be a whole number from 0 to 255"},
+        {stream(K83, VIDEO + "<DESTINATION IPAddress=\"239.1.1.300\" Port=\"1\" TTL=\"4\" />" + VIDEO_END,
+                "By VProgram"),
+         "DESTINATION IPAddress \"239.1.1.300\"", ADDRESS},
+        {stream(K83, VIDEO + "<AUDIO_PID>8192</AUDIO_PID>" + VIDEO_END, "By VProgram"), "AUDIO_PID \"8192\"",
+         WHOLE_PID},
+        {stream(K83, "<PROGRAM Type=\"Generic MPE\"><PID>-1</PID></PROGRAM>", "By VProgram"), "PID \"-1\"", WHOLE_PID},
+        {content(K83, "<IP_REMAP_TABLE><IP_Remap_Rule Original_IP=\"1.2.3.4\" TTL=\"256\" /></IP_REMAP_TABLE>"),
+         "IP_Remap_Rule TTL \"256\"", "it must be a whole number from 0 to 255"},
+        {content(K83, "<IP_REMAP_TABLE><IP_Remap_Rule Original_IP=\"1.2.3.4.5\" /></IP_REMAP_TABLE>"),
+         "IP_Remap_Rule Original_IP \"1.2.3.4.5\"", ADDRESS},
+        {content(K83, "<IP_REMAP_TABLE><IP_Remap_Rule Original_IP=\"1.2.3.4\" Original_Port=\"65536\" />"
+                      "</IP_REMAP_TABLE>"),
+         "IP_Remap_Rule Original_Port \"65536\"", WHOLE_PORT},
+        {content(K83, "<IP_REMAP_TABLE><IP_Remap_Rule Original_IP=\"1.2.3.4\" Gateway=\"\" /></IP_REMAP_TABLE>"),
+         "IP_Remap_Rule Gateway \"\"", ADDRESS},
+        {content(K83, "<IP_REMAP_TABLE><IP_Remap_Rule Original_IP=\"1.2.3.4\" Action=\"normal\" /></IP_REMAP_TABLE>"),
+         "IP_Remap_Rule Action \"normal\"", "it must be No Rule, Normal, Forward or Discard"},
+        {content(K83, "<IP_REMAP_TABLE><IP_Remap_Rule Original_IP=\"1.2.3.4\" Source_Remap=\"1\" /></IP_REMAP_TABLE>"),
+         "IP_Remap_Rule Source_Remap \"1\"", "it must be Enabled or Disabled"},
+        {content(KTAB, "<CIPHER_SABER Iterations=\"300\" />"), "CIPHER_SABER Iterations \"300\"",
+         "it must be a whole number from 0 to 255"},
+        // Control characters never reach the terminal, and a long text is cut.
+        {network(KTAB, "StatusDestinationPort=\"1&#27;[2J\""), "NETWORK StatusDestinationPort \"1?[2J\"", WHOLE_PORT},
+        {network(KTAB, "StatusDestinationPort=\"" + std::string(100, '9') + "\""),
+         "NETWORK StatusDestinationPort \"" + std::string(64, '9') + "...\"", WHOLE_PORT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fileText(c.file));
+        std::unique_ptr<TestReceiver> r = receiver(c.file.model);
+        std::string err;
+        EXPECT_EQ(load(*r, c.file, err), VALUE_REFUSED);
+        EXPECT_EQ(err, "tavi: " + c.named + " is not a valid value: " + c.fault + ".\n");
+    }
+}
+
+TEST_F(FileValues, OnlyTheFirstRefusedValueIsNamed) {
+    std::unique_ptr<TestReceiver> r = receiver(Model::K83);
+    std::string err;
+    EXPECT_EQ(load(*r, signal(Model::K83, "RF=\"1\" SymbolRate=\"27.5\" ISI=\"256\""), err), VALUE_REFUSED);
+    EXPECT_EQ(err, "tavi: SIGNAL RF \"1\" is not a valid value: it must be a number from 950 to 2150.\n");
+}
+
+// The edges of every range load, each as the setting's text, and so do the texts the writer
+// writes that are no numbers.
+TEST_F(FileValues, TheEdgesOfEachRangeAndTheWritersOwnTextsLoad) {
+    const Model KTAB = Model::KTAB;
+    const Model K83 = Model::K83;
+    const struct {
+        Case file;
+        ReceiverParameter p;
+        int index;  // -1 for a single setting
+        const char* text;
+    } cases[] = {
+        {network(KTAB, "StatusDestinationPort=\"65535\""), UNICAST_STATUS_PORT, -1, "65535"},
+        {network(KTAB, "StatusDestinationPort=\"0\""), UNICAST_STATUS_PORT, -1, "0"},
+        {network(KTAB, "CSServerIP=\"010.1.2.3\" CSServerPort=\"65535\""), CS_SERVER_IP, -1, "010.1.2.3"},
+        {signal(KTAB, "RF=\"950\" SymbolRate=\"45000.000000\""), SYMBOL_RATE, -1, "45000.000000"},
+        {signal(KTAB, "RF=\"2150.0\" SymbolRate=\"0.128\""), LBAND_FREQUENCY, -1, "2150.0"},
+        {signal(K83, "RF=\"1200\" SymbolRate=\"\""), SYMBOL_RATE, -1, "0.000000"},  // automatic
+        {signal(K83, "RF=\"1200\" SymbolRate=\"27.5\" GoldCode=\"262141\" ISI=\"255\""), INPUT_STREAM_IDENTIFIER, -1,
+         "255"},
+        {signal(K83, "RF=\"1200\" SymbolRate=\"27.5\" MODCOD=\"Unknown\""), TARGET_MODCOD, -1, "0"},
+        {signal(K83, "RF=\"1200\" SymbolRate=\"27.5\" MODCOD=\"9/10 32APSK\""), TARGET_MODCOD, -1, "28"},
+        {lnbSpec(KTAB, "LOFrequency=\"32767\""), LO_FREQUENCY, -1, "32767"},
+        {lnbSpec(KTAB, "LOFrequency=\"0\""), LO_FREQUENCY, -1, "0"},
+        {content(KTAB, "<CAM WatchdogTimeout=\"254\"><Program Number=\"65535\" /></CAM>"), CAM_WATCHDOG_INTERVAL, -1,
+         "254"},
+        {content(KTAB, "<PATS><PAT ProgramNumber=\"65535\" PMTPID=\"8191\" /></PATS>"), PMT_PID, 0, "8191"},
+        {stream(KTAB, "<PID Number=\"8191\" Processing=\"RAW\" /><PID Number=\"NULL\" Processing=\"RAW\" />"), PID, 0,
+         "8191"},
+        {stream(KTAB, "<PID Number=\"0\" Processing=\"RAW\"><DESTINATION IPAddress=\"239.1.1.1\" Port=\"65535\" />"
+                      "</PID>"),
+         PID_DESTINATION_PORT, 0, "65535"},
+        {stream(K83, VIDEO + "<DESTINATION IPAddress=\"239.1.1.1\" Port=\"65535\" TTL=\"255\" />" + VIDEO_END,
+                "By VProgram"),
+         VPROGRAM_DESTINATION_TTL, 0, "255"},
+        {stream(K83, VIDEO + "<PROGRAM_NUMBER>65535</PROGRAM_NUMBER>" + VIDEO_END, "By VProgram"), VPROGRAM_NUMBER, 0,
+         "65535"},
+        {content(K83, "<IP_REMAP_TABLE><IP_Remap_Rule Original_IP=\"1.2.3.4\" TTL=\"255\" New_Port=\"65535\" "
+                      "Action=\"\" /></IP_REMAP_TABLE>"),
+         NEW_PORT, 0, "65535"},
+        {content(KTAB, "<CIPHER_SABER Iterations=\"255\" />"), CIPHER_SABER_ITERATIONS, -1, "255"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fileText(c.file));
+        std::unique_ptr<TestReceiver> r = receiver(c.file.model);
+        std::string err;
+        EXPECT_EQ(load(*r, c.file, err), 0);
+        EXPECT_EQ(err, "");
+        const ParameterValue& v =
+            c.index < 0 ? r->getParameter(c.p, PENDING) : r->getIndexedParameter(c.p, c.index, PENDING);
+        EXPECT_EQ(v.getM_value(), c.text);
+    }
+}
+
+// A value of a setting the model lacks is not the model's to refuse, nor is one the file leaves
+// out.
+TEST_F(FileValues, OnlyValuesTheModelTakesAreLookedAt) {
+    std::unique_ptr<TestReceiver> r = receiver(Model::KTAB);
+    std::string err;
+    EXPECT_EQ(load(*r, signal(Model::KTAB, "RF=\"1200\" SymbolRate=\"27.5\" ISI=\"999\" GoldCode=\"x\" MODCOD=\"x\""),
+                   err),
+              0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(load(*r, content(Model::KTAB, "<CAM><Program /></CAM><PATS><PAT /></PATS>"), err), 0);
+    EXPECT_EQ(err, "");
+}
+
+TEST(FileValueForms, OnlyTheWritersNumberFormsAreNumbers) {
+    const struct {
+        const char* text;
+        bool whole;
+        bool real;
+    } cases[] = {
+        {"0", true, true},     {"0950", true, true},  {"27.5", false, true}, {"27500.000000", false, true},
+        {"27.", false, false}, {".5", false, false},  {"", false, false},    {"-1", false, false},
+        {"+1", false, false},  {"1e3", false, false}, {"0x10", false, false}, {" 1", false, false},
+        {"1 ", false, false},  {"nan", false, false}, {"inf", false, false}, {"1,5", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ConfigFileValues::fault("NETWORK", "StatusDestinationPort", c.text).empty(), c.whole) << c.text;
+        float value = 0;
+        EXPECT_EQ(ConfigFileValues::realNumber(c.text, value), c.real) << c.text;
+    }
+    EXPECT_EQ(ConfigFileValues::fault("SIGNAL", "AutoSR", "anything"), "");
+}
+
+}  // namespace

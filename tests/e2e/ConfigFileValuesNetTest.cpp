@@ -1,0 +1,422 @@
+// The values of a configuration file against each family's simulated receiver. A file the
+// receiver's own save wrote, with values at the edges of their fields, loads and sends the very
+// datagrams it sent before file values were checked (the witness files were recorded then). A
+// value that does not fit its field, or the range the switch that sets it accepts, fails the
+// load, is named on standard error, and nothing is sent. In process on the scripted network;
+// one refused value per family on the binary.
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ConfigFileSupport.h"
+#include "E2ESupport.h"
+#include "OneShotTransport.h"
+#include "SavedFileTest.h"
+#include "SimulatedK41M09Receiver.h"
+#include "SimulatedK41TabReceiver.h"
+#include "SimulatedK62M26Receiver.h"
+#include "SimulatedK62Receiver.h"
+#include "SimulatedK83M29Receiver.h"
+#include "SimulatedK83Receiver.h"
+
+namespace {
+
+using namespace configfile;
+
+// Random and Signature end every signed message; the random word changes from run to run.
+const size_t SIGNATURE_TAIL = 22;
+
+KTabSimConfig ktab(const char* model) {
+    KTabSimConfig config;
+    config.model = KTabSimModel::byName(model);
+    return config;
+}
+
+K83SimConfig k83(const char* model) {
+    K83SimConfig config;
+    config.model = model;
+    return config;
+}
+
+K62M26SimConfig k62m26(uint8_t deviceCode) {
+    K62M26SimConfig config;
+    config.deviceCode = deviceCode;
+    return config;
+}
+
+// Something in every table the model's files carry, at the edges of the fields where it can.
+void fillK62(KTabState& s) {
+    s.network.unicastStatusIp = {127, 0, 0, 1};
+    s.network.unicastStatusPort = 65535;
+    s.network.igmp = true;
+    s.rf.symbolRate = 45000;
+    s.rf.frequency = 21500;
+    s.rf.lnbConfig = 0x05;
+    s.rf.localOscillator = 32767;
+    s.pidRoutes[0] = {0x2000 | 0, 0};          // MPE
+    s.pidRoutes[2] = {8190, 0x8000 | 0x0001};  // raw to the first and the last destination
+    s.pidRoutes[4] = {0x2000 | 8190, 0};
+    s.destinations[0] = {{239, 1, 1, 1}, 65535};
+    s.destinations[15] = {{239, 1, 1, 2}, 1};
+    s.destinations[7] = {{239, 1, 1, 9}, 6000};  // used by no PID
+    s.pat[2] = {65535, 8191};
+    s.pat[4] = {1, 0};
+    s.caPrograms[1] = 65535;
+    s.caPrograms[3] = 1;
+    s.camWatchdogInterval = 254;
+    s.ipRemapEnable = 1;
+    s.remapRules[0] = {3, 255, {239, 2, 2, 2}, {239, 3, 3, 3}, {255, 255, 255, 255}};
+    s.remapRules[2] = {1, 0, {10, 0, 0, 0}, {10, 1, 0, 0}, {255, 255, 0, 0}};
+}
+
+void fillK62Cipher(KTabState& s) {
+    s.rf.localOscillator = -10600;
+    s.caPrograms[0] = 7;
+    s.pat[0] = {7, 100};
+    s.cipherIterations = 99;
+    s.cipherVersion = 1;
+}
+
+void fillK62KeyServer(KTabState& s) {
+    s.keyServerIp = {10, 1, 2, 3};
+    s.keyServerPort = 65535;
+    s.camWatchdogInterval = 0;
+}
+
+// The whole stream with null packets to one destination.
+void fillK41Tab(KTabState& s) {
+    s.network.unicastStatusPort = 6516;
+    s.rf.localOscillator = 0;
+    s.pidRoutes[0] = {static_cast<uint16_t>(0x6000 | 100), 0x8000};
+    s.destinations[0] = {{239, 9, 9, 9}, 65535};
+    s.pat[0] = {300, 301};
+    s.caPrograms[0] = 300;
+    s.camWatchdogInterval = 30;
+}
+
+void fillK83M29(K83M29State& s) {
+    s.network.unicastStatusIp = {127, 0, 0, 1};
+    s.network.unicastStatusPort = 65535;
+    s.krowRf.demodConfig = 0x0C;  // DVB-S2, ISI filtering
+    s.krowRf.inputStreamIdentifier = 255;
+    s.krowRf.inputStreamIdentifierMask = 255;
+    s.krowRf.goldCode = 262141;
+    s.krowRf.targetModcod = 30;
+    s.krowRf.localOscillator = -32767;
+    s.pids[0] = 0;
+    s.pids[5] = 8190;
+    s.streamDestination = {{239, 1, 1, 1}, 65535};
+    s.ipRemapEnable = 2;
+    s.remapRules[0] = {1, 255, {239, 2, 2, 2}, {239, 3, 3, 3}, {255, 255, 255, 255}};
+}
+
+void fillK83Video(K83SimState& s) {
+    s.rf.demodConfig = 0x0C;  // DVB-S2, ISI filtering
+    s.rf.isi = 255;
+    s.rf.isiMask = 255;
+    s.rf.goldCode = 262141;
+    s.rf.targetModcod = 28;
+    s.rf.localOsc = 32767;
+    s.forwarding.entries[0] = {130, 0x00A9, 65535, {239, 0, 0, 1}, 65535, 255, pidsOf({0, 8190})};
+    s.forwarding.entries[3] = {131, 0x0012, 77, {239, 0, 0, 3}, 0, 9, pidsOf({})};
+    s.forwarding.entries[5] = {128, 0, 8190, {}, 0, 0, pidsOf({})};
+    s.forwarding.entries[7] = {129, 0x0002, 0, {239, 0, 0, 7}, 1, 1, pidsOf({300, 8190})};
+    s.remap.enable = 2;
+    s.remap.rules[0] = {1, 255, {239, 2, 2, 2}, {239, 3, 3, 3}, {255, 255, 255, 255}};
+}
+
+// DVB-S2 with ISI filtering, at the lower edges.
+void filterStream(K83SimRF& rf) {
+    rf.demodConfig = 0x0C;
+    rf.isi = 0;
+    rf.isiMask = 255;
+}
+
+void fillK83WideRules(K83SimState& s) {
+    filterStream(s.rf);
+    s.forwarding.mode = 3;
+    s.forwarding.ip = {239, 9, 9, 9};
+    s.forwarding.port = 65535;
+    s.remap.enable = 1;
+    s.remap.rules[0] = {1, 16, {239, 2, 2, 2}, {239, 3, 3, 3}, {255, 255, 255, 255}, {10, 0, 0, 1}, 65535, 1, 1};
+    s.remap.rules[2] = {3, 255, {10, 0, 0, 0}, {10, 1, 0, 0}, {255, 255, 0, 0}, {}, 0, 65535, 0};
+}
+
+void fillK83PidList(K83SimState& s) {
+    filterStream(s.rf);
+    s.forwarding.entries[0] = {128, 0, 0, {}, 0, 0, {}};
+    s.forwarding.entries[4] = {128, 0, 8190, {}, 0, 0, {}};
+    s.remap.enable = 1;
+    s.remap.rules[3] = {2, 7, {239, 4, 4, 4}, {239, 5, 5, 5}, {255, 255, 255, 0}};
+}
+
+void fillK83Programs(K83SimState& s) {
+    filterStream(s.rf);
+    s.rf.targetModcod = 0;
+    s.forwarding.entries[0] = {131, 0, 65535, {}, 0, 0, pidsOf({})};
+    s.forwarding.entries[1] = {128, 0, 0, {}, 0, 0, pidsOf({})};
+}
+
+void fillK62M26(K62M26SimState& s) {
+    s.network.unicastStatusIp = {127, 0, 0, 1};
+    s.network.unicastStatusPort = 65535;
+    s.rf.localOscillator = -32767;
+    s.programs[0] = {65535, {239, 0, 0, 1}, 65535};
+    s.programs[4] = {1, {}, 0};  // a data program
+}
+
+void fillK62M26Stream(K62M26SimState& s) {
+    s.forwardMode = 2;
+    s.streamIp = {239, 9, 9, 9};
+    s.streamPort = 65535;
+}
+
+void fillK41M09(K41M09SimState& s) {
+    s.network.unicastStatusPort = 65535;
+    s.rf.localOscillator = 32767;
+    s.pidWords[0] = 0x2000 | 0;
+    s.pidWords[3] = 0x2000 | 8190;
+}
+
+struct Family {
+    const char* name;
+    std::function<std::unique_ptr<SimulatedReceiver>(OneShotTransport&)> start;
+};
+
+void PrintTo(const Family& f, std::ostream* os) {
+    *os << f.name;
+}
+
+const Family FAMILIES[] = {
+    {"K62M20", [](OneShotTransport& t) { return startedSim<SimulatedK62Receiver>(t, ktab("K62M20"), fillK62); }},
+    {"K62M22", [](OneShotTransport& t) { return startedSim<SimulatedK62Receiver>(t, ktab("K62M22"), fillK62Cipher); }},
+    {"K62M23",
+     [](OneShotTransport& t) { return startedSim<SimulatedK62Receiver>(t, ktab("K62M23"), fillK62KeyServer); }},
+    {"K41M13", [](OneShotTransport& t) { return startedSim<SimulatedK41TabReceiver>(t, ktab("K41M13"), fillK41Tab); }},
+    {"K83M29",
+     [](OneShotTransport& t) { return startedSim<SimulatedK83M29Receiver>(t, K83M29SimConfig(), fillK83M29); }},
+    {"K83M42", [](OneShotTransport& t) { return startedSim<SimulatedK83Receiver>(t, k83("K83M42"), fillK83Video); }},
+    {"K83M37",
+     [](OneShotTransport& t) { return startedSim<SimulatedK83Receiver>(t, k83("K83M37"), fillK83WideRules); }},
+    {"K83M34", [](OneShotTransport& t) { return startedSim<SimulatedK83Receiver>(t, k83("K83M34"), fillK83PidList); }},
+    {"K83M38",
+     [](OneShotTransport& t) { return startedSim<SimulatedK83Receiver>(t, k83("K83M38"), fillK83Programs); }},
+    {"K62M26",
+     [](OneShotTransport& t) {
+         return startedSim<SimulatedK62M26Receiver>(t, k62m26(K62M26SimConfig::K62M26), fillK62M26);
+     }},
+    {"K62M27",
+     [](OneShotTransport& t) {
+         return startedSim<SimulatedK62M26Receiver>(t, k62m26(K62M26SimConfig::K62M27), fillK62M26Stream);
+     }},
+    {"K41M09",
+     [](OneShotTransport& t) { return startedSim<SimulatedK41M09Receiver>(t, K41M09SimConfig(), fillK41M09); }},
+};
+
+// The datagrams the receiver took, one a line: its port and its bytes in hex, signed ones
+// without their tail.
+std::string receivedText(const SimulatedReceiver& sim) {
+    std::ostringstream text;
+    for (const SimDatagram& d : sim.datagrams()) {
+        if (d.direction != SimDirection::RECEIVED) {
+            continue;
+        }
+        const size_t kept = d.bytes.size() > SIGNATURE_TAIL ? d.bytes.size() - SIGNATURE_TAIL : d.bytes.size();
+        text << d.localPort << ' ';
+        for (size_t i = 0; i < kept; ++i) {
+            char hex[3];
+            snprintf(hex, sizeof hex, "%02x", d.bytes[i]);
+            text << hex;
+        }
+        text << '\n';
+    }
+    return text.str();
+}
+
+std::string witnessPath(const std::string& family) {
+    return std::string(TESTS_SOURCE_DIR) + "/e2e/witness/config-load-" + family + ".txt";
+}
+
+class ConfigFileValuesNet : public SavedFileTest<Family> {
+protected:
+    void SetUp() override {
+        SavedFileTest::SetUp();
+        // A load of no file at all: the login and the command's link check, nothing else.
+        run({"-load", path("missing.xml")});
+        nothingSent = portsReceived(*sim);
+    }
+
+    // A load of the saved file with that value fails, names it and sends nothing.
+    void expectRefused(const std::string& at, const std::string& value) {
+        SCOPED_TRACE(at + "=\"" + value + "\"");
+        const size_t atSign = at.find('@');
+        const size_t slash = at.rfind('/', atSign);
+        const size_t begin = slash == std::string::npos ? 0 : slash + 1;
+        const std::string step = at.substr(begin, atSign == std::string::npos ? std::string::npos : atSign - begin);
+        std::string named = step.substr(0, step.find('['));
+        if (atSign != std::string::npos) {
+            named += " " + at.substr(atSign + 1);
+        }
+        TaviResult result = run({"-load", savedWith(at, value)});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, LOAD_FAILED + END_OF_RUN);
+        EXPECT_NE(result.err.find("tavi: " + named + " \"" + value + "\" "), std::string::npos) << result.err;
+        EXPECT_EQ(portsReceived(*sim), nothingSent);
+    }
+
+    std::vector<uint16_t> nothingSent;
+};
+
+class ConfigFileValuesInProcess : public ConfigFileValuesNet {
+protected:
+    ConfigFileValuesInProcess() { transport.useScriptedNetwork(); }
+};
+
+TEST_P(ConfigFileValuesInProcess, ASavedFileLoadsAndSendsWhatItSentBefore) {
+    TaviResult loaded = run({"-load", path("saved.xml")});
+    EXPECT_EQ(loaded.status, 0) << loaded.out << loaded.err;
+    EXPECT_EQ(loaded.out, LOADED + END_OF_RUN);
+    EXPECT_EQ(loaded.err, "");
+    const std::string sent = receivedText(*sim);
+    const std::string witness = readFile(witnessPath(GetParam().name));
+    EXPECT_EQ(sent, witness) << "what the load sent is in " << TAVI_BUILD_DIR << "/config-load-" << GetParam().name
+                             << ".txt; the file was:\n" << saved_;
+    if (sent != witness) {
+        writeFile(std::string(TAVI_BUILD_DIR) + "/config-load-" + GetParam().name + ".txt", sent);
+    }
+}
+
+// Values of one setting that no file may hold, and the families whose saved files carry it.
+struct RefusedValues {
+    std::vector<std::string> families;
+    std::string at;  // as savedWith takes it
+    std::vector<std::string> values;
+};
+
+const std::vector<std::string> KTAB_FAMILIES = {"K62M20", "K62M22", "K62M23", "K41M13"};
+const std::vector<std::string> EVERY_FAMILY = {"K62M20", "K62M22", "K62M23", "K41M13", "K83M29", "K83M42",
+                                               "K83M37", "K83M34", "K83M38", "K62M26", "K62M27", "K41M09"};
+const std::vector<std::string> DVBS2_FAMILIES = {"K83M29", "K83M42", "K83M37", "K83M34", "K83M38"};
+const std::vector<std::string> STATUS_PORT_FAMILIES = {"K62M20", "K62M22", "K62M23", "K41M13",
+                                                       "K83M29", "K62M26", "K62M27", "K41M09"};
+
+const RefusedValues REFUSED[] = {
+    // -setisi takes 0 to 255, the input stream identifier of DVB-S2.
+    {DVBS2_FAMILIES, "SATELLITE/SIGNAL@ISI", {"256", "300", "65535", "65536", "-1", "1e3", "0x10", "", " 7", "7 "}},
+    // Only the MODCOD texts a save writes; the value 0 would let the receiver take any MODCOD.
+    {DVBS2_FAMILIES, "SATELLITE/SIGNAL@MODCOD", {"HALF_QPSK", "31", "Bogus", "", "1/2 qpsk", "1/2QPSK"}},
+    {{"K62M20", "K62M22", "K62M23", "K83M29", "K83M42", "K83M37", "K83M34", "K83M38", "K62M26", "K62M27"},
+     "SATELLITE/SIGNAL@SearchType",
+     {"DVB-S2", "dvbs", ""}},
+    // A signed 16-bit word: its sign is the carrier's side of the LO.
+    {EVERY_FAMILY, "SATELLITE/LNB/LNBSpec@LOFrequency",
+     {"70000", "65536", "32768", "-1", "-9750", "abc", "", "9750.5", "9750MHz", "+9750"}},
+    {STATUS_PORT_FAMILIES, "NETWORK@StatusDestinationPort", {"70000", "65536", "-1", "abc", "", "6516.0"}},
+    {{"K83M42", "K83M37", "K83M34", "K83M38"}, "NETWORK@CommandPort", {"65536", "-1", "0x10"}},
+    {{"K62M23"}, "NETWORK@CSServerPort", {"65536", "-1"}},
+    {{"K62M23"}, "NETWORK@CSServerIP", {"10.1.2.300", "10.1.2", "", "10.1.2.3.4"}},
+    // -camwatchdog takes 0 to 254.
+    {{"K62M20", "K62M22", "K62M23", "K41M13"}, "CONTENT/CAM@WatchdogTimeout",
+     {"255", "65535", "65536", "-1", "abc"}},
+    {{"K62M20", "K62M22", "K41M13"}, "CONTENT/CAM/Program@Number", {"65536", "-1", "1.5"}},
+    {{"K62M20", "K62M22", "K41M13"}, "CONTENT/PATS/PAT@ProgramNumber", {"65536", "-1"}},
+    {{"K62M20", "K62M22", "K41M13"}, "CONTENT/PATS/PAT@PMTPID", {"8192", "65535", "-1"}},
+    // PIDs are 13 bits; an MPE entry is never the null entry.
+    {{"K62M20", "K83M29", "K83M34", "K41M09"}, "CONTENT/TRANSPORT_STREAM/PID@Number",
+     {"8192", "65535", "-1", "NULL", ""}},
+    {{"K62M20"}, "CONTENT/TRANSPORT_STREAM/PID[1]@Number", {"8192"}},  // a raw one
+    {{"K62M20"}, "CONTENT/TRANSPORT_STREAM/PID[1]/DESTINATION@Port", {"65536", "70000", "-1"}},
+    {{"K62M20"}, "CONTENT/TRANSPORT_STREAM/PID[1]/DESTINATION@IPAddress", {"239.1.1.256", "239.1.1"}},
+    {{"K41M13", "K83M37", "K62M27"}, "CONTENT/TRANSPORT_STREAM/DESTINATION@Port", {"65536", "-1"}},
+    {{"K41M13", "K83M37"}, "CONTENT/TRANSPORT_STREAM/DESTINATION@IPAddress", {"239.9.9.300"}},
+    {{"K62M26"}, "CONTENT/TRANSPORT_STREAM/PROGRAM@Number", {"65536", "-1"}},
+    {{"K62M26"}, "CONTENT/TRANSPORT_STREAM/PROGRAM@Port", {"65536", "-1"}},
+    {{"K62M26"}, "CONTENT/TRANSPORT_STREAM/PROGRAM@IPAddress", {"239.0.0.256", "239.0.0"}},
+    {STATUS_PORT_FAMILIES, "NETWORK@StatusDestinationIP", {"127.0.0.256", "127.0.0", ""}},
+    {{"K83M42"}, "CONTENT/TRANSPORT_STREAM/PROGRAM/PROGRAM_NUMBER", {"65536", "-1", ""}},
+    {{"K83M42"}, "CONTENT/TRANSPORT_STREAM/PROGRAM/DESTINATION@Port", {"65536"}},
+    {{"K83M42"}, "CONTENT/TRANSPORT_STREAM/PROGRAM/DESTINATION@TTL", {"256", "65536"}},
+    {{"K83M42"}, "CONTENT/TRANSPORT_STREAM/PROGRAM/DESTINATION@IPAddress", {"239.0.0.256", "239.0.0"}},
+    {{"K83M42"}, "CONTENT/TRANSPORT_STREAM/PROGRAM/AUDIO_PID", {"8192"}},
+    {{"K83M42"}, "CONTENT/TRANSPORT_STREAM/PROGRAM[2]/PID", {"8192"}},  // generic MPE
+    {{"K83M42"}, "CONTENT/TRANSPORT_STREAM/PROGRAM[3]/PID", {"8192"}},  // generic PID
+    {{"K83M38"}, "CONTENT/TRANSPORT_STREAM/PROGRAM/PROGRAM_NUMBER", {"65536"}},
+    {{"K62M20", "K83M29", "K83M42", "K83M37", "K83M34"}, "CONTENT/IP_REMAP_TABLE/IP_Remap_Rule@TTL", {"256", "65536"}},
+    {{"K62M20", "K83M29", "K83M42", "K83M37", "K83M34"}, "CONTENT/IP_REMAP_TABLE/IP_Remap_Rule@Original_IP",
+     {"239.2.2.300"}},
+    {{"K62M20", "K83M37"}, "CONTENT/IP_REMAP_TABLE/IP_Remap_Rule@New_IP", {"239.3.3"}},
+    {{"K62M20", "K83M37"}, "CONTENT/IP_REMAP_TABLE/IP_Remap_Rule@Mask", {"255.255.255.256"}},
+    {{"K62M20", "K83M29", "K83M42", "K83M37", "K83M34"}, "CONTENT/IP_REMAP_TABLE/IP_Remap_Rule@Action",
+     {"normal", "Bogus", "1"}},
+    {{"K83M37"}, "CONTENT/IP_REMAP_TABLE/IP_Remap_Rule@Original_Port", {"65536", "-1"}},
+    {{"K83M37"}, "CONTENT/IP_REMAP_TABLE/IP_Remap_Rule@New_Port", {"65536"}},
+    {{"K83M37"}, "CONTENT/IP_REMAP_TABLE/IP_Remap_Rule@Gateway", {"10.0.0.256"}},
+    {{"K83M37"}, "CONTENT/IP_REMAP_TABLE/IP_Remap_Rule@Source_Remap", {"enabled", "1"}},
+    // One byte on the wire.
+    {{"K62M22"}, "CONTENT/CIPHER_SABER@Iterations", {"256", "300", "-1"}},
+};
+
+TEST_P(ConfigFileValuesInProcess, AValueThatDoesNotFitFailsTheLoadIsNamedAndSendsNothing) {
+    int rows = 0;
+    for (const RefusedValues& refused : REFUSED) {
+        const auto& families = refused.families;
+        if (std::find(families.begin(), families.end(), GetParam().name) == families.end()) {
+            continue;
+        }
+        ++rows;
+        for (const std::string& value : refused.values) {
+            expectRefused(refused.at, value);
+        }
+    }
+    EXPECT_GT(rows, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ConfigFileValuesInProcess, ::testing::ValuesIn(FAMILIES),
+                         [](const ::testing::TestParamInfo<Family>& info) { return info.param.name; });
+
+// The binary, one refused value of each family.
+const struct {
+    const char* family;
+    const char* at;
+    const char* value;
+} ON_THE_BINARY[] = {
+    {"K62M20", "SATELLITE/LNB/LNBSpec@LOFrequency", "70000"},
+    {"K41M13", "CONTENT/CAM@WatchdogTimeout", "65536"},
+    {"K83M29", "SATELLITE/SIGNAL@ISI", "256"},
+    {"K83M42", "SATELLITE/SIGNAL@MODCOD", "Bogus"},
+    {"K62M26", "NETWORK@StatusDestinationPort", "70000"},
+    {"K41M09", "CONTENT/TRANSPORT_STREAM/PID@Number", "8192"},
+};
+
+TEST_P(ConfigFileValuesNet, AValueThatDoesNotFitFailsTheLoadIsNamedAndSendsNothing) {
+    for (const auto& c : ON_THE_BINARY) {
+        if (GetParam().name == std::string(c.family)) {
+            expectRefused(c.at, c.value);
+        }
+    }
+}
+
+std::vector<Family> binaryFamilies() {
+    std::vector<Family> families;
+    for (const Family& f : FAMILIES) {
+        for (const auto& c : ON_THE_BINARY) {
+            if (f.name == std::string(c.family)) {
+                families.push_back(f);
+            }
+        }
+    }
+    return families;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ConfigFileValuesNet, ::testing::ValuesIn(binaryFamilies()),
+                         [](const ::testing::TestParamInfo<Family>& info) { return info.param.name; });
+
+}  // namespace
