@@ -150,7 +150,9 @@ TEST_P(K62M26OneShotNet, Displays) {
 TEST_P(K62M26OneShotNet, XmlStatusIsWellFormed) {
     TaviResult result = run({"-xmlstatus"});
     EXPECT_EQ(result.status, 0);
-    TaviResult lint = runProgram("xmllint", {"xmllint", "--noout", "-"}, TaviRunOptions{result.out});
+    TaviRunOptions report;
+    report.input = result.out;
+    TaviResult lint = runProgram("xmllint", {"xmllint", "--noout", "-"}, report);
     EXPECT_EQ(lint.status, 0) << lint.err;
     EXPECT_EQ(result.out.find("<CAM_STATUS>") != std::string::npos, k62m27());
     EXPECT_NE(result.out.find("<TOTAL_ETHERNET_PACKETS_OUT>123456789012</TOTAL_ETHERNET_PACKETS_OUT>"),

@@ -38,7 +38,9 @@ protected:
 TEST_F(ListBroadcastNet, ListsEveryMakersReceiverOnce) {
     std::vector<std::string> expected;
     ASSERT_NO_FATAL_FAILURE(everyMakersReceivers(receivers, expected));
-    TaviResult run = runTavi({"-list"}, TaviRunOptions{"", LIST_TIMEOUT_MS, false});
+    TaviRunOptions options;
+    options.timeoutMs = LIST_TIMEOUT_MS;
+    TaviResult run = runTavi({"-list"}, options);
     expectEveryMakersReceiverOnce(expected, receivers, run.out, run.err, run.status);
 }
 
@@ -56,7 +58,9 @@ TEST_F(ListBroadcastNet, AStatusPortHeldWithoutAddressReuseIsNamedAndTheOthersLi
     SimulatedKTabReceiver* listed = receivers.addKTab("K62", 6516, &heard);
     receivers.addKTab("K62", 8309, &unheard);
 
-    TaviResult run = runTavi({"-list"}, TaviRunOptions{"", LIST_TIMEOUT_MS, false});
+    TaviRunOptions options;
+    options.timeoutMs = LIST_TIMEOUT_MS;
+    TaviResult run = runTavi({"-list"}, options);
     close(holder);
     EXPECT_EQ(run.out, listedLine(*listed, heard) + "\n");
     EXPECT_EQ(run.err, heldStatusPortLine(8309));
