@@ -365,10 +365,12 @@ TEST_P(K83OneShotNet, OneShellSession) {
     at = shell.waitFor("Symbol rate set.", at);
     ASSERT_NE(at, std::string::npos) << shell.output();
     at = shell.waitFor(prompt, at);
+    ASSERT_NE(at, std::string::npos) << shell.output();
     shell.type("sh d\n");
     at = shell.waitFor("Device Type:\t" + std::string(GetParam().name), at);
     ASSERT_NE(at, std::string::npos) << shell.output();
     at = shell.waitFor(prompt, at);
+    ASSERT_NE(at, std::string::npos) << shell.output();
     shell.type("exit\n");
     int status = shell.waitForExit();
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << shell.output();

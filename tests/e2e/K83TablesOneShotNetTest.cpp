@@ -413,14 +413,17 @@ TEST(K83TablesShellNet, ProgramCommandsInTheShell) {
     at = shell.waitFor("Program added successfully.", at);
     ASSERT_NE(at, std::string::npos) << shell.output();
     at = shell.waitFor(prompt, at);
+    ASSERT_NE(at, std::string::npos) << shell.output();
     shell.type("sh prog\n");
     at = shell.waitFor(onTerminal("\tData                  \t    8\t\tClear\n"), at);
     ASSERT_NE(at, std::string::npos) << shell.output();
     at = shell.waitFor(prompt, at);
+    ASSERT_NE(at, std::string::npos) << shell.output();
     shell.type("show guide\n");
     at = shell.waitFor(onTerminal(guideLine("2", "P - Two") + guideLine("8", "P - Eight")), at);
     ASSERT_NE(at, std::string::npos) << shell.output();
     at = shell.waitFor(prompt, at);
+    ASSERT_NE(at, std::string::npos) << shell.output();
     shell.type("exit\n");
     int status = shell.waitForExit();
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << shell.output();
