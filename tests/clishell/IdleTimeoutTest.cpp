@@ -45,6 +45,21 @@ TEST(IdleTimeout, AlarmDuringACommandEndsTheShellWhenItReturns)
     EXPECT_EQ(shell.errors(), IDLE_MESSAGE);
 }
 
+// A key typed more than a second after the line began sets the alarm back to its whole 600
+// seconds: it counts from the last key, not from the prompt.
+TEST(IdleTimeout, EachKeyArmsTheAlarmForSixHundredSecondsAgain)
+{
+    ShellProcess shell(registerTestTree);
+    shell.send("tim");
+    // Printed only after the alarm for the next key is armed.
+    ASSERT_TRUE(shell.waitForOutput(P + "tim"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    shell.send("er\n");
+    EXPECT_TRUE(exitedNormally(shell.finish()));
+    EXPECT_EQ(shell.output(), P + "timer\r\ntimer(600)\r\n" + P);
+    EXPECT_EQ(shell.errors(), "");
+}
+
 void ignoreSignal(int) {}
 
 // A handler without SA_RESTART makes the signal break the blocking read, as the alarm does.

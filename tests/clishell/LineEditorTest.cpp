@@ -86,7 +86,7 @@ const Typing TYPINGS[] = {
     {"InsertIntoANearlyFullLineKeepsEverything", "echo " + std::string(4089, 'a') + LEFT + "b\n",
      P + "echo " + std::string(4089, 'a') + "\bba\b\r\necho(" + std::string(4088, 'a') +
          "ba)\r\n" + P},
-    {"TheIdleAlarmIsArmedWhileALineRuns", "timer\n", P + "timer\r\ntimer(armed)\r\n" + P},
+    {"TheIdleAlarmIsArmedWhileALineRuns", "timer\n", P + "timer\r\ntimer(600)\r\n" + P},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, LineEditing, ::testing::ValuesIn(TYPINGS), caseNameField);

@@ -111,6 +111,10 @@ bool ShellProcess::waitForOutput(const std::string& text) const
 
 void ShellProcess::signal(int number) const
 {
+    // Never without a child of our own: kill(-1, ...) would signal every process we may signal.
+    if (pid_ <= 0) {
+        return;
+    }
     waitUntilSleeping(pid_);
     kill(pid_, number);
 }
@@ -134,9 +138,11 @@ int ShellProcess::finish()
         close(input_);
         input_ = -1;
     }
-    int status = -1;
+    // A shell that does not end at the end of its input is killed after the wait's few seconds.
+    const int status = wait();
     if (pid_ > 0) {
-        waitpid(pid_, &status, 0);
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
         pid_ = -1;
     }
     return status;

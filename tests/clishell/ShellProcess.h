@@ -28,7 +28,8 @@ public:
     // Waits (a few seconds at most) for the child to end, input left open; answers its wait
     // status, or -1 when it is still running.
     int wait();
-    // Ends the input and waits for the child; answers its wait status.
+    // Ends the input and waits (a few seconds at most, then kills it) for the child; answers
+    // its wait status, or -1 when it had to be killed.
     int finish();
     std::string output() const;
     std::string errors() const;

@@ -168,7 +168,7 @@ TEST_P(TerminalRestore, SavedSettingsComeBack)
     EXPECT_EQ(during.c_cc[VMIN], 1);
     EXPECT_EQ(during.c_cc[VTIME], 0);
 
-    type(ending.keys);
+    ASSERT_NO_FATAL_FAILURE(type(ending.keys));
     if (ending.signal) {
         ASSERT_TRUE(waitUntilSleeping(pid));
         kill(pid, ending.signal);

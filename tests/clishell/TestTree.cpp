@@ -1,5 +1,6 @@
 #include "TestTree.h"
 
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -65,11 +66,20 @@ int flood(cli_def*, char*, char** argv, int argc)
     return CLI_OK;
 }
 
+// The idle alarm's seconds left, rounded up: one armed a moment ago shows the whole span it
+// was armed for, read without disturbing it.
 int showTimer(cli_def* cli, char*, char**, int)
 {
-    const unsigned left = alarm(0);
-    alarm(left);
-    cli_print(cli, "timer(%s)", left > 0 && left <= unsigned(IDLE_SECONDS) ? "armed" : "off");
+    struct itimerval left {};
+    if (getitimer(ITIMER_REAL, &left) != 0) {
+        return CLI_ERROR;
+    }
+    const long seconds = left.it_value.tv_sec + (left.it_value.tv_usec > 0 ? 1 : 0);
+    if (seconds == 0) {
+        cli_print(cli, "timer(off)");
+    } else {
+        cli_print(cli, "timer(%ld)", seconds);
+    }
     return CLI_OK;
 }
 

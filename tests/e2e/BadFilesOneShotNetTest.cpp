@@ -40,7 +40,7 @@ class BadFilesNet : public FolderTest {
 protected:
     void SetUp() override {
         FolderTest::SetUp();
-        start("K62M20");
+        ASSERT_NO_FATAL_FAILURE(start("K62M20"));
     }
 
     void start(const char* model) {
@@ -96,6 +96,7 @@ TEST_F(BadFilesNet, EveryFileThatIsNoConfigurationIsRefusedAndSendsNothing) {
         SCOPED_TRACE(file);
         sim->clearDatagrams();
         TaviResult result = run({"-load", file, "-camwatchdog", "5"});
+        ASSERT_TRUE(loggedIn(result));
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(result.signal, 0);
         EXPECT_EQ(result.status, 1);
@@ -194,7 +195,7 @@ TEST_F(BadFilesNet, ControlCharactersInEchoedNamesAreShownAsQuestionMarks) {
 // The firmware file's name is echoed when it cannot be read (a folder), on a model that takes
 // firmware.
 TEST_F(BadFilesNet, AFirmwareFileNameOfControlCharactersIsShownAsQuestionMarks) {
-    start("K62M28");
+    ASSERT_NO_FATAL_FAILURE(start("K62M28"));
     const std::string code = path("code\x1b[31m");
     ASSERT_EQ(mkdir(code.c_str(), 0700), 0);
     TaviResult result = run({"-updatefirmware", code});

@@ -42,13 +42,14 @@ protected:
 };
 
 TEST_P(CipherOneShotNet, TheLoginReadsTheCipherSettingsSigned) {
-    start(GetParam());
+    ASSERT_NO_FATAL_FAILURE(start(GetParam()));
     TaviResult result = run({"-shdev"});
     EXPECT_EQ(result.status, 0) << result.err;
     std::vector<SimDatagram> reads = sim->received(ktabport::CIPHER_SABER);
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(reads[0].bytes.size(), 90u);
     EXPECT_EQ(reads[0].verdict, SimVerdict::ACCEPTED);
+    ASSERT_GE(reads[0].bytes.size(), 68u);
     EXPECT_EQ(std::vector<uint8_t>(reads[0].bytes.begin(), reads[0].bytes.begin() + 68), std::vector<uint8_t>(68, 0));
     EXPECT_TRUE(sim->received(ktabport::KEY_SERVER).empty());
 }
@@ -71,6 +72,7 @@ TEST(KeyServerOneShotNet, TheLoginReadsTheKeyServerAndTheLanDisplayShowsIt) {
     std::vector<SimDatagram> reads = sim.received(ktabport::KEY_SERVER);
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(reads[0].verdict, SimVerdict::ACCEPTED);
+    ASSERT_GE(reads[0].bytes.size(), 8u);
     EXPECT_EQ(std::vector<uint8_t>(reads[0].bytes.begin(), reads[0].bytes.begin() + 8),
               (std::vector<uint8_t>{0, 1, 0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(sim.received(ktabport::CIPHER_SABER).empty());

@@ -301,6 +301,7 @@ TEST_F(ConfigFileNet, ALoadWithoutCipherSettingsKeepsTheKey) {
     EXPECT_EQ(result.out, LOADED + END_OF_RUN);
     std::vector<SimDatagram> cipher = sim->received(ktabport::CIPHER_SABER);
     ASSERT_EQ(cipher.size(), 2u);  // the login's read, then the load's write
+    ASSERT_GE(cipher[1].bytes.size(), 2u);
     EXPECT_EQ(cipher[1].bytes[1], TABLE_WRITE);  // keep the key
     EXPECT_EQ(sim->tables().cipherKey, key);
 }
@@ -368,7 +369,9 @@ TEST_F(ConfigFileNet, TheShellSavesAndLoadsAndARefusedLoadLeavesNothingForTheNex
     ASSERT_NE(shell.waitFor(prompt, at), std::string::npos) << shell.output();
     shell.type("exit\n");
     shell.waitForExit();
-    EXPECT_EQ(writePorts(*sim).back(), ktabport::NETWORK);
+    const std::vector<uint16_t> written = writePorts(*sim);
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), ktabport::NETWORK);
     EXPECT_EQ(sim->tables().pat[2].programNumber, 0);  // packed from index 0
     EXPECT_EQ(sim->tables().pat[0].programNumber, 10);
 }

@@ -1,6 +1,7 @@
 #ifndef TESTS_E2E_E2ESUPPORT_H
 #define TESTS_E2E_E2ESUPPORT_H
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "SimulatedReceiver.h"
+#include "TaviRun.h"
 #include "support/FactoryBuilds.h"
 #include "support/MacText.h"
 
@@ -22,6 +24,16 @@ inline std::vector<uint16_t> portsReceived(const SimulatedReceiver& sim) {
         }
     }
     return ports;
+}
+
+// Whether a one-shot run got past its login. A case that runs tavi again and again asserts it
+// after a run, so that a login that never succeeds costs the case one login's tries, not one
+// per run.
+inline ::testing::AssertionResult loggedIn(const TaviResult& result) {
+    if (result.timedOut || result.out.find("\nLogin unsuccessful.\n") != std::string::npos) {
+        return ::testing::AssertionFailure() << "the run did not log in:\n" << result.out << result.err;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // The comma-separated fields of one CSV line (a trailing comma ends the last field).

@@ -30,7 +30,7 @@ protected:
         if (insideTestNamespace()) {
             ASSERT_TRUE(enterPrivateNetwork());
         }
-        startWithTheFile();
+        ASSERT_NO_FATAL_FAILURE(startWithTheFile());
     }
 
     void startWithTheFile() {

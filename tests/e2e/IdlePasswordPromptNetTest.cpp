@@ -58,13 +58,14 @@ protected:
 };
 
 TEST_F(IdlePasswordPromptNet, TheLoginStopsPromptingAndTheShellEnds) {
-    timeOutAtPrompt({}, "login " + sim->address() + "\n", "Password: ");
+    ASSERT_NO_FATAL_FAILURE(timeOutAtPrompt({}, "login " + sim->address() + "\n", "Password: "));
     expectEndedWithoutAnotherPrompt("Password: ");
     EXPECT_TRUE(sim->received(PID_CONFIG_PORT).empty()) << "no password may be tried for the user";
 }
 
 TEST_F(IdlePasswordPromptNet, ThePasswordChangeAsksNoSecondTime) {
-    timeOutAtPrompt({"-ip", sim->address(), "-pw", PASSWORD}, "set password\n", "New password: ");
+    ASSERT_NO_FATAL_FAILURE(
+        timeOutAtPrompt({"-ip", sim->address(), "-pw", PASSWORD}, "set password\n", "New password: "));
     expectEndedWithoutAnotherPrompt("Re-enter new password: ");
     EXPECT_NE(shell->output().find("Error changing password.", promptAt), std::string::npos) << shell->output();
 }

@@ -154,6 +154,7 @@ TEST_F(K41M09OneShotNet, Displays) {
     };
     for (const auto& c : cases) {
         TaviResult result = run({c.display});
+        ASSERT_TRUE(loggedIn(result)) << c.display;
         EXPECT_EQ(result.out, c.text + END_OF_RUN) << c.display;
         EXPECT_EQ(result.status, 0) << c.display;
     }
@@ -220,6 +221,7 @@ TEST_F(K41M09OneShotNet, Settings) {
             s.network.gateway = {127, 0, 0, 1};
         });
         TaviResult result = run(c.switches);
+        ASSERT_TRUE(loggedIn(result)) << c.switches[0];
         EXPECT_EQ(result.out, c.out + END_OF_RUN);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(messagePortsAfterLogin(), c.sentTo);
@@ -239,6 +241,7 @@ TEST_F(K41M09OneShotNet, CommandsTheModelLacks) {
     };
     for (const auto& c : lacking) {
         TaviResult result = run(c.switches);
+        ASSERT_TRUE(loggedIn(result)) << c.switches[0];
         EXPECT_EQ(result.out, c.afterTheEmptyLine ? END_OF_RUN + NOT_AVAILABLE : NOT_AVAILABLE + END_OF_RUN)
             << c.switches[0];
         EXPECT_EQ(result.status, 1) << c.switches[0];
@@ -248,6 +251,7 @@ TEST_F(K41M09OneShotNet, CommandsTheModelLacks) {
 
 TEST_F(K41M09OneShotNet, SetPasswordThenLogInWithIt) {
     TaviResult result = run({"-setpassword", "newpass1"});
+    ASSERT_TRUE(loggedIn(result));
     EXPECT_EQ(result.out, "\nPassword changed successfully.\n" + END_OF_RUN);
     EXPECT_EQ(result.status, 0);
     ASSERT_EQ(sim->received(ktabport::SET_PASSWORD).size(), 1u);
@@ -273,6 +277,7 @@ TEST_F(K41M09OneShotNet, SetIPMovesTheReceiver) {
 // The table is read back at login; an added entry takes the first free one, marked on the wire.
 TEST_F(K41M09OneShotNet, PIDTableCommands) {
     TaviResult result = run({"-add", "300"});
+    ASSERT_TRUE(loggedIn(result));
     EXPECT_EQ(result.status, 0) << result.out;
     K41M09SimState s = sim->snapshot();
     EXPECT_EQ(s.pidWords[0], 0x2064);

@@ -205,6 +205,7 @@ TEST_P(K62M26OneShotNet, SettingsSendTheirBytes) {
         std::vector<SimDatagram> sent = sim->received(c.port);
         ASSERT_FALSE(sent.empty()) << c.switches[0];
         EXPECT_EQ(sent.back().verdict, SimVerdict::ACCEPTED) << c.switches[0];
+        ASSERT_GE(sent.back().bytes.size(), c.offset + c.fields.size()) << c.switches[0];
         std::vector<uint8_t> fields = fieldsOf(sent.back(), c.offset + c.fields.size());
         EXPECT_EQ(std::vector<uint8_t>(fields.begin() + static_cast<long>(c.offset), fields.end()), c.fields)
             << c.switches[0];
@@ -271,6 +272,7 @@ TEST_P(K62M26OneShotNet, VideoProgramsAndTheGuide) {
         s.sdtSections = {section.reply(0, 0)};
     });
     TaviResult result = run({"-shvprog", "-shguide"});
+    ASSERT_TRUE(loggedIn(result));
     EXPECT_EQ(result.out, "\n\n\tDestination\t\tProgram\t\tCA Status\n\n\t127.0.0.9:5000        \t 1003\t\tClear\n\n"
                           "\n\t\tProgram Guide Contents\n\n"
                           "1003\tBBC - One                               \t\n"
@@ -363,7 +365,9 @@ TEST_P(K62M26OneShotNet, ALoadedProgramListGoesOutWhole) {
     EXPECT_EQ(kept.programs[1].ip, (SimAddress{127, 0, 2, 2}));
     EXPECT_EQ(kept.programs[1].port, 7002);
     EXPECT_EQ(kept.programs[2].number, 0) << "entries the file does not name are cleared";
-    EXPECT_EQ(sim->received(ktabport::VIDEO_PROGRAM).back().verdict, SimVerdict::ACCEPTED);
+    const std::vector<SimDatagram> lists = sim->received(ktabport::VIDEO_PROGRAM);
+    ASSERT_FALSE(lists.empty());
+    EXPECT_EQ(lists.back().verdict, SimVerdict::ACCEPTED);
     std::remove(file.c_str());
 }
 

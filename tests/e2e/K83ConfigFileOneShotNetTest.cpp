@@ -147,6 +147,12 @@ protected:
         first->update(fill);
         const std::string address = first->address();
         TaviResult saved = run(*first, {"-save", path("first.xml")});
+        // The load and the second save need the first run's login.
+        const ::testing::AssertionResult login = loggedIn(saved);
+        EXPECT_TRUE(login);
+        if (!login) {
+            return "";
+        }
         EXPECT_EQ(saved.status, 0) << saved.err;
         EXPECT_EQ(saved.out, savedText(path("first.xml")) + END_OF_RUN);
         first->stopKeepingAddress();
@@ -357,6 +363,7 @@ TEST_P(K83MovingFileNet, ALoadedFileNeverMovesTheReceiver) {
     const std::string address = sim->address();
     writeFile(path("moving.xml"), movingFile(GetParam()));
     TaviResult result = run(*sim, {"-load", path("moving.xml")});
+    ASSERT_TRUE(loggedIn(result));
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, LOADED + END_OF_RUN);
 
@@ -392,6 +399,7 @@ TEST_F(K83ConfigFileNet, AReceiverOnDhcpSavesAndLoadsWhereItIs) {
         s.network.flags = 0x0002;
     });
     TaviResult saved = run(*sim, {"-save", path("saved.xml")});
+    ASSERT_TRUE(loggedIn(saved));
     EXPECT_EQ(saved.status, 0);
     std::string file = readFile(path("saved.xml"));
     EXPECT_NE(file.find("239.0.0.1"), std::string::npos) << file;
@@ -585,6 +593,7 @@ TEST_P(K83M29SourceRemapNet, RemapSourceIPOnlyWhereTheFirmwareHasIt) {
                          "TTL=\"16\" Action=\"Forward\" />\n"
                          "    </IP_REMAP_TABLE>\n"));
     TaviResult loaded = run(*sim, {"-load", path("all.xml")});
+    ASSERT_TRUE(loggedIn(loaded));
     EXPECT_EQ(loaded.status, 0) << loaded.err;
     EXPECT_EQ(loaded.out, LOADED + END_OF_RUN);
     const std::vector<SimDatagram> datagrams = sim->datagrams();

@@ -174,6 +174,7 @@ TEST_P(K83OneShotNet, ReceiverModeWhereTheModelHasIt) {
 // A polled receiver has no status destination.
 TEST_P(K83OneShotNet, StatusPortCommandsAreNotOffered) {
     TaviResult result = run({"-bsp", "6516"});
+    ASSERT_TRUE(loggedIn(result));
     EXPECT_EQ(result.out, NOT_AVAILABLE + END_OF_RUN);
     result = run({"-usa", "127.0.0.1"});
     EXPECT_EQ(result.out, NOT_AVAILABLE + END_OF_RUN);
@@ -211,6 +212,7 @@ TEST_P(K83OneShotNet, Displays) {
 
 TEST_P(K83OneShotNet, XmlStatusPassesXmllintAndCsvLinesCarryTheStatus) {
     TaviResult result = run({"-xmlstatus"});
+    ASSERT_TRUE(loggedIn(result));
     EXPECT_EQ(result.status, 0);
     ASSERT_EQ(result.out.compare(0, END_OF_RUN.size(), END_OF_RUN), 0);
     const std::string xml = result.out.substr(END_OF_RUN.size());
@@ -282,6 +284,7 @@ TEST_P(K83OneShotNet, EverySettingTheModelHasReachesTheReceiver) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.switches[0]);
         TaviResult result = run(step.switches);
+        ASSERT_TRUE(loggedIn(result));
         const bool has = GetParam().dvbs2 || !step.dvbs2Only;
         const std::string text = has ? step.out : NOT_AVAILABLE;
         EXPECT_EQ(result.out, step.late ? END_OF_RUN + text : text + END_OF_RUN);
@@ -320,9 +323,13 @@ TEST_P(K83OneShotNet, EverySettingTheModelHasReachesTheReceiver) {
 }
 
 TEST_P(K83OneShotNet, PasswordRebootAndAddressChange) {
-    EXPECT_EQ(run({"-setpassword", "n3w"}).out, "\nPassword changed successfully.\n" + END_OF_RUN);
+    TaviResult changed = run({"-setpassword", "n3w"});
+    ASSERT_TRUE(loggedIn(changed));
+    EXPECT_EQ(changed.out, "\nPassword changed successfully.\n" + END_OF_RUN);
     EXPECT_EQ(sim->snapshot().password, "n3w");
-    EXPECT_EQ(run({"-reboot"}).out, "\nReceiver reboot is complete.\n" + END_OF_RUN);
+    TaviResult rebooted = run({"-reboot"});
+    ASSERT_TRUE(loggedIn(rebooted)) << "with the new password";
+    EXPECT_EQ(rebooted.out, "\nReceiver reboot is complete.\n" + END_OF_RUN);
     EXPECT_EQ(sim->snapshot().resets, 1);
 
     // An address of its own per model, held until the move, so no other test's receiver
@@ -335,6 +342,7 @@ TEST_P(K83OneShotNet, PasswordRebootAndAddressChange) {
     const std::string next = target.address();
     target.release();
     TaviResult moved = run({"-setip", next, "255.255.0.0"});
+    ASSERT_TRUE(loggedIn(moved));
     EXPECT_EQ(moved.out, "\nIP address configuration OK \n");
     EXPECT_EQ(moved.status, 0);
     EXPECT_EQ(sim->address(), next);
@@ -357,10 +365,12 @@ TEST_P(K83OneShotNet, OneShellSession) {
     at = shell.waitFor("Symbol rate set.", at);
     ASSERT_NE(at, std::string::npos) << shell.output();
     at = shell.waitFor(prompt, at);
+    ASSERT_NE(at, std::string::npos) << shell.output();
     shell.type("sh d\n");
     at = shell.waitFor("Device Type:\t" + std::string(GetParam().name), at);
     ASSERT_NE(at, std::string::npos) << shell.output();
     at = shell.waitFor(prompt, at);
+    ASSERT_NE(at, std::string::npos) << shell.output();
     shell.type("exit\n");
     int status = shell.waitForExit();
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << shell.output();

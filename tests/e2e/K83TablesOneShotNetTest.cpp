@@ -165,7 +165,9 @@ protected:
 };
 
 TEST_P(K83PidListOneShotNet, PidsAreAddedOneMessageEachShownSortedAndRemoved) {
-    EXPECT_EQ(tables->run({"-shpid"}).out, "\n\tPacket Stream Identifier (PID) list is empty.\n" + END_OF_RUN);
+    TaviResult empty = tables->run({"-shpid"});
+    ASSERT_TRUE(loggedIn(empty));
+    EXPECT_EQ(empty.out, "\n\tPacket Stream Identifier (PID) list is empty.\n" + END_OF_RUN);
 
     TaviResult added = tables->run({"-add", "300", "100", "-shpid"});
     EXPECT_EQ(added.out,
@@ -262,6 +264,7 @@ protected:
 TEST_F(K83ProgramsOneShotNet, ProgramsAreAddedShownAndRemovedOneListMessageEach) {
     tables->sim->update([](K83SimState& s) { s.programInfo[7].scrambling = 1; });
     TaviResult added = tables->run({"-addvprog", "7", "239.1.1.1", "5000", "-adddprog", "8", "-shvprog"});
+    ASSERT_TRUE(loggedIn(added));
     EXPECT_EQ(added.out, END_OF_RUN + "Program added successfully.\nProgram added successfully.\n" + PROGRAMS_HEAD +
                              "\t239.1.1.1:5000        \t    7\t\tScrambled\n"
                              "\tData                  \t    8\t\tClear\n\n");
@@ -336,6 +339,7 @@ TEST_F(K83ProgramsOneShotNet, RepeatedAddsAndRemovalsOfWhatIsNotThereSendNothing
     for (const Case& c : cases) {
         SCOPED_TRACE(c.switches[0] + " " + c.switches[1]);
         TaviResult result = tables->run(c.switches);
+        ASSERT_TRUE(loggedIn(result));
         EXPECT_EQ(result.out, END_OF_RUN + c.out);
         EXPECT_EQ(result.status, c.status);
         EXPECT_TRUE(tables->listWrites().empty());
@@ -375,6 +379,7 @@ TEST(K83TablesOneShotNet, AProgramListModelTakesDataProgramsOnly) {
     ASSERT_TRUE(tables.started()) << tables.sim->error();
     tables.sim->update([](K83SimState& s) { s.sdt = {K83SimSdt::section(0, 0, {{8, 1, "P", "Eight", false}})}; });
     TaviResult added = tables.run({"-addvprog", "7", "239.1.1.1", "5000", "-adddprog", "8", "-shvprog"});
+    ASSERT_TRUE(loggedIn(added));
     EXPECT_EQ(added.out, END_OF_RUN + "\nWARNING: Program number 7 is not in program guide.\n"
                                       "\nCommand not available for this receiver model.\n"
                                       "Program added successfully.\n" +
@@ -408,14 +413,17 @@ TEST(K83TablesShellNet, ProgramCommandsInTheShell) {
     at = shell.waitFor("Program added successfully.", at);
     ASSERT_NE(at, std::string::npos) << shell.output();
     at = shell.waitFor(prompt, at);
+    ASSERT_NE(at, std::string::npos) << shell.output();
     shell.type("sh prog\n");
     at = shell.waitFor(onTerminal("\tData                  \t    8\t\tClear\n"), at);
     ASSERT_NE(at, std::string::npos) << shell.output();
     at = shell.waitFor(prompt, at);
+    ASSERT_NE(at, std::string::npos) << shell.output();
     shell.type("show guide\n");
     at = shell.waitFor(onTerminal(guideLine("2", "P - Two") + guideLine("8", "P - Eight")), at);
     ASSERT_NE(at, std::string::npos) << shell.output();
     at = shell.waitFor(prompt, at);
+    ASSERT_NE(at, std::string::npos) << shell.output();
     shell.type("exit\n");
     int status = shell.waitForExit();
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << shell.output();

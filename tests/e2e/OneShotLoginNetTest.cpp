@@ -111,6 +111,7 @@ TEST_F(OneShotLoginNet, RebootSendsTheResetAndKeepsGoing) {
 
 TEST_F(OneShotLoginNet, SetpasswordChangesWhatTheNextLoginNeeds) {
     TaviResult run = login({"-setpassword", "newpass"});
+    ASSERT_TRUE(loggedIn(run));
     EXPECT_EQ("\nPassword changed successfully.\n\n", run.out);
     EXPECT_EQ(0, run.status);
     EXPECT_EQ(LOGIN_FAILED, login({"-shdev"}).out);
@@ -130,7 +131,7 @@ TEST_F(OneShotLoginNet, SetipMovesTheReceiverAndRunsNothingElse) {
 
 TEST_F(OneShotLoginInProcess, ASetipTheReceiverDoesNotAcknowledgeFails) {
     // Kept at its address, so that nothing there can acknowledge the retried message.
-    startSim("K62", false);
+    ASSERT_NO_FATAL_FAILURE(startSim("K62", false));
     SimFaults silent;
     silent.silent = true;
     sim->setFaults(6517, silent);
@@ -151,7 +152,7 @@ TEST_F(OneShotLoginNet, AFailingSwitchFailsTheRunButNotTheSwitchesAfterIt) {
 }
 
 TEST_F(OneShotLoginNet, RebootOfAModelWithoutResetIsNotAvailable) {
-    startSim("K62M21");
+    ASSERT_NO_FATAL_FAILURE(startSim("K62M21"));
     TaviResult run = login({"-reboot"});
     EXPECT_EQ("\nCommand not available for this receiver model.\n\n", run.out);
     EXPECT_EQ(1, run.status);

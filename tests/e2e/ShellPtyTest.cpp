@@ -493,11 +493,14 @@ TEST_F(ShellPtyTablesNet, MapPidShowMapAndAddCamRunAndTheQuestionMarkListsTheAdd
     shell->type("add ?");
     at = expectOutput("Commands available:", at);
     // The whole tree comes first, a page at a time; any key shows the next page.
-    for (size_t more = shell->waitFor("-- More --", at, 2000); more != std::string::npos;
-         more = shell->waitFor("-- More --", at, 2000)) {
+    // A listing that never ends its paging fails here, not at ctest's limit.
+    int pages = 0;
+    for (size_t more = shell->waitFor("-- More --", at, 2000); more != std::string::npos && pages < 50;
+         more = shell->waitFor("-- More --", at, 2000), ++pages) {
         at = more;
         shell->type(" ");
     }
+    ASSERT_LT(pages, 50) << shell->output();
     size_t pat = expectOutput("  pat ", at);
     size_t cam = expectOutput("  cam ", pat);
     size_t video = expectOutput("  video ", cam);

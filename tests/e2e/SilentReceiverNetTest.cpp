@@ -47,6 +47,7 @@ TEST_F(SilentReceiverNet, RepliesThatCannotBeItsStatusAreNoAnswer) {
         sim->clearFaults();
         statusFaultsFrom(LOGIN_STATUS_REQUESTS + 1, faults);
         TaviResult result = run({"-xmlstatus"});
+        ASSERT_TRUE(loggedIn(result)) << "reply extended by " << faults.extendBy;
         EXPECT_EQ(result.out, END_OF_RUN + NOT_RESPONDING) << "reply extended by " << faults.extendBy;
         EXPECT_EQ(result.status, 1);
         sim->clearDatagrams();
@@ -63,7 +64,8 @@ TEST_F(SilentReceiverNet, AChangedMacIsNoAnswer) {
     heldLogin.faults.delayMs = 600;  // well inside the login's one-second wait
     sim->addFaultWindow(heldLogin);
     std::thread swap([this] {
-        if (sim->waitForReceived(ktabport::PID, 1, 30000)) {
+        // The login's first try follows the probe and the link within a few seconds of the start.
+        if (sim->waitForReceived(ktabport::PID, 1, 10000)) {
             sim->update([](K62State& s) { s.mac[5] ^= 0x5A; });
         }
     });

@@ -11,6 +11,7 @@
 #include "SwitchHelp.h"
 #include "TaviRun.h"
 #include "support/CaseNames.h"
+#include "support/ChildOutput.h"
 
 namespace {
 
@@ -31,15 +32,9 @@ std::string helpText() {
         _exit(0);
     }
     close(err[1]);
-    std::string text;
-    char chunk[4096];
-    ssize_t got;
-    while ((got = read(err[0], chunk, sizeof chunk)) > 0) {
-        text.append(chunk, static_cast<size_t>(got));
-    }
+    const ChildOutput output = readChildOutput(child, err[0]);
     close(err[0]);
-    waitpid(child, nullptr, 0);
-    return text;
+    return output.timedOut ? "" : output.text;
 }
 
 TEST(Startup, HelpPrintsTheSwitchHelpAndNothingElse) {

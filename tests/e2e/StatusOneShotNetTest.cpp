@@ -231,6 +231,7 @@ TEST_F(CsvOneShotNet, BothRecordsAreAppendedFieldByField) {
     extended.insert(extended.end(), {"40000", "100", "3", "4", "123456789012"});
     for (size_t r = 0; r < 2; ++r) {
         const std::vector<std::string>& expected = r == 0 ? extended : basic;
+        ASSERT_FALSE(records[r].empty());
         EXPECT_EQ(records[r].back(), ',');
         std::vector<std::string> fields = fieldsOf(records[r]);
         ASSERT_EQ(fields.size(), expected.size() + 1) << records[r];

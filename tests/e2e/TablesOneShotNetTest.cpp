@@ -292,13 +292,14 @@ TEST(TablesOneShotNet, AFailedPIDWriteLeavesNothingPending) {
 TEST(TablesOneShotNet, AddVideoTestsTheLinkAndRefreshesOnceWhateverItCalls) {
     K62Run r("K62M20");
     ASSERT_TRUE(r.started()) << r.sim->error();
-    r.run({"-shmap"});
+    // Counted only over runs that logged in: failed logins poll alike too.
+    ASSERT_TRUE(loggedIn(r.run({"-shmap"})));
     size_t oneCommand = statusRequests(*r.sim);
     r.sim->clearDatagrams();
-    r.run({"-addvid", "239.1.1.1", "5000", "7", "C", "100", "101", "102", "103", "104"});
+    ASSERT_TRUE(loggedIn(r.run({"-addvid", "239.1.1.1", "5000", "7", "C", "100", "101", "102", "103", "104"})));
     EXPECT_EQ(statusRequests(*r.sim), oneCommand);
     r.sim->clearDatagrams();
-    r.run({"-delvid", "239.1.1.1", "5000", "7"});
+    ASSERT_TRUE(loggedIn(r.run({"-delvid", "239.1.1.1", "5000", "7"})));
     EXPECT_EQ(statusRequests(*r.sim), oneCommand);
 }
 

@@ -37,6 +37,7 @@ protected:
 
 TEST_F(VideoProgramsOneShotNet, ProgramsAreAddedToADestinationOrAsDataShownAndRemoved) {
     TaviResult added = run({"-addvprog", "7", "239.1.1.001", "5000", "-adddprog", "8", "-shvprog"});
+    ASSERT_TRUE(loggedIn(added));
     const std::string shownHead =
         "\n\tDestination\t\tProgram\t\tCA Status\n\n"
         "\t239.1.1.1:5000        \t    7\t\t";

@@ -79,4 +79,21 @@ TEST(EarlyModels, StatusOfThisReceiverOnly) {
     EXPECT_FALSE(receiver->acceptStatus("127.0.0.7", packet.data(), 53));
 }
 
+// Another receiver's status, from the address this one is known at and with its device code,
+// differs from this one's only in its MAC address: any of the six bytes.
+TEST(EarlyModels, EveryModelRefusesTheStatusOfAnotherReceiversMac) {
+    for (unsigned deviceCode : {52u, 50u, 51u, 67u, 68u}) {
+        std::unique_ptr<Receiver> receiver = heard(deviceCode);
+        ASSERT_NE(nullptr, receiver) << deviceCode;
+        for (size_t at = 48; at < 54; ++at) {
+            std::vector<unsigned char> foreign = statusPacket(deviceCode);
+            foreign[at] ^= 0x01;
+            EXPECT_FALSE(receiver->acceptStatus("127.0.0.7", foreign.data(), foreign.size()))
+                << "device code " << deviceCode << ", MAC byte " << at;
+        }
+        std::vector<unsigned char> own = statusPacket(deviceCode);
+        EXPECT_TRUE(receiver->acceptStatus("127.0.0.7", own.data(), own.size())) << deviceCode;
+    }
+}
+
 }  // namespace

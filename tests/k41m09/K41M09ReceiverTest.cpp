@@ -91,7 +91,7 @@ protected:
         ASSERT_TRUE(model->connect(LINK_TIMEOUT_MS, error, false));
     }
     void startLoggedIn(bool followAddressChange = true) {
-        start(followAddressChange);
+        ASSERT_NO_FATAL_FAILURE(start(followAddressChange));
         ASSERT_TRUE(model->login(PASSWORD));
         showStatus();
         ASSERT_TRUE(model->readCurrentSettings());
@@ -133,7 +133,7 @@ protected:
 };
 
 TEST_F(K41M09Receiver, TheSimulatorBuildsTheWitnessStatusPacket) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     Bytes expected = k41m09witness::STATUS;
     const SimAddress bound = sim->snapshot().network.ip;
     std::copy(bound.begin(), bound.end(), expected.begin() + 40);  // where the receiver runs
@@ -141,7 +141,7 @@ TEST_F(K41M09Receiver, TheSimulatorBuildsTheWitnessStatusPacket) {
 }
 
 TEST_F(K41M09Receiver, LoginIsTheSignedPIDRequestOnASocketOfItsOwn) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     sim->clearDatagrams();
     setMessageRandomSequence({0x1234, 0x1234});
     ASSERT_TRUE(model->login(PASSWORD));
@@ -159,7 +159,7 @@ TEST_F(K41M09Receiver, LoginIsTheSignedPIDRequestOnASocketOfItsOwn) {
 
 // The refused password signs nothing later: the record still holds the accepted one.
 TEST_F(K41M09Receiver, AWrongPasswordIsTriedFourTimesAndForgotten) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     const Outcome login = timed([this] { return model->login("wrong"); });
     EXPECT_FALSE(login.succeeded);
     EXPECT_EQ(login.tookMs, CONFIG_EXCHANGE.ms);
@@ -173,7 +173,7 @@ TEST_F(K41M09Receiver, AWrongPasswordIsTriedFourTimesAndForgotten) {
 }
 
 TEST_F(K41M09Receiver, ReadBackMasksTheEntriesAndTheWriteMarksThem) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     sim->update([](K41M09SimState& s) {
         s.pidWords[1] = 0x0100;
         s.pidWords[2] = 0xFFFF;
@@ -194,8 +194,8 @@ TEST_F(K41M09Receiver, ReadBackMasksTheEntriesAndTheWriteMarksThem) {
 }
 
 TEST_F(K41M09Receiver, AnRFChangeSendsTheRFMessageAlone) {
-    startLoggedIn();
-    setWitnessRF();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
+    ASSERT_NO_FATAL_FAILURE(setWitnessRF());
     setMessageRandomSequence({0x1234});
     ASSERT_TRUE(model->apply(ALL_PARAMETERS));
     EXPECT_EQ(lastReceived(ktabport::RF), k41m09witness::RF);
@@ -206,7 +206,7 @@ TEST_F(K41M09Receiver, AnRFChangeSendsTheRFMessageAlone) {
 
 // An RF change that is not about the frequency leaves the tuner where the status has it.
 TEST_F(K41M09Receiver, TheFrequencyKeepsItsTenths) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     showStatus();
     EXPECT_EQ(current(LBAND_FREQUENCY), "1234.5");
     ASSERT_TRUE(model->setParameter(SYMBOL_RATE, "30000"));
@@ -222,7 +222,7 @@ TEST_F(K41M09Receiver, TheFrequencyKeepsItsTenths) {
 // The receiver stays where it is (the new address is not on loopback) and answers the re-contact,
 // so nothing goes to the new address.
 TEST_F(K41M09Receiver, TheNetworkMessagePutsThePortBeforeTheAddress) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     const std::pair<ReceiverParameter, const char*> network[] = {
         {RECEIVER_IP, "10.1.2.3"},       {SUBNET_MASK, "255.255.255.0"}, {DEFAULT_GATEWAY_IP, "10.1.2.254"},
         {UNICAST_STATUS_IP, "10.0.0.9"}, {UNICAST_STATUS_PORT, "5000"},  {BROADCAST_STATUS_PORT, "6516"},
@@ -243,7 +243,7 @@ TEST_F(K41M09Receiver, TheNetworkMessagePutsThePortBeforeTheAddress) {
 }
 
 TEST_F(K41M09Receiver, ANetworkChangeFollowsTheReceiverToItsNewAddress) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     const std::string moved = net.freeAddress();
     ASSERT_FALSE(moved.empty());
     ASSERT_TRUE(model->setParameter(RECEIVER_IP, moved));
@@ -257,7 +257,7 @@ TEST_F(K41M09Receiver, ANetworkChangeFollowsTheReceiverToItsNewAddress) {
 }
 
 TEST_F(K41M09Receiver, APasswordChangeSignsLaterMessagesWithTheNewPassword) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     unsigned char key[16];
     ASSERT_TRUE(ReceiverSecrets::transportKey(key));
     char password[] = "newpass1";
@@ -269,7 +269,7 @@ TEST_F(K41M09Receiver, APasswordChangeSignsLaterMessagesWithTheNewPassword) {
 }
 
 TEST_F(K41M09Receiver, AnUnansweredPasswordChangeKeepsTheOldCredentials) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     sim->setFaults(ktabport::SET_PASSWORD, SimFaults{true});
     unsigned char key[16];
     ASSERT_TRUE(ReceiverSecrets::transportKey(key));
@@ -288,7 +288,7 @@ TEST_F(K41M09Receiver, AnUnansweredPasswordChangeKeepsTheOldCredentials) {
 }
 
 TEST_F(K41M09Receiver, ResetCarriesTheResetWord) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     setMessageRandomSequence({0x1234});
     EXPECT_TRUE(model->reset());
     EXPECT_EQ(lastReceived(ktabport::RESET), k41m09witness::RESET);
@@ -299,7 +299,7 @@ TEST_F(K41M09Receiver, ResetCarriesTheResetWord) {
 class K41M09BadStatus : public K41M09Receiver {
 protected:
     void SetUp() override {
-        startLoggedIn();
+        ASSERT_NO_FATAL_FAILURE(startLoggedIn());
         showStatus();
         ASSERT_EQ(current(AGCA), "105");
         sim->update([](K41M09SimState& s) {
@@ -332,7 +332,7 @@ TEST_F(K41M09BadStatus, AnotherReceiversPacketChangesNoShownValue) {
 }
 
 TEST_F(K41M09Receiver, TheStatusDecodesField) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     showStatus();
     const std::pair<ReceiverParameter, const char*> shown[] = {
         {DSP_VERSION, "2"},
@@ -370,7 +370,7 @@ TEST_F(K41M09Receiver, TheStatusDecodesField) {
 
 // Reads dropped: nothing is known of the table, so an edit's write must not invent entries.
 TEST_F(K41M09Receiver, APIDApplyOnATableNeverReadSendsNothing) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(model->login(PASSWORD));
     sim->setFaults(ktabport::PID, SimFaults{true});
     const Outcome readBack = timed([this] { return model->readCurrentSettings(); });
@@ -390,7 +390,7 @@ TEST_F(K41M09Receiver, APIDApplyOnATableNeverReadSendsNothing) {
 
 // Nothing unacknowledged becomes current, and the group goes again at the next apply.
 TEST_F(K41M09Receiver, ASilentRFPortCommitsNothing) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     showStatus();
     sim->setFaults(ktabport::RF, SimFaults{true});
     ASSERT_TRUE(model->setParameter(LBAND_FREQUENCY, "1100"));
@@ -406,7 +406,7 @@ TEST_F(K41M09Receiver, ASilentRFPortCommitsNothing) {
 }
 
 TEST_F(K41M09Receiver, GarbageOnThePIDPortIsNoAcknowledgementWhenShort) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     sim->setFaults(ktabport::PID, SimFaults{false, 0, 1, 0, 0, true});
     ASSERT_TRUE(model->setIndexedParameter(PID, 3, "300"));
     const Outcome apply = timed([this] { return model->apply(ALL_PARAMETERS); });
@@ -418,7 +418,7 @@ TEST_F(K41M09Receiver, GarbageOnThePIDPortIsNoAcknowledgementWhenShort) {
 
 // The probe of one address: the status request builds the model, a discovery request gets nothing.
 TEST_F(K41M09Receiver, TheProbeFindsItByItsStatusOnly) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     ReceiverSearch search;
     std::unique_ptr<Receiver> byStatus(search.getRemote(sim->address(), PROBE_WAIT_MS, 1, 1));
     ASSERT_NE(byStatus, nullptr);

@@ -82,7 +82,7 @@ protected:
         ASSERT_TRUE(model->connect(LINK_TIMEOUT_MS, error, false));
     }
     void startLoggedIn(uint8_t deviceCode = K62M26SimConfig::K62M26, bool followAddressChange = true) {
-        start(deviceCode, followAddressChange);
+        ASSERT_NO_FATAL_FAILURE(start(deviceCode, followAddressChange));
         ASSERT_TRUE(model->login(PASSWORD));
         ASSERT_TRUE(model->getStatus());
         model->updateStatus();
@@ -116,7 +116,7 @@ protected:
 };
 
 TEST_F(K62M26Receiver, LoginIsASignedListReadOnItsOwnSocket) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     setMessageRandomSequence({0x1234});
     ASSERT_TRUE(model->login(PASSWORD));
     std::vector<SimDatagram> requests = sim->received(ktabport::VIDEO_PROGRAM);
@@ -131,7 +131,7 @@ TEST_F(K62M26Receiver, LoginIsASignedListReadOnItsOwnSocket) {
 }
 
 TEST_F(K62M26Receiver, AWrongPasswordFailsAndSignsNothingLater) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     const Outcome login = timed([&] { return model->login("wrong"); });
     EXPECT_FALSE(login.succeeded);
     EXPECT_EQ(CONFIG_EXCHANGE.ms, login.tookMs);
@@ -145,11 +145,13 @@ TEST_F(K62M26Receiver, AWrongPasswordFailsAndSignsNothingLater) {
     EXPECT_EQ(CONFIG_EXCHANGE.ms, rf.tookMs);
     EXPECT_EQ(4u, sim->received(ktabport::RF).size());
     EXPECT_EQ(SimVerdict::BAD_SIGNATURE, lastVerdict(ktabport::RF));
-    EXPECT_FALSE(SimSignature::valid(sim->received(ktabport::RF).back().bytes, MAC, "wrong"));
+    const std::vector<SimDatagram> rfSent = sim->received(ktabport::RF);
+    ASSERT_FALSE(rfSent.empty());
+    EXPECT_FALSE(SimSignature::valid(rfSent.back().bytes, MAC, "wrong"));
 }
 
 TEST_F(K62M26Receiver, StatusPollTakesOnly136BytesOfThisReceiver) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     EXPECT_EQ("6516", current(BROADCAST_STATUS_PORT));
     sim->update([](K62M26SimState& s) { s.network.broadcastStatusPort = 7000; });
     SimFaults longer;
@@ -171,7 +173,7 @@ TEST_F(K62M26Receiver, StatusPollTakesOnly136BytesOfThisReceiver) {
 }
 
 TEST_F(K62M26Receiver, OnlyTheDirtyGroupIsSentWholeAndCommitted) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     EXPECT_FALSE(model->apply(SYMBOL_RATE));
     EXPECT_TRUE(model->apply(ALL_PARAMETERS));
     EXPECT_TRUE(sim->datagrams().empty());
@@ -186,6 +188,7 @@ TEST_F(K62M26Receiver, OnlyTheDirtyGroupIsSentWholeAndCommitted) {
     ASSERT_TRUE(model->apply(ALL_PARAMETERS));
     std::vector<SimDatagram> rf = sim->received(ktabport::RF);
     ASSERT_EQ(1u, rf.size());
+    ASSERT_GE(rf[0].bytes.size(), 8u);
     // The rest as the status reported it; the carrier's tenths stay where they were.
     EXPECT_EQ((Bytes{0x6B, 0x6C, 0x30, 0x39, 0x81, 0x00, 0xFC, 0x31}), Bytes(rf[0].bytes.begin(), rf[0].bytes.begin() + 8));
     EXPECT_EQ(SimVerdict::ACCEPTED, rf[0].verdict);
@@ -195,7 +198,7 @@ TEST_F(K62M26Receiver, OnlyTheDirtyGroupIsSentWholeAndCommitted) {
 }
 
 TEST_F(K62M26Receiver, AnUnansweredRFMessageStopsTheApplyAndStaysPending) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     model->setParameter(SYMBOL_RATE, "30000");
     model->setParameter(IGMP_ENABLE, "1");
     sim->setFaults(ktabport::RF, SimFaults{true});
@@ -210,11 +213,12 @@ TEST_F(K62M26Receiver, AnUnansweredRFMessageStopsTheApplyAndStaysPending) {
     EXPECT_EQ("30000", current(SYMBOL_RATE));
     std::vector<SimDatagram> network = sim->received(ktabport::NETWORK);
     ASSERT_EQ(1u, network.size());
+    ASSERT_GE(network[0].bytes.size(), 24u);
     EXPECT_EQ((Bytes{0x00, 0x04, 0x00, 0x00}), Bytes(network[0].bytes.begin() + 20, network[0].bytes.begin() + 24));
 }
 
 TEST_F(K62M26Receiver, NetworkChangeFollowsTheReceiverToItsNewAddress) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     const std::string moved = net.freeAddress();
     model->setParameter(RECEIVER_IP, moved);
     // Nothing answers at the old address any more: its link check waits out its four polls, and
@@ -228,7 +232,7 @@ TEST_F(K62M26Receiver, NetworkChangeFollowsTheReceiverToItsNewAddress) {
 }
 
 TEST_F(K62M26Receiver, NetworkChangeWithoutAnswerAtEitherAddressCommitsNothing) {
-    startLoggedIn(K62M26SimConfig::K62M26, false);
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(K62M26SimConfig::K62M26, false));
     std::string before = current(RECEIVER_IP);
     model->setParameter(RECEIVER_IP, "127.0.0.1");
     sim->setFaults(ktabport::STATUS_POLL, SimFaults{true});
@@ -245,7 +249,7 @@ TEST_F(K62M26Receiver, NetworkChangeWithoutAnswerAtEitherAddressCommitsNothing) 
 }
 
 TEST_F(K62M26Receiver, APasswordChangeSignsLaterMessagesOnlyOnceAcknowledged) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     unsigned char key[TRANSPORT_KEY_SIZE];
     ASSERT_TRUE(ReceiverSecrets::transportKey(key));
     char lost[] = "lostpass";
@@ -265,11 +269,13 @@ TEST_F(K62M26Receiver, APasswordChangeSignsLaterMessagesOnlyOnceAcknowledged) {
     EXPECT_EQ("newpassw", sim->snapshot().password);
     model->setParameter(SYMBOL_RATE, "31000");
     EXPECT_TRUE(model->apply(ALL_PARAMETERS));
-    EXPECT_TRUE(SimSignature::valid(sim->received(ktabport::RF).back().bytes, MAC, "newpassw"));
+    const std::vector<SimDatagram> rfSent = sim->received(ktabport::RF);
+    ASSERT_FALSE(rfSent.empty());
+    EXPECT_TRUE(SimSignature::valid(rfSent.back().bytes, MAC, "newpassw"));
 }
 
 TEST_F(K62M26Receiver, ResetAndFactoryResetCarryTheirCodes) {
-    startLoggedIn(K62M26SimConfig::K62M27);
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(K62M26SimConfig::K62M27));
     EXPECT_TRUE(model->reset());
     EXPECT_EQ(1, sim->snapshot().resets);
     setMessageRandomSequence({0x1234});
@@ -277,6 +283,7 @@ TEST_F(K62M26Receiver, ResetAndFactoryResetCarryTheirCodes) {
     EXPECT_EQ(1, sim->snapshot().factoryResets);
     std::vector<SimDatagram> factory = sim->received(ktabport::DEFAULT_CONFIG);
     ASSERT_EQ(1u, factory.size());
+    ASSERT_GE(factory[0].bytes.size(), 26u);
     EXPECT_EQ((Bytes{'F', 'A', 'C', 'T', 0x34, 0x12}), Bytes(factory[0].bytes.begin(), factory[0].bytes.begin() + 6));
     EXPECT_EQ(FACTORY_RESET_SIGNATURE, tail20(factory[0].bytes));
 
@@ -295,7 +302,7 @@ TEST_F(K62M26Receiver, ResetAndFactoryResetCarryTheirCodes) {
 }
 
 TEST_F(K62M26Receiver, ListEditsGoOutOverTheReadBackList) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     EXPECT_EQ("1011", entry(VPROGRAM_NUMBER, 11));
     EXPECT_EQ("10.0.0.11", entry(VPROGRAM_DESTINATION_IP, 11));
     setMessageRandomSequence({0x1234});
@@ -303,6 +310,7 @@ TEST_F(K62M26Receiver, ListEditsGoOutOverTheReadBackList) {
     ASSERT_TRUE(model->apply(ALL_PARAMETERS));
     std::vector<SimDatagram> writes = sim->received(ktabport::VIDEO_PROGRAM);
     ASSERT_EQ(1u, writes.size());
+    ASSERT_GE(writes[0].bytes.size(), 20u);
     EXPECT_EQ(LIST_WRITE_SIGNATURE, tail20(writes[0].bytes));
     EXPECT_EQ(1203, sim->snapshot().programs[3].number);
     EXPECT_EQ("1203", entry(VPROGRAM_NUMBER, 3));
@@ -319,7 +327,7 @@ TEST_F(K62M26Receiver, ListEditsGoOutOverTheReadBackList) {
 }
 
 TEST_F(K62M26Receiver, AListNeverReadIsNeverWritten) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(model->login(PASSWORD));
     sim->setFaults(ktabport::VIDEO_PROGRAM, SimFaults{true});
     const Outcome read = timed([&] { return model->readCurrentSettings(); });
@@ -335,7 +343,7 @@ TEST_F(K62M26Receiver, AListNeverReadIsNeverWritten) {
 }
 
 TEST_F(K62M26Receiver, TheGuideComesFromEverySectionOfTheTable) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     SdtSectionBytes first;
     first.service(1003, false, "BBC", "One").service(77, true, "Sky", "Movies");
     SdtSectionBytes second;
@@ -369,7 +377,7 @@ TEST_F(K62M26Receiver, TheGuideComesFromEverySectionOfTheTable) {
 }
 
 TEST_F(K62M26Receiver, ASilentSectionEndsTheWalkQuietly) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     SdtSectionBytes first;
     first.service(1003, false, "BBC", "One");
     sim->update([&](K62M26SimState& s) { s.sdtSections = {first.reply(0, 3)}; });

@@ -159,6 +159,7 @@ TEST(K83CamOfAFamilyModel, SendsOnlyTheClose) {
     std::vector<SimDatagram> got = sim.received(sim.commandPort());
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].bytes.size(), 1050u);
+    ASSERT_GE(got[0].bytes.size(), 2u);
     EXPECT_EQ(got[0].bytes[1], 0x06);
 }
 

@@ -82,14 +82,15 @@ TEST_F(K83Messages, DvbSRFMessage) {
 TEST_F(K83Messages, RFFieldRules) {
     auto m = model("K83M42");
     K83Base& r = m->receiver();
-    set(r, {{POLARITY, "1"}, {GOLD_CODE, "262144"}, {DVB_SIGNAL_TYPE_CONTROL, "3"}, {LBAND_FREQUENCY, "1200.06"}});
+    ASSERT_NO_FATAL_FAILURE(set(
+        r, {{POLARITY, "1"}, {GOLD_CODE, "262144"}, {DVB_SIGNAL_TYPE_CONTROL, "3"}, {LBAND_FREQUENCY, "1200.06"}}));
     K83M39RFConfigMSG msg = rfMessage(*m);
     EXPECT_EQ(msg.LNBConfig, 0x02);
     EXPECT_EQ(get16(msg.GoldCode[0]), 0);
     EXPECT_EQ(get16(msg.GoldCode[1]), 0);
     EXPECT_EQ(msg.DemodConfig & 0x06, 0) << "no such signal type";
     EXPECT_EQ(get16(msg.Frequency), 12001);
-    set(r, {{LBAND_FREQUENCY, "1200.04"}, {DVB_SIGNAL_TYPE_CONTROL, "0"}});
+    ASSERT_NO_FATAL_FAILURE(set(r, {{LBAND_FREQUENCY, "1200.04"}, {DVB_SIGNAL_TYPE_CONTROL, "0"}}));
     msg = rfMessage(*m);
     EXPECT_EQ(get16(msg.Frequency), 12000);
     EXPECT_EQ(msg.DemodConfig & 0x06, 0x06);
@@ -126,7 +127,9 @@ TEST_F(K83Messages, NetworkMessageRefusesWhatWouldStrandTheReceiver) {
     };
     for (const auto& c : cases) {
         auto m = model("K83M42");
-        set(m->receiver(), {{RECEIVER_IP, "10.1.2.3"}, {SUBNET_MASK, "255.255.0.0"}, {DEFAULT_GATEWAY_IP, "10.1.0.1"}});
+        ASSERT_NO_FATAL_FAILURE(set(m->receiver(), {{RECEIVER_IP, "10.1.2.3"},
+                                                     {SUBNET_MASK, "255.255.0.0"},
+                                                     {DEFAULT_GATEWAY_IP, "10.1.0.1"}}));
         ASSERT_TRUE(m->receiver().setParameter(c.parameter, c.text));
         K83M39NetConfigMSG msg;
         EXPECT_FALSE(m->buildNetwork(msg)) << c.parameter << " " << c.text;

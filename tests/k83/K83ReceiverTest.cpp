@@ -60,7 +60,7 @@ protected:
     }
 
     void loggedIn(const std::string& name = "K83M42") {
-        start(name);
+        ASSERT_NO_FATAL_FAILURE(start(name));
         ASSERT_TRUE(r().login(PASSWORD));
         sim->clearDatagrams();
     }
@@ -86,7 +86,7 @@ protected:
 };
 
 TEST_F(K83Receiver, LoginIsOneSignedPollThatDecodesTheStatus) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     sim->clearDatagrams();
     setMessageRandomSequence({0x1234});
     ASSERT_TRUE(r().login(PASSWORD));
@@ -101,7 +101,7 @@ TEST_F(K83Receiver, LoginIsOneSignedPollThatDecodesTheStatus) {
 
 // Four polls of 2 s each go unanswered; the refused password signs nothing later.
 TEST_F(K83Receiver, WrongPasswordFailsAfterFourPollsAndIsForgotten) {
-    loggedIn();
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
     const Outcome login = timed([&] { return r().login("wrong"); });
     EXPECT_FALSE(login.succeeded);
     EXPECT_EQ(login.tookMs, STATUS_POLL.ms);
@@ -113,7 +113,7 @@ TEST_F(K83Receiver, WrongPasswordFailsAfterFourPollsAndIsForgotten) {
 }
 
 TEST_F(K83Receiver, IdentifyChecksTheLink) {
-    loggedIn();
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
     setMessageRandomSequence({0x1234});
     EXPECT_TRUE(r().connected(LINK_TIMEOUT_MS));
     EXPECT_EQ(lastReceived(), k83witness::IDENTIFY);
@@ -124,7 +124,7 @@ TEST_F(K83Receiver, IdentifyChecksTheLink) {
 }
 
 TEST_F(K83Receiver, RequestsAreSignedAsTheWitnessSays) {
-    loggedIn();
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
     setMessageRandomSequence({0x0102});
     EXPECT_TRUE(r().reset());
     EXPECT_EQ(lastReceived(), k83witness::RESET);
@@ -143,7 +143,7 @@ TEST_F(K83Receiver, RequestsAreSignedAsTheWitnessSays) {
 }
 
 TEST_F(K83Receiver, ReadBackStoresTheReceiversSettings) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     sim->update([](K83SimState& s) {
         s.rf = {27500, 9500, 0x7F, 0x0D, -515, 262143, 300, 0x1FF, 7};
         s.network.flags = 0x0006;
@@ -161,7 +161,7 @@ TEST_F(K83Receiver, ReadBackStoresTheReceiversSettings) {
 }
 
 TEST_F(K83Receiver, FailedPollKeepsTheLastStatus) {
-    loggedIn();
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
     Bytes before(model->statusPacket(), model->statusPacket() + STATUS_PACKET_SIZE);
     sim->setFaults(port(), SimFaults{true});
     const Outcome poll = timed([&] { return model->pollInto(const_cast<unsigned char*>(model->statusPacket()), 200); });
@@ -175,7 +175,7 @@ TEST_F(K83Receiver, FailedPollKeepsTheLastStatus) {
 // A reply that cannot hold the whole status layout is no status: each try discards it and waits
 // on, the poll fails and the last status stays. A longer reply holds the layout and is taken.
 TEST_F(K83Receiver, OnlyAReplyHoldingTheWholeLayoutIsStatus) {
-    loggedIn();
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
     const Bytes before(model->statusPacket(), model->statusPacket() + STATUS_PACKET_SIZE);
     sim->update([](K83SimState& s) { s.status.signalLevel = -60; });
     struct Case {
@@ -205,7 +205,7 @@ TEST_F(K83Receiver, OnlyAReplyHoldingTheWholeLayoutIsStatus) {
 }
 
 TEST_F(K83Receiver, RFChangeGoesOutAsTheWitnessSaysAndIsCommitted) {
-    loggedIn();
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
     ASSERT_TRUE(r().readCurrentSettings());
     for (const auto& value : std::vector<std::pair<ReceiverParameter, const char*>>{
              {DVB_SIGNAL_TYPE_CONTROL, "2"}, {LBAND_FREQUENCY, "1234.56"}, {SYMBOL_RATE, "27500"},
@@ -230,7 +230,7 @@ TEST_F(K83Receiver, RFChangeGoesOutAsTheWitnessSaysAndIsCommitted) {
 }
 
 TEST_F(K83Receiver, UnacknowledgedChangeStaysPending) {
-    loggedIn();
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
     ASSERT_TRUE(r().readCurrentSettings());
     ASSERT_TRUE(r().setParameter(SYMBOL_RATE, "30000"));
     ASSERT_TRUE(r().setParameter(IGMP_ENABLE, "1"));
@@ -247,7 +247,7 @@ TEST_F(K83Receiver, UnacknowledgedChangeStaysPending) {
 // Before the list was read back, a change to it is refused before anything is sent, so the
 // receiver's entries are not overwritten with empty ones.
 TEST_F(K83Receiver, ApplyRefusesListChangesItCannotSend) {
-    loggedIn();
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
     ASSERT_TRUE(r().setParameter(FORWARD_ALL_FLAG, "1"));
     ASSERT_TRUE(r().setParameter(SYMBOL_RATE, "30000"));
     EXPECT_FALSE(r().apply(ALL_PARAMETERS));
@@ -255,7 +255,7 @@ TEST_F(K83Receiver, ApplyRefusesListChangesItCannotSend) {
 }
 
 TEST_F(K83Receiver, PasswordChangeIsSignedUnderTheNewPassword) {
-    loggedIn();
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
     char newPassword[] = "newpw";
     unsigned char key[16];
     std::copy(WITNESS_KEY.begin(), WITNESS_KEY.end(), key);
@@ -277,7 +277,7 @@ TEST_F(K83Receiver, PasswordChangeIsSignedUnderTheNewPassword) {
 }
 
 TEST_F(K83Receiver, NetworkChangeWithoutANewPortKeepsTheLink) {
-    loggedIn();
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
     ASSERT_TRUE(r().readCurrentSettings());
     ASSERT_TRUE(r().setParameter(IGMP_ENABLE, "1"));
     sim->clearDatagrams();
@@ -288,7 +288,7 @@ TEST_F(K83Receiver, NetworkChangeWithoutANewPortKeepsTheLink) {
 }
 
 TEST_F(K83Receiver, NetworkChangeToANewAddressFollowsTheReceiver) {
-    loggedIn();
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
     ASSERT_TRUE(r().readCurrentSettings());
     const std::string target = net.freeAddress();
     ASSERT_TRUE(r().setParameter(RECEIVER_IP, target));
@@ -321,7 +321,7 @@ TEST_F(K83Receiver, DatagramsAheadOfAReplyAreDiscarded) {
         {"one byte", Bytes{0x80}},
         {"empty", Bytes{}},
     };
-    loggedIn();
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
         const bool empty = c.second.empty();
@@ -349,7 +349,7 @@ TEST_F(K83Receiver, DatagramsAheadOfAReplyAreDiscarded) {
 // An empty datagram ends the read's try at once; the reply sent behind it answers the next try,
 // and the next read discards the reply left over.
 TEST_F(K83Receiver, AnEmptyDatagramEndsAReadsTry) {
-    loggedIn();
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
     SimFaults ahead;
     ahead.leading = {Bytes{}};
     sim->addFaultWindow({port(), 1, 1, ahead});
@@ -363,7 +363,7 @@ TEST_F(K83Receiver, AnEmptyDatagramEndsAReadsTry) {
 
 // The identify reply of another receiver, or one of another size, is not this receiver's.
 TEST_F(K83Receiver, IdentifyTakesOnlyThisReceiversReply) {
-    loggedIn();
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
     const SimMac otherMac = {0x02, 0x47, 0x19, 0xAA, 0xBB, 0xCD};
     Bytes ours = sim->discoveryReplyNow();
     Bytes shorter(ours.begin(), ours.end() - 1);
@@ -392,7 +392,7 @@ TEST_F(K83Receiver, IdentifyTakesOnlyThisReceiversReply) {
 // A receiver that answers each request with a stream of foreign datagrams and never the reply:
 // every wait still ends at its one deadline, so the exchanges end within their time-outs.
 TEST_F(K83Receiver, AFloodingReceiverCannotHoldAnExchange) {
-    loggedIn();
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
     SimFaults flood;
     flood.silent = true;
     flood.leading = {opcodeOnly(0x8001, 4), sim->foreignIdentifyReply(WITNESS_MAC, 0x0012)};

@@ -63,7 +63,7 @@ protected:
         ASSERT_TRUE(model->connect(LINK_TIMEOUT_MS, error, false));
     }
     void startLoggedIn(unsigned dspByte = 0x2A) {
-        start(dspByte);
+        ASSERT_NO_FATAL_FAILURE(start(dspByte));
         ASSERT_TRUE(model->login(PASSWORD));
         ASSERT_TRUE(model->readCurrentSettings());
         ASSERT_TRUE(model->updateStatus());
@@ -78,11 +78,12 @@ protected:
 };
 
 TEST_F(K83M29Receiver, LoginReadsThePIDTableAndTheRemapRulesOnly) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     setMessageRandomSequence({0x1234});
     ASSERT_TRUE(model->login(PASSWORD));
     std::vector<SimDatagram> login = sim->received(ktabport::PID);
     ASSERT_EQ(login.size(), 1u);
+    ASSERT_GE(login[0].bytes.size(), 44u);
     Bytes head(login[0].bytes.begin(), login[0].bytes.begin() + 44);
     Bytes expected(44, 0);
     expected[1] = 1;
@@ -103,7 +104,7 @@ TEST_F(K83M29Receiver, LoginReadsThePIDTableAndTheRemapRulesOnly) {
 }
 
 TEST_F(K83M29Receiver, WrongPasswordGetsNoAnswer) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     const Outcome login = timed([&] { return model->login("wrong"); });
     EXPECT_FALSE(login.succeeded);
     EXPECT_EQ(login.tookMs, CONFIG_EXCHANGE.ms);
@@ -113,7 +114,7 @@ TEST_F(K83M29Receiver, WrongPasswordGetsNoAnswer) {
 }
 
 TEST_F(K83M29Receiver, StatusPollRefreshesTheTunerSettings) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     EXPECT_EQ(current(LBAND_FREQUENCY), "1234.5");
     EXPECT_EQ(current(GOLD_CODE), "9750");
     EXPECT_EQ(current(SYMBOL_RATE), "27500");
@@ -122,7 +123,7 @@ TEST_F(K83M29Receiver, StatusPollRefreshesTheTunerSettings) {
 }
 
 TEST_F(K83M29Receiver, StatusOfAnotherLengthOrReceiverChangesNothing) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     struct Case {
         const char* name;
         SimFaults faults;
@@ -141,7 +142,7 @@ TEST_F(K83M29Receiver, StatusOfAnotherLengthOrReceiverChangesNothing) {
 }
 
 TEST_F(K83M29Receiver, TargetModcodAloneSendsTheWholeRFMessage) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     ASSERT_TRUE(model->setParameter(TARGET_MODCOD, "7"));
     ASSERT_TRUE(model->apply(ALL_PARAMETERS));
     ASSERT_TRUE(model->getStatus());
@@ -158,7 +159,7 @@ TEST_F(K83M29Receiver, TargetModcodAloneSendsTheWholeRFMessage) {
 }
 
 TEST_F(K83M29Receiver, ReceiverThatNeverReportedStatusIsNotTuned) {
-    start(0x2A, true);
+    ASSERT_NO_FATAL_FAILURE(start(0x2A, true));
     ASSERT_TRUE(model->login(PASSWORD));
     ASSERT_TRUE(model->setParameter(TARGET_MODCOD, "7"));
     const Outcome apply = timed([&] { return model->apply(ALL_PARAMETERS); });
@@ -168,7 +169,7 @@ TEST_F(K83M29Receiver, ReceiverThatNeverReportedStatusIsNotTuned) {
 }
 
 TEST_F(K83M29Receiver, ForwardAllOnThenOffKeepsTheDestination) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     model->setParameter(FORWARD_ALL_FLAG, "1");
     model->setParameter(FORWARD_NULLS_FLAG, "0");
     model->setParameter(STREAM_DESTINATION_IP, "239.2.2.2");
@@ -186,7 +187,7 @@ TEST_F(K83M29Receiver, ForwardAllOnThenOffKeepsTheDestination) {
 }
 
 TEST_F(K83M29Receiver, FailedPIDReadLeavesTheTableUnwritten) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(model->login(PASSWORD));
     sim->setFaults(ktabport::PID, SimFaults{true});
     const Outcome read = timed([&] { return model->readCurrentSettings(); });
@@ -200,7 +201,7 @@ TEST_F(K83M29Receiver, FailedPIDReadLeavesTheTableUnwritten) {
 
 TEST_F(K83M29Receiver, RemapEnableTwoNeedsFirmwareTwoTen) {
     for (unsigned dsp : {0x2Au, 0x29u}) {
-        startLoggedIn(dsp);
+        ASSERT_NO_FATAL_FAILURE(startLoggedIn(dsp));
         model->setParameter(IP_REMAP_ENABLE, "1");
         model->setParameter(MCAST_SOURCE_REMAP, "1");
         ASSERT_TRUE(model->apply(ALL_PARAMETERS)) << dsp;
@@ -211,7 +212,7 @@ TEST_F(K83M29Receiver, RemapEnableTwoNeedsFirmwareTwoTen) {
 }
 
 TEST_F(K83M29Receiver, UnacknowledgedRemapStopsBeforeTheNetwork) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     sim->setFaults(ktabport::IP_REMAP, SimFaults{true});
     model->setIndexedParameter(PID, 0, "256");
     model->setParameter(GOLD_CODE, "262141");
@@ -228,7 +229,7 @@ TEST_F(K83M29Receiver, UnacknowledgedRemapStopsBeforeTheNetwork) {
 }
 
 TEST_F(K83M29Receiver, UnacknowledgedPasswordChangeKeepsTheOldOne) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     unsigned char key[16];
     ASSERT_TRUE(ReceiverSecrets::transportKey(key));
     char newPassword[] = "fresh";
@@ -250,7 +251,7 @@ TEST_F(K83M29Receiver, UnacknowledgedPasswordChangeKeepsTheOldOne) {
 }
 
 TEST_F(K83M29Receiver, NetworkChangeFollowsTheReceiverAndResetIsSigned) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     const std::string target = net.freeAddress();
     model->setParameter(RECEIVER_IP, target);
     // Nothing answers at the old address any more: its link check waits out its four polls, and
@@ -265,7 +266,7 @@ TEST_F(K83M29Receiver, NetworkChangeFollowsTheReceiverAndResetIsSigned) {
 }
 
 TEST_F(K83M29Receiver, SocketsStayFlatAcrossReconnects) {
-    startLoggedIn();
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn());
     const size_t before = net.openSockets();
     for (int i = 0; i < 20; ++i) {
         model->disconnect();

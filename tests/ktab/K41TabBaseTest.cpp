@@ -59,7 +59,7 @@ protected:
 };
 
 TEST_F(K41Tab, PollTakesOnlyTheFamilysPacketSize) {
-    startLoggedIn("K41M12");
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn("K41M12"));
     ASSERT_TRUE(receiver().getStatus());
     EXPECT_EQ(model->statusLength(), 426u);
 
@@ -92,7 +92,7 @@ TEST_F(K41Tab, PollTakesOnlyTheFamilysPacketSize) {
 }
 
 TEST_F(K41Tab, IPRemapTableTravelsOnThePSIPort) {
-    startLoggedIn("K41M16");
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn("K41M16"));
     sim->updateTables(
         [](KTabState& state) { state.remapRules[1] = {2, 5, {10, 1, 1, 1}, {10, 2, 2, 2}, {255, 0, 0, 0}}; });
     ASSERT_TRUE(receiver().readCurrentSettings());
@@ -116,7 +116,7 @@ TEST_F(K41Tab, IPRemapTableTravelsOnThePSIPort) {
 }
 
 TEST_F(K41Tab, NetworkChangeFollowsTheReceiverToItsNewAddress) {
-    startLoggedIn("K41M07");
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn("K41M07"));
     const std::string moved = net.freeAddress();
     ASSERT_FALSE(moved.empty());
 
@@ -135,7 +135,7 @@ TEST_F(K41Tab, NetworkChangeFollowsTheReceiverToItsNewAddress) {
 // The factory builds a K41M13 for device code 118 too; the object must then recognise the
 // receiver's packets.
 TEST_F(K41Tab, K41M13WithTheSecondDeviceCodeIsPolledAndDecoded) {
-    startLoggedIn("K41M13", 118);
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn("K41M13", 118));
     sim->update([](K41TabState& state) { state.status.syncLoss = 55; });
     EXPECT_EQ(current(DEVICE_TYPE), "13");
     ASSERT_TRUE(receiver().getStatus());
@@ -145,7 +145,7 @@ TEST_F(K41Tab, K41M13WithTheSecondDeviceCodeIsPolledAndDecoded) {
 }
 
 TEST_F(K41Tab, ClearLeavesTheNetworkAndAppliesEveryOtherGroup) {
-    startLoggedIn("K41M13");
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn("K41M13"));
     receiver().clear(false);
     EXPECT_EQ(receiver().getParameter(SYMBOL_RATE, PENDING).getM_value(), "0");
     EXPECT_NE(receiver().getParameter(RECEIVER_IP, PENDING).getM_value(), "0");

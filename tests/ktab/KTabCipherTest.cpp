@@ -23,6 +23,8 @@ using Bytes = std::vector<uint8_t>;
 
 const char* const PASSWORD = "secret";
 const int LINK_TIMEOUT_MS = 4000;
+// The cipher message before its signature tail: opcode, key, version, iterations.
+const size_t CIPHER_FIELDS = 68;
 const K62ModelInfo K62M22_MODEL = {"K62M22", 121, R_K62M22,
                                    FPGA_VERSION_BLOCK | CAM_BLOCK | DESTINATIONS_AND_PAT_BLOCK | CIPHER_KEY_BLOCK |
                                        CIPHER_VERSION_BLOCK};
@@ -104,7 +106,7 @@ protected:
 };
 
 TEST_F(KTabCipher, ALoginReadsTheCipherSettingsOrTheKeyServer) {
-    startLoggedIn(K62M22_MODEL);
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(K62M22_MODEL));
     EXPECT_EQ(current(CIPHER_SABER_ITERATIONS), "7");
     EXPECT_EQ(current(CIPHER_SABER_VERSION), "2");  // shown as CipherSaber-2
     EXPECT_EQ(model->getParameter(CIPHER_SABER_VERSION, CURRENT).asShort(), 1);
@@ -113,15 +115,18 @@ TEST_F(KTabCipher, ALoginReadsTheCipherSettingsOrTheKeyServer) {
     std::vector<SimDatagram> reads = sim->received(ktabport::CIPHER_SABER);
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(reads[0].verdict, SimVerdict::ACCEPTED);
-    EXPECT_EQ(Bytes(reads[0].bytes.begin(), reads[0].bytes.begin() + 68), Bytes(68, 0)) << "opcode 0, nothing set";
+    ASSERT_GE(reads[0].bytes.size(), CIPHER_FIELDS);
+    EXPECT_EQ(Bytes(reads[0].bytes.begin(), reads[0].bytes.begin() + CIPHER_FIELDS), Bytes(CIPHER_FIELDS, 0))
+        << "opcode 0, nothing set";
     EXPECT_TRUE(sim->received(ktabport::KEY_SERVER).empty());
 
-    startLoggedIn(K62M23_MODEL);
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(K62M23_MODEL));
     EXPECT_EQ(current(CS_SERVER_IP), "10.1.2.3");
     EXPECT_EQ(current(CS_SERVER_PORT), "40000");
     EXPECT_TRUE(model->readCurrentSettings());
     std::vector<SimDatagram> serverReads = sim->received(ktabport::KEY_SERVER);
     ASSERT_EQ(serverReads.size(), 1u);
+    ASSERT_GE(serverReads[0].bytes.size(), 8u);
     EXPECT_EQ(Bytes(serverReads[0].bytes.begin(), serverReads[0].bytes.begin() + 8), (Bytes{0, 1, 0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(sim->received(ktabport::CIPHER_SABER).empty());
 }
@@ -145,7 +150,7 @@ TEST_F(KTabCipher, OnlyAWholeKeyFileWithItsDigestSendsTheKey) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        startLoggedIn(K62M21_MODEL);
+        ASSERT_NO_FATAL_FAILURE(startLoggedIn(K62M21_MODEL));
         ASSERT_TRUE(model->setParameter(CIPHER_SABER_KEY_FILE, writeFile(c.file)));
         EXPECT_EQ(model->apply(ALL_PARAMETERS), c.accepted);
         if (!c.accepted) {
@@ -154,6 +159,7 @@ TEST_F(KTabCipher, OnlyAWholeKeyFileWithItsDigestSendsTheKey) {
             continue;
         }
         Bytes sent = cipherSent();
+        ASSERT_GE(sent.size(), CIPHER_FIELDS);
         EXPECT_EQ(sent[0], 0);
         EXPECT_EQ(sent[1], 1) << "CIPHER_OP_NEW_KEY";
         EXPECT_EQ(Bytes(sent.begin() + 2, sent.begin() + 66), testKey());
@@ -168,13 +174,14 @@ TEST_F(KTabCipher, OnlyAWholeKeyFileWithItsDigestSendsTheKey) {
         ASSERT_TRUE(model->setParameter(CIPHER_SABER_ITERATIONS, "9"));
         ASSERT_TRUE(model->apply(ALL_PARAMETERS));
         Bytes next = cipherSent();
+        ASSERT_GE(next.size(), CIPHER_FIELDS);
         EXPECT_EQ(next[1], 2) << "CIPHER_OP_KEEP_KEY";
         EXPECT_EQ(Bytes(next.begin() + 2, next.begin() + 66), Bytes(64, 0));
     }
 }
 
 TEST_F(KTabCipher, AMissingKeyFileSendsNothing) {
-    startLoggedIn(K62M21_MODEL);
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(K62M21_MODEL));
     ASSERT_TRUE(model->setParameter(CIPHER_SABER_KEY_FILE, "/tmp/tavi-no-such-key-file"));
     EXPECT_FALSE(model->apply(ALL_PARAMETERS));
     EXPECT_TRUE(sim->received(ktabport::CIPHER_SABER).empty());
@@ -187,13 +194,14 @@ TEST_F(KTabCipher, IterationsAreSentInRangeAndCommittedAsSent) {
         uint8_t sent;
         const char* committed;
     } cases[] = {{"0", 1, "1"}, {"100", 1, "1"}, {"99", 99, "99"}, {"256", 1, "1"}, {"300", 44, "44"}, {"5", 5, "5"}};
-    startLoggedIn(K62M22_MODEL);
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(K62M22_MODEL));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pending);
         sim->clearDatagrams();
         ASSERT_TRUE(model->setParameter(CIPHER_SABER_ITERATIONS, c.pending));
         ASSERT_TRUE(model->apply(ALL_PARAMETERS));
         Bytes sent = cipherSent();
+        ASSERT_GE(sent.size(), CIPHER_FIELDS);
         EXPECT_EQ(sent[1], 2) << "no key file: the key stays";
         EXPECT_EQ(sent[67], c.sent);
         EXPECT_EQ(sent[66], 1) << "the current version";
@@ -204,30 +212,32 @@ TEST_F(KTabCipher, IterationsAreSentInRangeAndCommittedAsSent) {
 }
 
 TEST_F(KTabCipher, AVersionChangeAloneKeepsTheKeyAndTheIterations) {
-    startLoggedIn(K62M22_MODEL);
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(K62M22_MODEL));
     ASSERT_TRUE(model->setParameter(CIPHER_SABER_VERSION, "0"));
     ASSERT_TRUE(model->apply(ALL_PARAMETERS));
     Bytes sent = cipherSent();
-    Bytes expected(68, 0);
+    ASSERT_GE(sent.size(), CIPHER_FIELDS);
+    Bytes expected(CIPHER_FIELDS, 0);
     expected[1] = 2;
     expected[66] = 0;
     expected[67] = 7;
-    EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 68), expected);
+    EXPECT_EQ(Bytes(sent.begin(), sent.begin() + CIPHER_FIELDS), expected);
     EXPECT_EQ(current(CIPHER_SABER_VERSION), "1");
 }
 
 // A cleared receiver (as a loaded file leaves it) names no key file: the key stays and the
 // other cleared values go out in range.
 TEST_F(KTabCipher, ClearedSettingsKeepTheKey) {
-    startLoggedIn(K62M22_MODEL);
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(K62M22_MODEL));
     model->clear(false);
     EXPECT_EQ(pending(CIPHER_SABER_KEY_FILE), "");
     model->apply(ALL_PARAMETERS);
     Bytes sent = cipherSent();
-    Bytes expected(68, 0);
+    ASSERT_GE(sent.size(), CIPHER_FIELDS);
+    Bytes expected(CIPHER_FIELDS, 0);
     expected[1] = 2;
     expected[67] = 1;
-    EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 68), expected);
+    EXPECT_EQ(Bytes(sent.begin(), sent.begin() + CIPHER_FIELDS), expected);
 }
 
 TEST_F(KTabCipher, TheKeyServerGoesOutAsFourBytesAndAPort) {
@@ -243,7 +253,7 @@ TEST_F(KTabCipher, TheKeyServerGoesOutAsFourBytesAndAPort) {
         {"300.2.3.4", "65535", {0, 2, 44, 2, 3, 4, 0xff, 0xff}, "44.2.3.4", "65535"},
         {"1.2.3.4", "65536", {0, 2, 1, 2, 3, 4, 0, 0}, "1.2.3.4", "0"},
     };
-    startLoggedIn(K62M23_MODEL);
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(K62M23_MODEL));
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.ip) + ":" + c.port);
         sim->clearDatagrams();
@@ -253,7 +263,8 @@ TEST_F(KTabCipher, TheKeyServerGoesOutAsFourBytesAndAPort) {
         std::vector<SimDatagram> got = sim->received(ktabport::KEY_SERVER);
         ASSERT_EQ(got.size(), 1u);
         EXPECT_EQ(got[0].verdict, SimVerdict::ACCEPTED);
-        EXPECT_EQ(Bytes(got[0].bytes.begin(), got[0].bytes.begin() + 8), c.fields);
+        ASSERT_GE(got[0].bytes.size(), c.fields.size());
+        EXPECT_EQ(Bytes(got[0].bytes.begin(), got[0].bytes.begin() + c.fields.size()), c.fields);
         EXPECT_EQ(current(CS_SERVER_IP), c.committedIp);
         EXPECT_EQ(current(CS_SERVER_PORT), c.committedPort);
     }
@@ -263,7 +274,7 @@ TEST_F(KTabCipher, TheKeyServerGoesOutAsFourBytesAndAPort) {
 
 // Four unanswered tries end the cipher step: the network group after it is not sent.
 TEST_F(KTabCipher, ASilentCipherPortStopsTheApplyBeforeTheNetwork) {
-    startLoggedIn(K62M21_MODEL);
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(K62M21_MODEL));
     SimFaults silent;
     silent.silent = true;
     sim->setFaults(ktabport::CIPHER_SABER, silent);

@@ -69,7 +69,7 @@ protected:
         ASSERT_EQ(error, Q_ERROR_SUCCESS);
     }
     void startLoggedIn(const K62ModelInfo& info, bool followAddressChange = true) {
-        start(info, PASSWORD, followAddressChange);
+        ASSERT_NO_FATAL_FAILURE(start(info, PASSWORD, followAddressChange));
         ASSERT_TRUE(model->login(PASSWORD));
         ASSERT_TRUE(model->readCurrentSettings());
         sim->clearDatagrams();
@@ -93,7 +93,7 @@ protected:
 };
 
 TEST_F(KTabReceiver, LoginWithTheRightPasswordIsASignedPIDTableRead) {
-    start(K62M20_MODEL);
+    ASSERT_NO_FATAL_FAILURE(start(K62M20_MODEL));
     setMessageRandomSequence({0x1234});
     ASSERT_TRUE(model->login(PASSWORD));
 
@@ -110,12 +110,12 @@ TEST_F(KTabReceiver, LoginWithTheRightPasswordIsASignedPIDTableRead) {
 }
 
 TEST_F(KTabReceiver, LoginSignsWithTheFirstEightCharacters) {
-    start(K62M20_MODEL, "longpass");
+    ASSERT_NO_FATAL_FAILURE(start(K62M20_MODEL, "longpass"));
     EXPECT_TRUE(model->login("longpassword"));
 }
 
 TEST_F(KTabReceiver, LoginWithAWrongPasswordFailsAfterFourTriesAndKeepsNothing) {
-    start(K62M20_MODEL);
+    ASSERT_NO_FATAL_FAILURE(start(K62M20_MODEL));
     const Outcome login = timed([this] { return model->login("wrong"); });
     EXPECT_FALSE(login.succeeded);
     EXPECT_EQ(login.tookMs, CONFIG_EXCHANGE.ms);
@@ -128,7 +128,7 @@ TEST_F(KTabReceiver, LoginWithAWrongPasswordFailsAfterFourTriesAndKeepsNothing) 
 }
 
 TEST_F(KTabReceiver, LoginToAnAddressThatDoesNotParseSendsNothing) {
-    start(K62M20_MODEL);
+    ASSERT_NO_FATAL_FAILURE(start(K62M20_MODEL));
     const size_t sentBefore = net.sent().size();
     for (const std::string& bad : {sim->address() + "junk", sim->address() + ".1", std::string("127.0.0.300")}) {
         model->setCurrentParameter(RECEIVER_IP, bad, 0);
@@ -139,7 +139,7 @@ TEST_F(KTabReceiver, LoginToAnAddressThatDoesNotParseSendsNothing) {
 }
 
 TEST_F(KTabReceiver, ReadBackFillsEveryTableOfTheModel) {
-    start(K62M20_MODEL);
+    ASSERT_NO_FATAL_FAILURE(start(K62M20_MODEL));
     sim->updateTables([](KTabState& state) {
         state.pidRoutes[0] = {0x2100, 0x8000};
         state.pidRoutes[1] = {0x0200, 0x4000};
@@ -194,7 +194,7 @@ TEST_F(KTabReceiver, ReadBackFillsEveryTableOfTheModel) {
 }
 
 TEST_F(KTabReceiver, ReadBackOfASilentTableLeavesItAndGoesOn) {
-    start(K62M20_MODEL);
+    ASSERT_NO_FATAL_FAILURE(start(K62M20_MODEL));
     ASSERT_TRUE(model->login(PASSWORD));
     sim->setFaults(ktabport::PAT, SimFaults{true});
     const Outcome readBack = timed([this] { return model->readCurrentSettings(); });
@@ -217,7 +217,7 @@ TEST_F(KTabReceiver, ReadBackOfASilentTableLeavesItAndGoesOn) {
 }
 
 TEST_F(KTabReceiver, WritesCarryThePendingTablesAndCommitThem) {
-    startLoggedIn(K62M20_MODEL);
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(K62M20_MODEL));
     // The values of the witness's PID write.
     struct Route {
         const char* pid;
@@ -250,6 +250,7 @@ TEST_F(KTabReceiver, WritesCarryThePendingTablesAndCommitThem) {
 
     std::vector<SimDatagram> pidWrites = sim->received(ktabport::PID);
     ASSERT_EQ(pidWrites.size(), 1u);
+    ASSERT_GE(pidWrites[0].bytes.size(), PID_WRITE_SIGNATURE.size());
     EXPECT_EQ(tail20(pidWrites[0].bytes), PID_WRITE_SIGNATURE);
     for (uint16_t port : {ktabport::PID, ktabport::PAT, ktabport::CA_PROGRAM, ktabport::CAM_WATCHDOG,
                           ktabport::IP_REMAP, ktabport::RF}) {
@@ -291,7 +292,7 @@ TEST_F(KTabReceiver, WritesCarryThePendingTablesAndCommitThem) {
 }
 
 TEST_F(KTabReceiver, ForwardAllSurvivesAnUnrelatedPIDWrite) {
-    start(K62M20_MODEL);
+    ASSERT_NO_FATAL_FAILURE(start(K62M20_MODEL));
     sim->updateTables([](KTabState& state) {
         state.pidRoutes[0] = {0x9FFF, 0x8000};
         state.destinations[0] = {{239, 2, 2, 2}, 6000};
@@ -311,7 +312,7 @@ TEST_F(KTabReceiver, ForwardAllSurvivesAnUnrelatedPIDWrite) {
 }
 
 TEST_F(KTabReceiver, FixedKeysArriveDecipherableAndReadBackAsSent) {
-    startLoggedIn(K62M25_MODEL);
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(K62M25_MODEL));
     model->setIndexedParameter(FIXED_KEY_PID, 2, "300");
     model->setIndexedParameter(FIXED_KEY_SIGN, 2, "1");
     model->setIndexedParameter(FIXED_KEY, 2, "00112233445566ff");
@@ -329,7 +330,7 @@ TEST_F(KTabReceiver, FixedKeysArriveDecipherableAndReadBackAsSent) {
 }
 
 TEST_F(KTabReceiver, ASilentPortCostsFourTriesAndKeepsTheGroupPending) {
-    startLoggedIn(K62M20_MODEL);
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(K62M20_MODEL));
     sim->setFaults(ktabport::RF, SimFaults{true});
     model->setParameter(SYMBOL_RATE, "30000");
     model->setIndexedParameter(PID, 1, "512");
@@ -347,7 +348,7 @@ TEST_F(KTabReceiver, ASilentPortCostsFourTriesAndKeepsTheGroupPending) {
 }
 
 TEST_F(KTabReceiver, AShortReplyIsRetriedAndNeverAcknowledges) {
-    startLoggedIn(K62M20_MODEL);
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(K62M20_MODEL));
     SimFaults shortReply;
     shortReply.truncateBy = 1;
     sim->setFaults(ktabport::RF, shortReply);
@@ -367,7 +368,7 @@ TEST_F(KTabReceiver, AShortReplyIsRetriedAndNeverAcknowledges) {
 }
 
 TEST_F(KTabReceiver, ALateReplyDoesNotAcknowledgeTheNextWrite) {
-    startLoggedIn(K62M20_MODEL);
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(K62M20_MODEL));
     SimFaults late;
     late.delayMs = 1300;  // the first answer comes in the second try's wait, the second one after
     sim->setFaults(ktabport::RF, late);
@@ -390,7 +391,7 @@ TEST_F(KTabReceiver, ALateReplyDoesNotAcknowledgeTheNextWrite) {
 }
 
 TEST_F(KTabReceiver, StatusPollTakesOnlyThisReceiversPacket) {
-    start(K62M20_MODEL);
+    ASSERT_NO_FATAL_FAILURE(start(K62M20_MODEL));
     unsigned char packet[STATUS_PACKET_SIZE];
     memset(packet, 0xEE, sizeof packet);
     ASSERT_TRUE(model->pollInto(packet, 2000));
@@ -424,7 +425,7 @@ TEST_F(KTabReceiver, StatusPollTakesOnlyThisReceiversPacket) {
 }
 
 TEST_F(KTabReceiver, AcknowledgedPasswordChangeSignsLaterMessages) {
-    startLoggedIn(K62M20_MODEL);
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(K62M20_MODEL));
     unsigned char key[TRANSPORT_KEY_SIZE];
     ASSERT_TRUE(ReceiverSecrets::transportKey(key));
     char password[] = "newpass";
@@ -438,7 +439,7 @@ TEST_F(KTabReceiver, AcknowledgedPasswordChangeSignsLaterMessages) {
 }
 
 TEST_F(KTabReceiver, UnacknowledgedPasswordChangeKeepsSigningWithTheOldPassword) {
-    startLoggedIn(K62M20_MODEL);
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(K62M20_MODEL));
     unsigned char key[TRANSPORT_KEY_SIZE];
     ASSERT_TRUE(ReceiverSecrets::transportKey(key));
     sim->setFaults(ktabport::SET_PASSWORD, SimFaults{true});
@@ -458,7 +459,7 @@ TEST_F(KTabReceiver, UnacknowledgedPasswordChangeKeepsSigningWithTheOldPassword)
 }
 
 TEST_F(KTabReceiver, TheLoggedInObjectWipesTheCredentialsWhenItGoes) {
-    startLoggedIn(K62M20_MODEL);
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(K62M20_MODEL));
     ASSERT_NE(memcmp(&m_sec, &NO_CREDENTIALS, sizeof m_sec), 0);
     model->disconnect();
     model.reset();
@@ -466,7 +467,7 @@ TEST_F(KTabReceiver, TheLoggedInObjectWipesTheCredentialsWhenItGoes) {
 }
 
 TEST_F(KTabReceiver, ObjectsThatNeverLoggedInLeaveTheCredentials) {
-    startLoggedIn(K62M20_MODEL);
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(K62M20_MODEL));
     const pstruct before = m_sec;
     Bytes packet = sim->statusPacketNow();
     packet.resize(STATUS_PACKET_SIZE);
@@ -476,17 +477,18 @@ TEST_F(KTabReceiver, ObjectsThatNeverLoggedInLeaveTheCredentials) {
 }
 
 TEST_F(KTabReceiver, ResetIsSentWithTheCommandWord) {
-    startLoggedIn(K62M20_MODEL);
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(K62M20_MODEL));
     EXPECT_TRUE(model->reset());
     EXPECT_EQ(sim->tables().resets, 1);
     std::vector<SimDatagram> resets = sim->received(ktabport::RESET);
     ASSERT_EQ(resets.size(), 1u);
+    ASSERT_GE(resets[0].bytes.size(), 4u);
     EXPECT_EQ(Bytes(resets[0].bytes.begin(), resets[0].bytes.begin() + 4), (Bytes{0x52, 0x53, 0x45, 0x54}));
 }
 
 // The receiver answers at its new address only; the link follows it before the new values count.
 TEST_F(KTabReceiver, NetworkChangeFollowsTheReceiverToItsNewAddress) {
-    startLoggedIn(K62M20_MODEL);
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(K62M20_MODEL));
     const std::string moved = net.freeAddress();
     ASSERT_FALSE(moved.empty());
 
@@ -514,7 +516,7 @@ TEST_F(KTabReceiver, NetworkChangeFollowsTheReceiverToItsNewAddress) {
 // Both addresses stay silent: the check at the old one, and the reopened link's first status
 // and its check at the new one, cost their whole tries.
 TEST_F(KTabReceiver, NetworkChangeWithoutAnswerAtEitherAddressCommitsNothing) {
-    startLoggedIn(K62M20_MODEL, false);
+    ASSERT_NO_FATAL_FAILURE(startLoggedIn(K62M20_MODEL, false));
     const std::string nobody = "127.0.0.1";  // no receiver answers there
     model->setParameter(RECEIVER_IP, nobody);
     model->setParameter(SUBNET_MASK, "255.0.0.0");

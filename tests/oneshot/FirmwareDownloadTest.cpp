@@ -62,6 +62,7 @@ TEST_F(FirmwareDownload, TheSwitchLoadsStartsAndShowsTheDevice) {
     expectWholeFileTaken(*sim, file);
     std::vector<SimDatagram> sections = sim->received(dlport::SECTION);
     ASSERT_EQ(sections.size(), 3u);
+    ASSERT_GE(sections[2].bytes.size(), 6u);
     // sectionLength in words: 600, 600, then 100 bytes as 50.
     EXPECT_EQ(sections[2].bytes[4], 0);
     EXPECT_EQ(sections[2].bytes[5], 50);

@@ -74,7 +74,9 @@ TEST_F(SimFaultsNet, AnswersShortLongOrWithNoise) {
     auto shortReply = poll();
     ASSERT_TRUE(shortReply);
     EXPECT_EQ(shortReply->bytes.size(), 421u);
-    EXPECT_EQ(sim.sent(ktabport::STATUS_POLL).back().bytes.size(), 421u);
+    const std::vector<SimDatagram> sent = sim.sent(ktabport::STATUS_POLL);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().bytes.size(), 421u);
 
     faults.truncateBy = 1000;
     sim.setFaults(faults);

@@ -18,7 +18,7 @@ TEST(SimK41TabReceiverNet, StatusRequestIsAnsweredWith426Bytes) {
     UdpTestClient client;
     auto reply = client.exchange(sim.address(), ktabport::STATUS_POLL, STATUS_REQUEST);
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->bytes.size(), 426u);
+    ASSERT_EQ(reply->bytes.size(), 426u);
     EXPECT_EQ(reply->bytes[32], 106);
     EXPECT_EQ(reply->bytes, sim.statusPacketNow());
 }

@@ -107,5 +107,7 @@ TEST(SimK62M26ReceiverNet, SilentOnUnusedPortsAndToDiscovery) {
     discovery[0] = 0x80;
     discovery[1] = 0x0C;
     EXPECT_FALSE(client.exchange(sim.address(), SimulatedReceiver::DISCOVERY_PORT, discovery, SILENCE_MS));
-    EXPECT_EQ(SimVerdict::UNSUPPORTED, sim.received(ktabport::PID).back().verdict);
+    const std::vector<SimDatagram> pid = sim.received(ktabport::PID);
+    ASSERT_FALSE(pid.empty());
+    EXPECT_EQ(SimVerdict::UNSUPPORTED, pid.back().verdict);
 }

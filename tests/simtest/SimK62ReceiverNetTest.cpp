@@ -57,7 +57,7 @@ std::vector<uint8_t> pidReadRequest() {
 TEST_F(SimK62ReceiverNet, StatusRequestIsAnsweredWith424BytesFromThePollPort) {
     auto reply = ask(ktabport::STATUS_POLL, STATUS_REQUEST);
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->bytes.size(), 424u);
+    ASSERT_EQ(reply->bytes.size(), 424u);
     EXPECT_EQ(reply->address, sim->address());
     EXPECT_EQ(reply->port, ktabport::STATUS_POLL);
     EXPECT_EQ(reply->bytes[32], 115);
@@ -127,7 +127,7 @@ TEST_F(SimK62ReceiverNet, BadSignaturesAreNotAnswered) {
 TEST_F(SimK62ReceiverNet, OnlyTheFirstEightPasswordCharactersCount) {
     KTabSimConfig config = testConfig();
     config.password = "longerthan8";
-    startWith(config);
+    ASSERT_NO_FATAL_FAILURE(startWith(config));
     EXPECT_TRUE(ask(ktabport::PID, signedRequest(248, 1, "longerth")));
     EXPECT_TRUE(ask(ktabport::PID, signedRequest(248, 1, "longerthanever")));
 }
@@ -152,7 +152,7 @@ TEST_F(SimK62ReceiverNet, PIDWriteIsKeptAndReadBack) {
     std::vector<uint8_t> write = TestSigner(TEST_MAC, TEST_PASSWORD).sign(body, 0x4321);
     auto ack = ask(ktabport::PID, write);
     ASSERT_TRUE(ack);
-    EXPECT_EQ(ack->bytes.size(), 248u);
+    ASSERT_EQ(ack->bytes.size(), 248u);
     EXPECT_EQ(std::vector<uint8_t>(ack->bytes.begin(), ack->bytes.begin() + 226),
               std::vector<uint8_t>(write.begin(), write.begin() + 226));
 
@@ -165,6 +165,7 @@ TEST_F(SimK62ReceiverNet, PIDWriteIsKeptAndReadBack) {
 
     auto read = ask(ktabport::PID, signedRequest(248, 1));
     ASSERT_TRUE(read);
+    ASSERT_GE(read->bytes.size(), 226u);
     EXPECT_EQ(word(read->bytes, 0), 1);
     EXPECT_EQ(std::vector<uint8_t>(read->bytes.begin() + 2, read->bytes.begin() + 226),
               std::vector<uint8_t>(write.begin() + 2, write.begin() + 226));
@@ -189,7 +190,7 @@ TEST_F(SimK62ReceiverNet, TablesRoundTripOnEveryModelThatHasThem) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.model) + " port " + std::to_string(row.port));
-        startWith(testConfig(row.model));
+        ASSERT_NO_FATAL_FAILURE(startWith(testConfig(row.model)));
         std::vector<uint8_t> body = messageBody(row.size, 2);
         for (size_t i = 2; i < row.fieldsEnd; ++i) {
             body[i] = static_cast<uint8_t>(i * 7 + 1);
@@ -221,13 +222,13 @@ TEST_F(SimK62ReceiverNet, CAListReplyCarriesEachProgramsStatus) {
 }
 
 TEST_F(SimK62ReceiverNet, TablesAModelLacksAreSilent) {
-    startWith(testConfig("K62"));
+    ASSERT_NO_FATAL_FAILURE(startWith(testConfig("K62")));
     EXPECT_FALSE(ask(ktabport::CA_PROGRAM, signedRequest(56, 1), SILENCE_MS));
     EXPECT_EQ(lastVerdict(ktabport::CA_PROGRAM), SimVerdict::UNSUPPORTED);
     EXPECT_FALSE(ask(ktabport::FIXED_KEYS, signedRequest(664, 1), SILENCE_MS));
     EXPECT_FALSE(ask(ktabport::PRODUCT_ID, {1, 2, 3}, SILENCE_MS));
     EXPECT_EQ(lastVerdict(ktabport::PRODUCT_ID), SimVerdict::UNSUPPORTED);
-    startWith(testConfig("K62M21"));
+    ASSERT_NO_FATAL_FAILURE(startWith(testConfig("K62M21")));
     std::vector<uint8_t> body = messageBody(26, 0);
     std::copy(TEST_RESET_WORD.begin(), TEST_RESET_WORD.end(), body.begin());
     EXPECT_FALSE(ask(ktabport::RESET, TestSigner(TEST_MAC, TEST_PASSWORD).sign(body, 1), SILENCE_MS));
@@ -235,7 +236,7 @@ TEST_F(SimK62ReceiverNet, TablesAModelLacksAreSilent) {
 }
 
 TEST_F(SimK62ReceiverNet, FixedKeysAreDecipheredAndShownInTheClear) {
-    startWith(testConfig("K62M25"));
+    ASSERT_NO_FATAL_FAILURE(startWith(testConfig("K62M25")));
     auto ack = ask(ktabport::FIXED_KEYS, fromHex(witness::FIXED_KEY_WRITE_HEX));
     ASSERT_TRUE(ack);
     KTabState kept = sim->tables();
@@ -256,7 +257,7 @@ TEST_F(SimK62ReceiverNet, FixedKeysAreDecipheredAndShownInTheClear) {
 TEST_F(SimK62ReceiverNet, FixedKeysUnderAnotherKeyStepDecipherToOtherKeys) {
     KTabSimConfig config = testConfig("K62M25");
     config.keyStep = TEST_KEY_STEP + 1;
-    startWith(config);
+    ASSERT_NO_FATAL_FAILURE(startWith(config));
     // Authentic, so it is taken, but deciphered into other keys than were meant.
     ASSERT_TRUE(ask(ktabport::FIXED_KEYS, fromHex(witness::FIXED_KEY_WRITE_HEX)));
     EXPECT_NE(sim->tables().fixedKeys[1].key, (std::array<uint8_t, 8>{0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8}));
@@ -350,6 +351,7 @@ TEST_F(SimK62ReceiverNet, NetworkChangeIsAcknowledgedThenTheReceiverMoves) {
     auto status = client.exchange(target, ktabport::STATUS_POLL, STATUS_REQUEST);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->address, target);
+    ASSERT_GE(status->bytes.size(), 44u);
     EXPECT_EQ(status->bytes[40], a);
     EXPECT_EQ(status->bytes[43], d);
     // Another test's receiver may take the old address at once; a poll sent there would land
@@ -382,7 +384,7 @@ TEST_F(SimK62ReceiverNet, DiscoveryRequestIsAnsweredWithTheIdentity) {
 TEST_F(SimK62ReceiverNet, DiscoveryCanBeLeftUnanswered) {
     KTabSimConfig config = testConfig();
     config.answerDiscovery = false;
-    startWith(config);
+    ASSERT_NO_FATAL_FAILURE(startWith(config));
     EXPECT_FALSE(ask(SimulatedReceiver::DISCOVERY_PORT, witness::DISCOVERY_REQUEST, SILENCE_MS));
     EXPECT_EQ(lastVerdict(SimulatedReceiver::DISCOVERY_PORT), SimVerdict::UNSUPPORTED);
     EXPECT_TRUE(ask(ktabport::STATUS_POLL, STATUS_REQUEST));

@@ -156,7 +156,9 @@ TEST_F(CodeDownload, TheFileGoesInSectionsThenTheCodeIsStarted) {
         std::vector<ScriptedNetwork::Sent> starts = sentTo(dlport::START);
         ASSERT_EQ(starts.size(), 1u);
         EXPECT_EQ(starts[0].bytes, (Bytes{0x19, 0x00}));
-        EXPECT_EQ(starts[0].atMicros - sentTo(dlport::SECTION).back().atMicros, 10 * SECOND);
+        const std::vector<ScriptedNetwork::Sent> sections = sentTo(dlport::SECTION);
+        ASSERT_FALSE(sections.empty());
+        EXPECT_EQ(starts[0].atMicros - sections.back().atMicros, 10 * SECOND);
         std::vector<ScriptedNetwork::Sent> requests = sentTo(dlport::REQUEST);
         ASSERT_EQ(requests.size(), 1u);
         Bytes request(26, 0);
@@ -188,7 +190,9 @@ TEST_F(CodeDownload, EachReplyCodeEndsOrContinuesAsItMeans) {
         EXPECT_EQ(out, loaded() + c.printed);
         EXPECT_EQ(receiver.record().sectionSizes.size(), 1u) << "no section after a refusal";
         EXPECT_TRUE(sentTo(dlport::START).empty());
-        EXPECT_EQ(network.nowMicros(), sentTo(dlport::SECTION).back().atMicros) << "no pause";
+        const std::vector<ScriptedNetwork::Sent> sections = sentTo(dlport::SECTION);
+        ASSERT_FALSE(sections.empty());
+        EXPECT_EQ(network.nowMicros(), sections.back().atMicros) << "no pause";
     }
 }
 
@@ -234,7 +238,9 @@ TEST_F(CodeDownload, AHundredForeignRepliesInARowEndTheWait) {
     std::string out = download(codeOf(2000), result);
     EXPECT_EQ(result, -1);
     EXPECT_EQ(out, loaded() + "\nQuelo receiver timeout error.\n");
-    EXPECT_EQ(network.nowMicros(), sentTo(dlport::SECTION).back().atMicros);
+    const std::vector<ScriptedNetwork::Sent> sections = sentTo(dlport::SECTION);
+    ASSERT_FALSE(sections.empty());
+    EXPECT_EQ(network.nowMicros(), sections.back().atMicros);
 }
 
 // The three handshakes before took a second each.

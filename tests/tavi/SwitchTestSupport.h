@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ChildOutput.h"
+
 // A writable argument vector, as the kernel hands one to main: argv[argc] is null.
 class ArgVector {
 public:
@@ -74,18 +76,10 @@ inline ChildOutcome runInChild(const std::function<int()>& body, const std::stri
     }
     close(toChild[0]);
     close(fromChild[1]);
-    ChildOutcome outcome{-1, ""};
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(fromChild[0], buffer, sizeof buffer)) > 0) {
-        outcome.errorText.append(buffer, static_cast<size_t>(got));
-    }
+    const ChildOutput output = readChildOutput(child, fromChild[0]);
     close(fromChild[0]);
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        outcome.exitStatus = WEXITSTATUS(status);
-    }
-    return outcome;
+    const bool exited = !output.timedOut && output.status != -1 && WIFEXITED(output.status);
+    return {exited ? WEXITSTATUS(output.status) : -1, output.text};
 }
 
 #endif
