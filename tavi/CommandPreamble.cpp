@@ -8,8 +8,6 @@ bool loggedIn = false;
 
 namespace {
 
-const int LINK_TIMEOUT_MS = 4000;
-
 // A one-shot run does not wait again for a receiver that has stopped answering.
 bool silenceIsFinal = false;
 bool foundSilent = false;

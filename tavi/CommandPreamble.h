@@ -3,6 +3,9 @@
 
 #include "Receiver.h"
 
+// The wait of a link check, and of a link opened again or at the login.
+const int LINK_TIMEOUT_MS = 4000;
+
 // The login state shared by both front ends and every command function.
 extern Receiver* hdev;
 extern char deviceIPStr[20];
@@ -18,9 +21,9 @@ bool refreshedPreamble(ReceiverParameter needed = ALL_PARAMETERS);
 void refreshStatus();
 // The first step alone (some commands check their arguments before the link).
 bool checkLoggedIn();
-// The second step alone: `connected(4000)` answers, or, when no link was open to ask over, a
-// link opened with `connect(4000)` brings an answer. One unanswered round of requests fails
-// the command; a link without a status packet never counts as an answer.
+// The second step alone: `connected(LINK_TIMEOUT_MS)` answers, or, when no link was open to ask
+// over, a link opened with `connect(LINK_TIMEOUT_MS)` brings an answer. One unanswered round of
+// requests fails the command; a link without a status packet never counts as an answer.
 bool checkLink();
 // A command that found the receiver silent after the link check prints "\nDevice is not
 // responding." through this, so that the finding counts as the link check's would; answers false.

@@ -18,7 +18,6 @@
 
 namespace {
 
-const int LINK_TIMEOUT_MS = 4000;
 const int PASSWORD_PROMPTS = 3;
 // The receivers keep the first 8 characters of a password.
 const size_t PASSWORD_KEPT = 8;

@@ -22,7 +22,6 @@ const int ERROR_BIND = 2;
 const int ERROR_TIMEOUT = 3;
 const int ERROR_BLOCKING = 5;
 const int FOREIGN_DATAGRAM_LIMIT = 100;
-const long long MICROS_PER_SECOND = 1000000;
 
 int failedSocket(int error) {
     printf("Failed to establish socket! : %d\n", error);
@@ -97,7 +96,7 @@ int Receive(rsocketData* r, uint16_t UDPport) {
     if (mySocket < 0) {
         return 1;
     }
-    long long deadline = monotonicMicros() + RECEIVE_TIMEOUT * MICROS_PER_SECOND;
+    long long deadline = monotonicMicros() + RECEIVE_TIMEOUT * NetworkCalls::MICROS_PER_SECOND;
     for (int taken = 0; taken < FOREIGN_DATAGRAM_LIMIT; ++taken) {
         if (!waitReadableUntil(mySocket, deadline) || recvSocket(r) < 0) {
             return 1;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "NetworkCalls.h"
-#include "Receiver.h"
 #include "SocketWait.h"
 
 DatagramExchange DatagramExchange::like(int linkFd) { return DatagramExchange(UdpSocket::connectedLike(linkFd)); }
@@ -31,7 +30,7 @@ DatagramExchange& DatagramExchange::beforeEachTry(std::function<void()> prepare)
 long DatagramExchange::run(const void* request, size_t size, const ReplyTest& test, unsigned char* into,
                            size_t capacity) {
     // A look first: only a datagram the test takes reaches the caller's buffer.
-    std::vector<unsigned char> look(std::max(capacity, static_cast<size_t>(STATUS_PACKET_SIZE)));
+    std::vector<unsigned char> look(std::max(capacity, DATAGRAM_LIMIT));
     for (int attempt = 0; m_socket.isOpen() && attempt < m_tries; ++attempt) {
         if (m_prepare) {
             m_prepare();

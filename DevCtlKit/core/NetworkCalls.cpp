@@ -8,7 +8,6 @@
 
 namespace {
 
-const long long MICROS_PER_SECOND = 1000000;
 const long long NANOS_PER_MICRO = 1000;
 
 class SystemNetwork final : public NetworkCalls {

@@ -12,6 +12,10 @@
 
 class NetworkCalls {
 public:
+    // Microseconds, the clock's unit, in a millisecond and in a second.
+    static constexpr long long MICROS_PER_MILLI = 1000;
+    static constexpr long long MICROS_PER_SECOND = 1000000;
+
     virtual ~NetworkCalls() = default;
 
     virtual int socket(int domain, int type, int protocol) = 0;

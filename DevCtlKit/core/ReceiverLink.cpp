@@ -17,9 +17,6 @@
 
 namespace {
 
-const int DATAGRAM_LIMIT = STATUS_PACKET_SIZE;
-const long long MICROS_PER_SECOND = 1000000;
-const int STATUS_POLL_TIMEOUT_MS = 2000;
 // The broadcast wait runs while the clock's second count has moved on by no more than this.
 const long long STATUS_WAIT_SECONDS = 1;
 
@@ -132,13 +129,14 @@ int Receiver::configSocket(int socket_index) const {
 
 bool Receiver::getStatus() {
     if (m_remote) {
-        return pollStatus(m_status_packet, STATUS_POLL_TIMEOUT_MS);
+        return pollStatus(m_status_packet, DatagramExchange::STATUS_POLL_TIMEOUT_MS);
     }
     if (status_socket < 0) {
         return false;
     }
     // The wait ends when the second count has moved on by more than one: after 1 to 2 seconds.
-    long long deadline = (monotonicMicros() / MICROS_PER_SECOND + STATUS_WAIT_SECONDS + 1) * MICROS_PER_SECOND;
+    const long long second = NetworkCalls::MICROS_PER_SECOND;
+    long long deadline = (monotonicMicros() / second + STATUS_WAIT_SECONDS + 1) * second;
     drainQueued(status_socket, deadline);
     // Datagrams land in scratch first, so only an accepted packet ever reaches the status buffer;
     // the zeroed tail keeps a short datagram from borrowing bytes of an earlier one.
@@ -225,7 +223,7 @@ bool Receiver::getConfig(int socket_index, unsigned char* request_packet, unsign
     if (reply_packet == nullptr || reply_packet_size < 0) {
         return false;
     }
-    int capacity = reply_packet_size == 0 ? DATAGRAM_LIMIT : reply_packet_size;
+    int capacity = reply_packet_size == 0 ? static_cast<int>(DatagramExchange::DATAGRAM_LIMIT) : reply_packet_size;
     return exchange(configSocket(socket_index), request_packet, request_packet_size, reply_packet, capacity,
                     reply_packet_size);
 }

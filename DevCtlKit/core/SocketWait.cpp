@@ -7,14 +7,8 @@
 #include <cerrno>
 #include <climits>
 
+#include "DatagramExchange.h"
 #include "NetworkCalls.h"
-
-namespace {
-
-const long long MICROS_PER_MILLI = 1000;
-const size_t DISCARD_LIMIT = 1500;
-
-}  // namespace
 
 long long monotonicMicros() { return network().monotonicMicros(); }
 
@@ -24,7 +18,8 @@ bool waitReadable(int fd, long long timeoutMicros) {
         long long left = std::max(0LL, deadline - monotonicMicros());
         pollfd entry{fd, POLLIN, 0};
         // Rounded up, so the wait never ends before its deadline.
-        long long millis = std::min<long long>((left + MICROS_PER_MILLI - 1) / MICROS_PER_MILLI, INT_MAX);
+        const long long milli = NetworkCalls::MICROS_PER_MILLI;
+        long long millis = std::min<long long>((left + milli - 1) / milli, INT_MAX);
         int ready = network().poll(&entry, 1, static_cast<int>(millis));
         if (ready > 0) {
             return true;
@@ -41,7 +36,7 @@ bool waitReadableUntil(int fd, long long deadlineMicros) {
 }
 
 void drainQueued(int fd, long long deadlineMicros) {
-    unsigned char discard[DISCARD_LIMIT];
+    unsigned char discard[DatagramExchange::DATAGRAM_LIMIT];
     while (monotonicMicros() < deadlineMicros) {
         if (network().recv(fd, discard, sizeof discard, MSG_DONTWAIT) >= 0) {
             continue;

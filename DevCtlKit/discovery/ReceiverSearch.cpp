@@ -11,6 +11,7 @@
 #include <set>
 #include <utility>
 
+#include "DatagramExchange.h"
 #include "DiscoverRequestMSG.h"
 #include "NetworkCalls.h"
 #include "Receiver.h"
@@ -19,7 +20,6 @@
 #include "SocketWait.h"
 #include "UdpSocket.h"
 #include "WireFormat.h"
-#include "k83/K83Messages.h"
 
 namespace {
 
@@ -28,13 +28,13 @@ const int NUM_AUTO_DETECT_PORTS = sizeof AUTO_DETECT_STATUS_PORTS / sizeof AUTO_
 static_assert(NUM_AUTO_DETECT_PORTS == 10, "ten auto-detect status ports");
 
 const unsigned char STATUS_REQUEST[] = {0x47, 0x47, 0x48, 0x48, 0x49, 0x49};
-const int DATAGRAM_LIMIT = 1500;
+using Datagram = unsigned char[DatagramExchange::DATAGRAM_LIMIT];
 const long long PASS_WAIT_MS = 5000;
 // Datagrams that list nobody new keep the search going only this long after the last addition.
 const long long ADDITION_WINDOW_MS = 3000;
 
 long long nowMs() {
-    return monotonicMicros() / 1000;
+    return monotonicMicros() / NetworkCalls::MICROS_PER_MILLI;
 }
 
 // Waits up to timeoutMs for any of fds to be readable; fills ready per entry. False when
@@ -74,7 +74,7 @@ __attribute__((format(printf, 1, 2))) void reportRefusal(const char* format, ...
 
 // One datagram into buffer, zeroed first so no byte of an earlier one survives; its length
 // (0 for an empty or failed receive) and its sender's dotted address.
-size_t receiveDatagram(int fd, unsigned char (&buffer)[DATAGRAM_LIMIT], std::string& sender) {
+size_t receiveDatagram(int fd, Datagram& buffer, std::string& sender) {
     memset(buffer, 0, sizeof buffer);
     sockaddr_in from{};
     socklen_t fromSize = sizeof from;
@@ -169,7 +169,7 @@ private:
     // One datagram: a maker's receiver not heard before in this search joins the list and
     // opens a new window.
     void take(int fd, uint16_t port, bool status) {
-        unsigned char buffer[DATAGRAM_LIMIT];
+        Datagram buffer;
         std::string sender;
         size_t length = receiveDatagram(fd, buffer, sender);
         if (length == 0) {
@@ -197,7 +197,7 @@ private:
 
 // Sends request once on a connected socket and waits timeoutMs for the reply; its length in
 // reply, 0 for none.
-size_t ask(int fd, const void* request, size_t size, int timeoutMs, unsigned char (&reply)[DATAGRAM_LIMIT]) {
+size_t ask(int fd, const void* request, size_t size, int timeoutMs, Datagram& reply) {
     if (network().send(fd, request, size, 0) != static_cast<ssize_t>(size)) {
         return 0;
     }
@@ -221,9 +221,9 @@ Receiver* makersOnly(Receiver* made) {
 
 // The model object of a status reply that its model takes as its own status packet, as every
 // later poll must; it then holds that packet. Anything else makes none.
-Receiver* statusReceiver(const unsigned char (&reply)[DATAGRAM_LIMIT], size_t length, const std::string& ip) {
+Receiver* statusReceiver(const Datagram& reply, size_t length, const std::string& ip) {
     Receiver* made = makersOnly(ReceiverFactory::Create(reply, length, ip, 0, true));
-    unsigned char packet[DATAGRAM_LIMIT];
+    Datagram packet;
     memcpy(packet, reply, sizeof packet);
     if (made != nullptr && !made->acceptStatus(ip, packet, length)) {
         delete made;
@@ -233,8 +233,8 @@ Receiver* statusReceiver(const unsigned char (&reply)[DATAGRAM_LIMIT], size_t le
 }
 
 // The model object of a discovery reply of the reply's exact size, as the link check will take it.
-Receiver* discoveryReceiver(const unsigned char (&reply)[DATAGRAM_LIMIT], size_t length, const std::string& ip) {
-    if (length != sizeof(K83M39DiscoveryReplyMSG)) {
+Receiver* discoveryReceiver(const Datagram& reply, size_t length, const std::string& ip) {
+    if (length != DISCOVERY_REPLY_SIZE) {
         return nullptr;
     }
     return makersOnly(ReceiverFactory::Create(reply, length, ip, 0, false));
@@ -280,7 +280,7 @@ Receiver* ReceiverSearch::getRemote(const std::string& ip, int timeout, int retr
         }
     }
 
-    unsigned char reply[DATAGRAM_LIMIT];
+    Datagram reply;
     for (int attempt = 0; attempt < retries; ++attempt) {
         if (useStatus) {
             size_t length = ask(statusSocket.fd(), STATUS_REQUEST, sizeof STATUS_REQUEST, timeout, reply);

@@ -2,16 +2,12 @@
 
 #include <algorithm>
 
-#include "DatagramExchange.h"
 #include "UdpSocket.h"
 #include "WireFormat.h"
 
 namespace {
 
-const long long MICROS_PER_MILLI = 1000;
-const int RECONTACT_TIMEOUT_MS = 2000;
 const int PASSWORD_CHARS = 8;
-const size_t DATAGRAM_LIMIT = STATUS_PACKET_SIZE;
 
 }  // namespace
 
@@ -102,6 +98,15 @@ bool ExchangeReceiver::readExchange(int portIndex, unsigned char* request, size_
     return getConfig(portIndex, request, reply, static_cast<int>(requestSize), static_cast<int>(replySize));
 }
 
+long ExchangeReceiver::readAnyExchange(int portIndex, const unsigned char* request, size_t requestSize,
+                                       unsigned char* reply, size_t capacity) {
+    if (reply == nullptr || capacity == 0) {
+        return -1;
+    }
+    auto anyDatagram = [](const unsigned char*, size_t) { return ReplyVerdict::TAKE; };
+    return DatagramExchange::like(configSocket(portIndex)).run(request, requestSize, anyDatagram, reply, capacity);
+}
+
 bool ExchangeReceiver::groupDirty(const ParameterGroup& group) const {
     for (ReceiverParameter p : group) {
         if (dirtyFlags[p]) {
@@ -145,11 +150,12 @@ void ExchangeReceiver::commitGroup(const ParameterGroup& group) {
 }
 
 bool ExchangeReceiver::recontact() {
-    if (connected(RECONTACT_TIMEOUT_MS)) {
+    const int timeout = DatagramExchange::STATUS_POLL_TIMEOUT_MS;
+    if (connected(timeout)) {
         return true;
     }
     QUELO_ERRORS error = Q_ERROR_SUCCESS;
-    return _connect(RECONTACT_TIMEOUT_MS, error, PENDING, false) && connected(RECONTACT_TIMEOUT_MS);
+    return _connect(timeout, error, PENDING, false) && connected(timeout);
 }
 
 bool ExchangeReceiver::stepApplies(ReceiverParameter needs, ReceiverParameter without) {
@@ -168,7 +174,7 @@ void ExchangeReceiver::keepCredentials(const pstruct& creds) {
 }
 
 bool ExchangeReceiver::answersOwnSocket(const unsigned char* request, size_t size, uint16_t port, size_t replySize) {
-    if (replySize == 0 || replySize > DATAGRAM_LIMIT) {
+    if (replySize == 0 || replySize > DatagramExchange::DATAGRAM_LIMIT) {
         return false;
     }
     // A socket of its own: the login does not depend on the link. Only a reply of exactly the
@@ -177,16 +183,7 @@ bool ExchangeReceiver::answersOwnSocket(const unsigned char* request, size_t siz
     auto exactLength = [replySize](const unsigned char*, size_t length) {
         return length == replySize ? ReplyVerdict::TAKE : ReplyVerdict::END_TRY;
     };
-    return login.run(request, size, exactLength, nullptr, DATAGRAM_LIMIT) >= 0;
-}
-
-long ExchangeReceiver::receiveAnyReply(int linkFd, const unsigned char* request, size_t size, unsigned char* reply,
-                                       size_t capacity) {
-    if (reply == nullptr || capacity == 0) {
-        return -1;
-    }
-    auto anyDatagram = [](const unsigned char*, size_t) { return ReplyVerdict::TAKE; };
-    return DatagramExchange::like(linkFd).run(request, size, anyDatagram, reply, capacity);
+    return login.run(request, size, exactLength, nullptr, DatagramExchange::DATAGRAM_LIMIT) >= 0;
 }
 
 bool ExchangeReceiver::carriesOwnIdentity(const StatusPoll& poll, unsigned char* packet) {
@@ -195,7 +192,8 @@ bool ExchangeReceiver::carriesOwnIdentity(const StatusPoll& poll, unsigned char*
 }
 
 bool ExchangeReceiver::pollExactStatus(const StatusPoll& poll, unsigned char* packet, int timeout) {
-    if (packet == nullptr || poll.packetSize > DATAGRAM_LIMIT || poll.deviceCodeOffset >= poll.packetSize) {
+    if (packet == nullptr || poll.packetSize > DatagramExchange::DATAGRAM_LIMIT ||
+        poll.deviceCodeOffset >= poll.packetSize) {
         return false;
     }
     // Only this receiver's status, of its exact size, with its own MAC and device code. The
@@ -204,17 +202,25 @@ bool ExchangeReceiver::pollExactStatus(const StatusPoll& poll, unsigned char* pa
         bool own = length == poll.packetSize && carriesOwnIdentity(poll, const_cast<unsigned char*>(datagram));
         return own ? ReplyVerdict::TAKE : ReplyVerdict::END_TRY;
     };
-    unsigned char scratch[DATAGRAM_LIMIT];
     DatagramExchange statusPoll = DatagramExchange::like(configSocket(poll.portIndex));
-    if (statusPoll.waitPerTry(timeout * MICROS_PER_MILLI)
-            .run(poll.request, poll.requestSize, ownStatus, scratch, sizeof scratch) < 0) {
+    statusPoll.waitPerTry(timeout * NetworkCalls::MICROS_PER_MILLI);
+    return pollInto(statusPoll, poll.request, poll.requestSize, ownStatus, packet);
+}
+
+bool ExchangeReceiver::pollInto(DatagramExchange& poll, const void* request, size_t size, const ReplyTest& test,
+                                unsigned char* packet) {
+    static_assert(DatagramExchange::DATAGRAM_LIMIT <= STATUS_PACKET_SIZE, "a polled datagram fits a status packet");
+    unsigned char scratch[DatagramExchange::DATAGRAM_LIMIT];
+    long got = poll.run(request, size, test, scratch, sizeof scratch);
+    if (got < 0) {
         return false;
     }
+    size_t length = static_cast<size_t>(got);
     if (packet == m_status_packet) {
-        storeStatusPacket(scratch, poll.packetSize);
+        storeStatusPacket(scratch, length);
     } else {
-        memcpy(packet, scratch, poll.packetSize);
-        memset(packet + poll.packetSize, 0, DATAGRAM_LIMIT - poll.packetSize);
+        memcpy(packet, scratch, length);
+        memset(packet + length, 0, STATUS_PACKET_SIZE - length);
     }
     return true;
 }

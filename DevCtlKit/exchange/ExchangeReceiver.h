@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "DatagramExchange.h"
 #include "ListStore.h"
 #include "MessageSigning.h"
 #include "NewPasswordBlock.h"
@@ -76,11 +77,14 @@ protected:
     void clearIndexedParameters() override;
 
     // The acknowledged write and the read of one message on a port index: Receiver's
-    // sendConfig and getConfig (drain first, whole tries, at least the reply size). A family
-    // whose replies must echo the request overrides both.
+    // sendConfig and getConfig (a reply of at least the message's or the reply's size), and the
+    // read of a reply of any length up to capacity bytes (any datagram: its length, or -1). A
+    // family whose replies must echo the request overrides all three.
     virtual bool writeExchange(int portIndex, unsigned char* message, size_t size);
     virtual bool readExchange(int portIndex, unsigned char* request, size_t requestSize, unsigned char* reply,
                               size_t replySize);
+    virtual long readAnyExchange(int portIndex, const unsigned char* request, size_t requestSize,
+                                 unsigned char* reply, size_t capacity);
 
     // Writes the signature tail of a message (Random, then the Signature over all before it)
     // with the family's record, or with creds (a new password's record).
@@ -100,7 +104,7 @@ protected:
     template <class Request, class Reply>
     bool readTable(int portIndex, Request& request, Reply& reply) {
         sign(request);
-        unsigned char received[STATUS_PACKET_SIZE] = {};
+        unsigned char received[DatagramExchange::DATAGRAM_LIMIT] = {};
         static_assert(sizeof(Reply) <= sizeof received, "a reply fits one datagram");
         if (!readExchange(portIndex, bytesOf(request), sizeof request, received, sizeof reply)) {
             return false;
@@ -109,11 +113,11 @@ protected:
         return true;
     }
     // A signed request answered by a reply of any length up to capacity bytes (the readers of
-    // variable sections): the reply's received length, or -1 after four tries of a second.
+    // variable sections): the reply's received length, or -1 when no try took one.
     template <class Request>
     long readAnyReply(int portIndex, Request& request, unsigned char* reply, size_t capacity) {
         sign(request);
-        return receiveAnyReply(configSocket(portIndex), bytesOf(request), sizeof request, reply, capacity);
+        return readAnyExchange(portIndex, bytesOf(request), sizeof request, reply, capacity);
     }
     // The message signed and acknowledged.
     template <class Message>
@@ -190,8 +194,8 @@ protected:
         return allRead;
     }
 
-    // The login by a signed read on a socket of its own to port of the current RECEIVER_IP:
-    // up to four tries of a second each; a reply of exactly replySize bytes is the receiver's
+    // The login by a signed read on a socket of its own to port of the current RECEIVER_IP, in
+    // the tries of a DatagramExchange: a reply of exactly replySize bytes is the receiver's
     // yes, and only then does the password sign later messages.
     template <class Request>
     bool loginByRead(const std::string& password, Request& request, uint16_t port, size_t replySize) {
@@ -249,10 +253,14 @@ protected:
     // An accepted login or an acknowledged password change: creds become the family's record.
     void keepCredentials(const pstruct& creds);
 
-    // Up to four requests, each waiting timeout ms; accepts only a reply of the poll's exact
-    // size with this receiver's MAC and device code, copied into packet (1500 bytes, the rest
-    // zeroed). Nothing else ever reaches packet.
+    // The tries of a DatagramExchange, each waiting timeout ms; accepts only a reply of the
+    // poll's exact size with this receiver's MAC and device code, taken as pollInto does.
     bool pollExactStatus(const StatusPoll& poll, unsigned char* packet, int timeout);
+    // A status poll into a scratch buffer: only the datagram that test takes reaches packet
+    // (STATUS_PACKET_SIZE bytes, the rest zeroed; stored with its length when packet is the
+    // status buffer), and a failed poll leaves packet as it was.
+    bool pollInto(DatagramExchange& poll, const void* request, size_t size, const ReplyTest& test,
+                  unsigned char* packet);
     // The link check of such a family: the poll into a scratch buffer.
     bool answersStatusPoll(int timeout);
     // A broadcast datagram of `length` bytes is this receiver's status: the poll's size, sent
@@ -276,7 +284,6 @@ private:
 
     bool stepApplies(ReceiverParameter needs, ReceiverParameter without);
     bool answersOwnSocket(const unsigned char* request, size_t size, uint16_t port, size_t replySize);
-    long receiveAnyReply(int linkFd, const unsigned char* request, size_t size, unsigned char* reply, size_t capacity);
     bool carriesOwnIdentity(const StatusPoll& poll, unsigned char* packet);
 
     pstruct& m_credentials;

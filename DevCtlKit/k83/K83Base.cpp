@@ -11,13 +11,22 @@
 
 namespace {
 
-const long long MICROS_PER_MILLI = 1000;
-const int LOGIN_POLL_TIMEOUT_MS = 2000;
-const size_t MAX_RECEIVE = STATUS_PACKET_SIZE;
 const size_t OPCODE_SIZE = 2;
 
 bool echoesOpcode(const unsigned char* datagram, size_t length, const unsigned char* request) {
     return length >= OPCODE_SIZE && memcmp(datagram, request, OPCODE_SIZE) == 0;
+}
+
+// A read's reply: it echoes the request's opcode and, unless replySize is 0, has exactly that
+// size. An empty datagram ends the try; any other is discarded.
+ReplyTest echoedReply(const unsigned char* request, size_t replySize) {
+    return [request, replySize](const unsigned char* datagram, size_t length) {
+        if (length == 0) {
+            return ReplyVerdict::END_TRY;
+        }
+        bool sized = replySize == 0 || length == replySize;
+        return echoesOpcode(datagram, length, request) && sized ? ReplyVerdict::TAKE : ReplyVerdict::DISCARD;
+    };
 }
 
 }  // namespace
@@ -60,61 +69,18 @@ uint16_t K83Base::portNumber(ParameterSet set) {
     return number > 0 && number <= UINT16_MAX ? static_cast<uint16_t>(number) : 0;
 }
 
-ReplyVerdict K83Base::readReply(const unsigned char* datagram, size_t length, const unsigned char* request,
-                                    size_t replySize) {
-    if (length == 0) {
-        return ReplyVerdict::END_TRY;
-    }
-    bool sized = replySize == 0 || length == replySize;
-    return echoesOpcode(datagram, length, request) && sized ? ReplyVerdict::TAKE : ReplyVerdict::DISCARD;
-}
-
-ReplyVerdict K83Base::acknowledgement(const unsigned char* datagram, size_t length, const unsigned char* request,
-                                          size_t) {
-    return echoesOpcode(datagram, length, request) ? ReplyVerdict::TAKE : ReplyVerdict::DISCARD;
-}
-
-ReplyVerdict K83Base::statusReply(const unsigned char* datagram, size_t length, const unsigned char* request,
-                                      size_t) {
-    // A reply that cannot hold the whole layout is no status, however its first bytes read.
-    bool whole = length >= sizeof(K83M39StatusMsg);
-    return whole && echoesOpcode(datagram, length, request) ? ReplyVerdict::TAKE : ReplyVerdict::DISCARD;
-}
-
-ReplyVerdict K83Base::identifyReply(const unsigned char* datagram, size_t length, const unsigned char* request,
-                                        size_t) {
-    if (length != sizeof(K83M39DiscoveryReplyMSG) || !echoesOpcode(datagram, length, request)) {
-        return ReplyVerdict::DISCARD;
-    }
-    auto reply = reinterpret_cast<const K83M39DiscoveryReplyMSG*>(datagram);
-    bool ours = matches(RECEIVER_MAC, macText(reply->ReceiverMAC), CURRENT) && deviceCodeMatches(datagram);
-    return ours ? ReplyVerdict::TAKE : ReplyVerdict::DISCARD;
-}
-
-ReplyTest K83Base::testOf(Test test, const unsigned char* request, size_t replySize) {
-    return [this, test, request, replySize](const unsigned char* datagram, size_t length) {
-        return (this->*test)(datagram, length, request, replySize);
-    };
-}
-
-long K83Base::exchange(int linkFd, const unsigned char* request, size_t requestSize, Test test, size_t replySize,
-                       unsigned char* into, size_t capacity, long long waitMicros) {
-    return DatagramExchange::like(linkFd).waitPerTry(waitMicros).run(request, requestSize,
-                                                                      testOf(test, request, replySize), into, capacity);
-}
-
 bool K83Base::getConfig(int socket_index, unsigned char* request_packet, unsigned char* reply_packet,
                         int request_packet_size, int reply_packet_size) {
     int fd = configSocket(socket_index);
     if (fd < 0 || request_packet == nullptr || reply_packet == nullptr || request_packet_size < 0 ||
-        reply_packet_size < 0 || static_cast<size_t>(reply_packet_size) > MAX_RECEIVE) {
+        reply_packet_size < 0 || static_cast<size_t>(reply_packet_size) > DatagramExchange::DATAGRAM_LIMIT) {
         return false;
     }
     K83BusyGuard busy(reply_pending);
     size_t replySize = static_cast<size_t>(reply_packet_size);
-    size_t capacity = replySize == 0 ? MAX_RECEIVE : replySize;
-    return exchange(fd, request_packet, static_cast<size_t>(request_packet_size), &K83Base::readReply, replySize,
-                    reply_packet, capacity, DatagramExchange::TRY_WAIT_MICROS) >= 0;
+    size_t capacity = replySize == 0 ? DatagramExchange::DATAGRAM_LIMIT : replySize;
+    return DatagramExchange::like(fd).run(request_packet, static_cast<size_t>(request_packet_size),
+                                          echoedReply(request_packet, replySize), reply_packet, capacity) >= 0;
 }
 
 bool K83Base::sendConfig(int socket_index, unsigned char* packet, int packet_size) {
@@ -123,23 +89,23 @@ bool K83Base::sendConfig(int socket_index, unsigned char* packet, int packet_siz
         return false;
     }
     K83BusyGuard busy(reply_pending);
-    unsigned char scratch[MAX_RECEIVE];
-    return exchange(fd, packet, static_cast<size_t>(packet_size), &K83Base::acknowledgement, 0, scratch,
-                    sizeof scratch, DatagramExchange::TRY_WAIT_MICROS) >= 0;
+    auto acknowledgement = [packet](const unsigned char* datagram, size_t length) {
+        return echoesOpcode(datagram, length, packet) ? ReplyVerdict::TAKE : ReplyVerdict::DISCARD;
+    };
+    unsigned char scratch[DatagramExchange::DATAGRAM_LIMIT];
+    return DatagramExchange::like(fd).run(packet, static_cast<size_t>(packet_size), acknowledgement, scratch,
+                                          sizeof scratch) >= 0;
 }
 
-template <class Request>
-long K83Base::readAnyLength(Request& request, unsigned char* reply, size_t capacity) {
-    int fd = configSocket(0);
+long K83Base::readAnyExchange(int portIndex, const unsigned char* request, size_t requestSize, unsigned char* reply,
+                              size_t capacity) {
+    int fd = configSocket(portIndex);
     if (fd < 0) {
         return -1;
     }
     K83BusyGuard busy(reply_pending);
-    sign(request);
-    return exchange(fd, bytesOf(request), sizeof request, &K83Base::readReply, 0, reply, capacity, DatagramExchange::TRY_WAIT_MICROS);
+    return DatagramExchange::like(fd).run(request, requestSize, echoedReply(request, 0), reply, capacity);
 }
-
-template long K83Base::readAnyLength(K83M39GetProgramInfoMSG&, unsigned char*, size_t);
 
 bool K83Base::writeExchange(int portIndex, unsigned char* message, size_t size) {
     return sendConfig(portIndex, message, static_cast<int>(size));
@@ -163,22 +129,13 @@ bool K83Base::pollWith(pstruct& creds, unsigned char* packet, int timeout) {
     K83BusyGuard busy(reply_pending);
     K83M39RequestMSG request{};
     put16(request.OpCode, K83_OP_STATUS);
-    // Into a scratch buffer, so that a failed poll leaves the last status as it was.
-    unsigned char scratch[MAX_RECEIVE];
-    long got = poll.waitPerTry(timeout * MICROS_PER_MILLI)
-                   .beforeEachTry([&] { sign(request, creds); })
-                   .run(&request, sizeof request, testOf(&K83Base::statusReply, bytesOf(request), 0), scratch,
-                        sizeof scratch);
-    if (got < 0) {
-        return false;
-    }
-    if (packet == m_status_packet) {
-        storeStatusPacket(scratch, static_cast<size_t>(got));
-    } else {
-        memcpy(packet, scratch, static_cast<size_t>(got));
-        memset(packet + got, 0, MAX_RECEIVE - static_cast<size_t>(got));
-    }
-    return true;
+    // A reply that cannot hold the whole layout is no status, however its first bytes read.
+    auto statusReply = [&request](const unsigned char* datagram, size_t length) {
+        bool whole = length >= sizeof(K83M39StatusMsg);
+        return whole && echoesOpcode(datagram, length, bytesOf(request)) ? ReplyVerdict::TAKE : ReplyVerdict::DISCARD;
+    };
+    poll.waitPerTry(timeout * NetworkCalls::MICROS_PER_MILLI).beforeEachTry([&] { sign(request, creds); });
+    return pollInto(poll, &request, sizeof request, statusReply, packet);
 }
 
 bool K83Base::connected(int timeout) {
@@ -190,17 +147,24 @@ bool K83Base::connected(int timeout) {
     K83BusyGuard busy(reply_pending);
     DiscoverRequestMSG request;
     buildDiscoverRequest(request);
-    unsigned char reply[MAX_RECEIVE];
+    auto identifyReply = [this, &request](const unsigned char* datagram, size_t length) {
+        if (length != sizeof(K83M39DiscoveryReplyMSG) || !echoesOpcode(datagram, length, bytesOf(request))) {
+            return ReplyVerdict::DISCARD;
+        }
+        auto reply = reinterpret_cast<const K83M39DiscoveryReplyMSG*>(datagram);
+        bool ours = matches(RECEIVER_MAC, macText(reply->ReceiverMAC), CURRENT) && deviceCodeMatches(datagram);
+        return ours ? ReplyVerdict::TAKE : ReplyVerdict::DISCARD;
+    };
+    unsigned char reply[DatagramExchange::DATAGRAM_LIMIT];
     return check.tries(1)
-               .waitPerTry(timeout * MICROS_PER_MILLI)
-               .run(&request, sizeof request, testOf(&K83Base::identifyReply, bytesOf(request), 0), reply,
-                    sizeof reply) >= 0;
+               .waitPerTry(timeout * NetworkCalls::MICROS_PER_MILLI)
+               .run(&request, sizeof request, identifyReply, reply, sizeof reply) >= 0;
 }
 
 bool K83Base::login(std::string password) {
     pstruct creds;
     loadCredentials(creds, password.c_str());
-    bool answered = pollWith(creds, m_status_packet, LOGIN_POLL_TIMEOUT_MS);
+    bool answered = pollWith(creds, m_status_packet, DatagramExchange::STATUS_POLL_TIMEOUT_MS);
     if (answered) {
         keepCredentials(creds);
         updateStatus();

@@ -30,7 +30,7 @@ public:
     // One identify request, one wait of timeout ms: only a 40-byte reply carrying this
     // receiver's MAC and device code counts.
     bool connected(int timeout) override;
-    // The password signs up to four status polls; only an answered one makes it the family's.
+    // The password signs the tries of one status poll; only an answered one makes it the family's.
     bool login(std::string password) override;
     bool setIndexedParameter(ReceiverParameter ParameterName, int index, std::string ParameterValue) override;
     const ParameterValue& getIndexedParameter(ReceiverParameter ParameterName, int index,
@@ -67,9 +67,9 @@ public:
     bool sendMMIAnswer(std::string answer) override;
 
 protected:
-    // Up to four signed polls, each waiting timeout ms for a reply that echoes the opcode and
-    // holds at least the whole status layout; an accepted reply is stored with its length, and
-    // a failed poll leaves packet as it was.
+    // The tries of a DatagramExchange, each signed afresh and waiting timeout ms for a reply that
+    // echoes the opcode and holds at least the whole status layout; an accepted reply is taken
+    // as pollInto does.
     bool pollStatus(unsigned char* packet, int timeout) override;
     bool setFixedParameters(unsigned char* buffer) override;
     bool createIndexedParameters() override;
@@ -84,11 +84,13 @@ protected:
     uint16_t configPort(int i, ParameterSet parameter_set) override;
 
     // The exchanges of the command port: a reply counts only when it echoes the request's
-    // opcode (and, for a read, has exactly the reply's size); other datagrams are discarded
-    // without extending the try's one-second wait.
+    // opcode (and, for a read of a given size, has exactly that size); other datagrams are
+    // discarded without extending the try's wait.
     bool writeExchange(int portIndex, unsigned char* message, size_t size) override;
     bool readExchange(int portIndex, unsigned char* request, size_t requestSize, unsigned char* reply,
                       size_t replySize) override;
+    long readAnyExchange(int portIndex, const unsigned char* request, size_t requestSize, unsigned char* reply,
+                         size_t capacity) override;
     bool getConfig(int socket_index, unsigned char* request_packet, unsigned char* reply_packet,
                    int request_packet_size, int reply_packet_size);
     bool sendConfig(int socket_index, unsigned char* packet, int packet_size);
@@ -143,25 +145,7 @@ protected:
     void buildFromReply(unsigned char* reply);
 
 private:
-    // A reply test of the family: what a datagram is to the request it answers.
-    using Test = ReplyVerdict (K83Base::*)(const unsigned char* datagram, size_t length, const unsigned char* request,
-                                           size_t replySize);
-
-    // The tries of one request on the command port, each waiting waitMicros for a reply that
-    // test takes, received into into (at most capacity bytes): its length, or -1.
-    long exchange(int linkFd, const unsigned char* request, size_t requestSize, Test test, size_t replySize,
-                  unsigned char* into, size_t capacity, long long waitMicros);
-    ReplyTest testOf(Test test, const unsigned char* request, size_t replySize);
-    ReplyVerdict readReply(const unsigned char* datagram, size_t length, const unsigned char* request,
-                           size_t replySize);
-    ReplyVerdict acknowledgement(const unsigned char* datagram, size_t length, const unsigned char* request, size_t);
-    ReplyVerdict statusReply(const unsigned char* datagram, size_t length, const unsigned char* request, size_t);
-    ReplyVerdict identifyReply(const unsigned char* datagram, size_t length, const unsigned char* request, size_t);
-
     bool pollWith(pstruct& creds, unsigned char* packet, int timeout);
-    // A signed request answered with any length that echoes its opcode: the length, or -1.
-    template <class Request>
-    long readAnyLength(Request& request, unsigned char* reply, size_t capacity);
     bool sendMMI(const unsigned char* apdu, size_t size);
     bool readMMI(uint16_t opcode, tagMMIReply& reply);
     // The pending copy itself of a list entry, or nullParameter outside the list.

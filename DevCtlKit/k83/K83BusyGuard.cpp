@@ -4,7 +4,7 @@
 
 namespace {
 
-const long long BUSY_PAUSE_MICROS = 10 * 1000 * 1000LL;
+const long long BUSY_PAUSE_MICROS = 10 * NetworkCalls::MICROS_PER_SECOND;
 
 }  // namespace
 

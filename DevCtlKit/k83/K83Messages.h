@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "DiscoverRequestMSG.h"
+
 enum K83Opcode : uint16_t {
     K83_OP_RF_CONFIG = 0x8000,
     K83_OP_NET_CONFIG = 0x8001,
@@ -72,6 +74,8 @@ struct K83M39DiscoveryReplyMSG {
     unsigned char CommandPort[2];
 };
 static_assert(sizeof(K83M39DiscoveryReplyMSG) == 40, "K83M39DiscoveryReplyMSG is 40 bytes");
+static_assert(sizeof(K83M39DiscoveryReplyMSG) == DISCOVERY_REPLY_SIZE,
+              "the discovery reply has the size discovery takes");
 static_assert(offsetof(K83M39DiscoveryReplyMSG, ReceiverMAC) == 20, "MAC at bytes 20-25");
 
 // Signed words are two's complement. The 64-bit counters are four words, least significant

@@ -6,6 +6,7 @@
 #include <bitset>
 #include <cstring>
 
+#include "DatagramExchange.h"
 #include "K83SdtSection.h"
 #include "NetworkCalls.h"
 #include "ProgramGuide.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-const long long WALK_BUDGET_MICROS = 5 * 1000 * 1000LL;
+const long long WALK_BUDGET_MICROS = 5 * NetworkCalls::MICROS_PER_SECOND;
 const long long SECTION_RETRY_PAUSE_MICROS = 100 * 1000LL;
 const size_t LANGUAGE_CODE_SIZE = sizeof(K83M39LanguageDescriptor::languageCode);
 
@@ -75,8 +76,8 @@ bool K83Base::readStreamInfo() {
         put16(request.OpCode, K83_OP_PROGRAM_INFO);
         put16(request.streamType, type);
         put16(request.programNumber, static_cast<uint16_t>(getIndexedParameter(VPROGRAM_NUMBER, i, CURRENT).asShort()));
-        unsigned char reply[STATUS_PACKET_SIZE] = {};
-        long received = readAnyLength(request, reply, sizeof reply);
+        unsigned char reply[DatagramExchange::DATAGRAM_LIMIT] = {};
+        long received = readAnyReply(0, request, reply, sizeof reply);
         if (received > 0) {
             storeProgramInfo(reply, static_cast<size_t>(received), i);
         }
