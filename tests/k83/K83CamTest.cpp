@@ -107,9 +107,11 @@ TEST_F(K83Cam, MenuDialogue) {
 }
 
 TEST_F(K83Cam, EnquiryAndAnswer) {
-    Bytes object = {0x9F, 0x88, 0x07, 14, 0x01, 4};
     std::string question = "Enter PIN...";
-    object.insert(object.end(), question.begin(), question.end());
+    Bytes object = {0x9F, 0x88, 0x07, 14, 0x01, 4};
+    for (char c : question) {
+        object.push_back(static_cast<uint8_t>(c));
+    }
     sim->update([&](K83SimState& s) { s.cam.object = object; });
     ASSERT_TRUE(model->getMMIMessage());
     EXPECT_EQ(current(MMI_MESSAGE_TYPE), "3");

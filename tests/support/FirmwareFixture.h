@@ -15,7 +15,7 @@
 
 #include "SimulatedK62Receiver.h"
 #include "SimulatedK83M29Receiver.h"
-#include "support/TemporaryFile.h"
+#include "support/ScratchFile.h"
 
 namespace firmware {
 
@@ -37,7 +37,7 @@ inline std::vector<uint8_t> codeOf(size_t n) {
 // The code and the file in /tmp that holds it, removed when the object goes.
 struct CodeFile {
     std::vector<uint8_t> code = codeOf(2500);
-    TemporaryFile file{code};
+    ScratchFile file{code};
 
     const std::string& path() const { return file.path(); }
 };

@@ -13,7 +13,7 @@
 #include "UdpSocket.h"
 #include "codeDownload.h"
 #include "support/FixedPortNetwork.h"
-#include "support/TemporaryFile.h"
+#include "support/ScratchFile.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ protected:
     }
 
     std::unique_ptr<SimulatedK62Receiver> sim;
-    TemporaryFile file{std::vector<uint8_t>(100, 0x5A)};
+    ScratchFile file{std::vector<uint8_t>(100, 0x5A)};
 };
 
 // The download's port is its own: another program holding it, even with address reuse, makes

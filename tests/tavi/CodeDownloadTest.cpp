@@ -17,7 +17,7 @@
 #include "SimCodeDownload.h"
 #include "codeDownload.h"
 #include "support/SecretsEnvironment.h"
-#include "support/TemporaryFile.h"
+#include "support/ScratchFile.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ protected:
     }
 
     std::string writeFile(const Bytes& bytes) {
-        files.push_back(std::make_unique<TemporaryFile>(bytes));
+        files.push_back(std::make_unique<ScratchFile>(bytes));
         EXPECT_NE(files.back()->path(), "");
         return files.back()->path();
     }
@@ -122,7 +122,7 @@ protected:
     // Per port, how many of the next datagrams the receiver leaves unanswered.
     std::map<uint16_t, int> silentFor;
     size_t firstSent = 0;
-    std::vector<std::unique_ptr<TemporaryFile>> files;
+    std::vector<std::unique_ptr<ScratchFile>> files;
     std::string lastFile;
 };
 

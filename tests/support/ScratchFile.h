@@ -1,5 +1,5 @@
-#ifndef TEMPORARYFILE_H
-#define TEMPORARYFILE_H
+#ifndef SCRATCHFILE_H
+#define SCRATCHFILE_H
 
 #include <unistd.h>
 
@@ -11,9 +11,9 @@
 
 // A new file in /tmp holding the bytes given, removed when the object goes; its path is empty
 // when it could not be written.
-class TemporaryFile {
+class ScratchFile {
 public:
-    explicit TemporaryFile(const std::vector<uint8_t>& bytes) {
+    explicit ScratchFile(const std::vector<uint8_t>& bytes) {
         char name[] = "/tmp/tavi-test-XXXXXX";
         int fd = mkstemp(name);
         if (fd < 0) {
@@ -27,13 +27,13 @@ public:
             m_path.clear();
         }
     }
-    ~TemporaryFile() {
+    ~ScratchFile() {
         if (!m_path.empty()) {
             remove(m_path.c_str());
         }
     }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
 
     const std::string& path() const { return m_path; }
 
