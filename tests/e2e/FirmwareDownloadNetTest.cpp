@@ -13,9 +13,9 @@
 #include "E2ESupport.h"
 #include "PrivateNetwork.h"
 #include "ShellPty.h"
-#include "TaviRun.h"
 #include "support/FirmwareFixture.h"
 #include "support/FixedPortNetwork.h"
+#include "support/TaviRun.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "LoopbackAddressClaim.h"
 #include "ShellPty.h"
 #include "SimulatedK83Receiver.h"
-#include "TaviRun.h"
 #include "support/CaseNames.h"
+#include "support/TaviRun.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include "E2ESupport.h"
 #include "K83SimLayout.h"
 #include "K83SimSdt.h"
-#include "OneShotTransport.h"
 #include "ShellPty.h"
 #include "SimBytes.h"
 #include "SimulatedK83Receiver.h"
-#include "TaviRun.h"
 #include "support/CaseNames.h"
+#include "support/OneShotTransport.h"
+#include "support/TaviRun.h"
 
 namespace {
 

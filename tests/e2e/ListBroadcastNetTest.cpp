@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "PrivateNetwork.h"
-#include "TaviRun.h"
 #include "support/ListBroadcast.h"
 #include "support/LocalReceivers.h"
+#include "support/TaviRun.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "TaviRun.h"
 #include "support/ShortK83Status.h"
+#include "support/TaviRun.h"
 
 namespace {
 

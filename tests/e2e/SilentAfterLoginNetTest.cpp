@@ -6,8 +6,8 @@
 #include <chrono>
 #include <memory>
 
-#include "TaviRun.h"
 #include "support/SilentAfterLogin.h"
+#include "support/TaviRun.h"
 
 namespace {
 

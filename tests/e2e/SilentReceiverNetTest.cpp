@@ -12,9 +12,9 @@
 
 #include "E2ESupport.h"
 #include "ProbeResponder.h"
-#include "TaviRun.h"
 #include "support/OneShotFailures.h"
 #include "support/SilentK62Receiver.h"
+#include "support/TaviRun.h"
 
 namespace {
 

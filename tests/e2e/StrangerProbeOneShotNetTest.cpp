@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "support/OneShotFailures.h"
 #include "ProbeResponder.h"
-#include "TaviRun.h"
 #include "discovery/ReceiverSearch.h"
+#include "support/OneShotFailures.h"
+#include "support/TaviRun.h"
 
 namespace {
 
