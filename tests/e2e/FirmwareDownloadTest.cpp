@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "E2ESupport.h"
+#include "FirmwareFixture.h"
 #include "PrivateNetwork.h"
 #include "ShellPty.h"
-#include "support/FirmwareFixture.h"
 #include "support/FixedPortNetwork.h"
 #include "support/OneShotTransport.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "OneShotFailures.h"
 #include "SimBytes.h"
 #include "SimulatedK83Receiver.h"
-#include "support/OneShotFailures.h"
 #include "support/OneShotTransport.h"
 
 namespace {

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "OneShotFailures.h"
 #include "SimulatedK41M09Receiver.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62M26Receiver.h"
 #include "SimulatedK62Receiver.h"
 #include "SimulatedK83M29Receiver.h"
 #include "SimulatedK83Receiver.h"
-#include "support/OneShotFailures.h"
 #include "support/OneShotTransport.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "E2ESupport.h"
+#include "OneShotFailures.h"
 #include "ProbeResponder.h"
 #include "SimulatedK62Receiver.h"
-#include "support/OneShotFailures.h"
 #include "support/OneShotTransport.h"
 #include "support/TaviRun.h"
 
