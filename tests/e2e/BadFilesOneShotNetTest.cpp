@@ -16,7 +16,7 @@
 #include "ShellPty.h"
 #include "SimCodeDownload.h"
 #include "SimulatedK62Receiver.h"
-#include "TaviRun.h"
+#include "support/TaviRun.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "E2ESupport.h"
 #include "SimulatedK62Receiver.h"
-#include "TaviRun.h"
 #include "support/CaseNames.h"
+#include "support/TaviRun.h"
 
 namespace {
 

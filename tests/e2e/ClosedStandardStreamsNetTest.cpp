@@ -23,9 +23,9 @@
 #include "K83SimSdt.h"
 #include "ShellPty.h"
 #include "SimulatedK83Receiver.h"
-#include "TaviRun.h"
 #include "support/CaseNames.h"
 #include "support/SecretsEnvironment.h"
+#include "support/TaviRun.h"
 
 namespace {
 

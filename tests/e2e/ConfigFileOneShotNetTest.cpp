@@ -14,12 +14,12 @@
 #include "ConfigFileSupport.h"
 #include "E2ESupport.h"
 #include "KTabWrites.h"
-#include "OneShotTransport.h"
 #include "ShellPty.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62Receiver.h"
-#include "TaviRun.h"
 #include "support/CaseNames.h"
+#include "support/OneShotTransport.h"
+#include "support/TaviRun.h"
 
 namespace {
 

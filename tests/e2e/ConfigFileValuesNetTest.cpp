@@ -18,7 +18,6 @@
 
 #include "ConfigFileSupport.h"
 #include "E2ESupport.h"
-#include "OneShotTransport.h"
 #include "SavedFileTest.h"
 #include "SimulatedK41M09Receiver.h"
 #include "SimulatedK41TabReceiver.h"
@@ -26,6 +25,7 @@
 #include "SimulatedK62Receiver.h"
 #include "SimulatedK83M29Receiver.h"
 #include "SimulatedK83Receiver.h"
+#include "support/OneShotTransport.h"
 
 namespace {
 

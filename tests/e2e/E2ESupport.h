@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "SimulatedReceiver.h"
-#include "TaviRun.h"
 #include "support/FactoryBuilds.h"
 #include "support/MacText.h"
+#include "support/TaviRun.h"
 
 // The receiver's ports that took a datagram, in the order they came.
 inline std::vector<uint16_t> portsReceived(const SimulatedReceiver& sim) {

@@ -15,8 +15,8 @@
 
 #include "E2ESupport.h"
 #include "SimulatedEarlyReceiver.h"
-#include "TaviRun.h"
 #include "support/CaseNames.h"
+#include "support/TaviRun.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "TaviRun.h"
+#include "support/TaviRun.h"
 
 // The help pauses four times for a key; each part goes out in one write, not one per line.
 TEST(HelpWrites, OneWritePerPartOfTheHelp) {

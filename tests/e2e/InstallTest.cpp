@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "TaviRun.h"
+#include "support/TaviRun.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "E2ESupport.h"
 #include "SimulatedK41M09Receiver.h"
-#include "TaviRun.h"
+#include "support/TaviRun.h"
 
 namespace {
 

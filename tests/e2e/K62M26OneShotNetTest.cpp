@@ -14,12 +14,12 @@
 
 #include "E2ESupport.h"
 #include "LoopbackAddressClaim.h"
-#include "OneShotTransport.h"
 #include "SimulatedK62M26Receiver.h"
-#include "TaviRun.h"
 #include "WireFormat.h"
 #include "k62m26/SdtSectionBytes.h"
 #include "support/CaseNames.h"
+#include "support/OneShotTransport.h"
+#include "support/TaviRun.h"
 
 namespace {
 

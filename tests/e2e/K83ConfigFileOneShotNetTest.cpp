@@ -17,12 +17,12 @@
 #include "ConfigFileSupport.h"
 #include "E2ESupport.h"
 #include "K83SimLayout.h"
-#include "OneShotTransport.h"
 #include "SimBytes.h"
 #include "SimulatedK83M29Receiver.h"
 #include "SimulatedK83Receiver.h"
-#include "TaviRun.h"
 #include "support/CaseNames.h"
+#include "support/OneShotTransport.h"
+#include "support/TaviRun.h"
 
 namespace {
 

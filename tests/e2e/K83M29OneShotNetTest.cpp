@@ -14,11 +14,11 @@
 
 #include "E2ESupport.h"
 #include "LoopbackAddressClaim.h"
-#include "OneShotTransport.h"
 #include "ShellPty.h"
 #include "SimulatedK83M29Receiver.h"
-#include "TaviRun.h"
 #include "support/CaseNames.h"
+#include "support/OneShotTransport.h"
+#include "support/TaviRun.h"
 
 namespace {
 

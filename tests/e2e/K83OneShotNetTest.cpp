@@ -2,7 +2,7 @@
 // thirteen models: the login's datagrams in order, every display, the XML report through
 // xmllint, both CSV lines, every setting the model has with what reached the receiver (or the
 // text of a model that lacks it), the address change found again, the password change, the
-// reboot and one shell session. A refused login is pinned in process (tests/oneshot/).
+// reboot and one shell session. A refused login is pinned in process (RefusedLoginTest.cpp).
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -20,8 +20,8 @@
 #include "LoopbackAddressClaim.h"
 #include "ShellPty.h"
 #include "SimulatedK83Receiver.h"
-#include "TaviRun.h"
 #include "support/CaseNames.h"
+#include "support/TaviRun.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // the program commands with their list messages and the guide read from a two-section SDT,
 // sorted and named, broadcast names shown safely; the cases a user trips over (a program not in
 // the guide, one not there, a full list, a receiver that refuses the list); and a shell session.
-// A receiver that falls silent after the login is pinned in process (tests/oneshot/).
+// A receiver that falls silent after the login is pinned in process (SilentTablesTest.cpp).
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -18,12 +18,12 @@
 #include "E2ESupport.h"
 #include "K83SimLayout.h"
 #include "K83SimSdt.h"
-#include "OneShotTransport.h"
 #include "ShellPty.h"
 #include "SimBytes.h"
 #include "SimulatedK83Receiver.h"
-#include "TaviRun.h"
 #include "support/CaseNames.h"
+#include "support/OneShotTransport.h"
+#include "support/TaviRun.h"
 
 namespace {
 

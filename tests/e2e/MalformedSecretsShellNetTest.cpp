@@ -2,7 +2,7 @@
 // tavi against a simulated K62M20: each says on the terminal that its request was not sent,
 // neither calls the receiver silent, the password change asks for no new password, nothing
 // reaches the receiver, and the shell stays up. The one-shot switches are pinned in process,
-// family by family (tests/oneshot/MalformedSecretsTest.cpp).
+// family by family (MalformedSecretsTest.cpp).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 

@@ -6,9 +6,9 @@
 
 #include "E2ESupport.h"
 #include "LoopbackAddressClaim.h"
-#include "OneShotTransport.h"
 #include "SimulatedK62Receiver.h"
-#include "TaviRun.h"
+#include "support/OneShotTransport.h"
+#include "support/TaviRun.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ConfigFileSupport.h"
-#include "OneShotTransport.h"
+#include "support/OneShotTransport.h"
 
 // A receiver of the simulator Sim with the shared password, changed by fill before the program
 // first hears from it.

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "E2ESupport.h"
-#include "OneShotTransport.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62Receiver.h"
-#include "TaviRun.h"
+#include "support/OneShotTransport.h"
+#include "support/TaviRun.h"
 
 namespace {
 

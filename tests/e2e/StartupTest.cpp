@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "SwitchHelp.h"
-#include "TaviRun.h"
 #include "support/CaseNames.h"
 #include "support/ChildOutput.h"
+#include "support/TaviRun.h"
 
 namespace {
 

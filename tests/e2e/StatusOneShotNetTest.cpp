@@ -16,7 +16,7 @@
 
 #include "E2ESupport.h"
 #include "SimulatedK62Receiver.h"
-#include "TaviRun.h"
+#include "support/TaviRun.h"
 
 namespace {
 

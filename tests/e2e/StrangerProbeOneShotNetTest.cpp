@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "support/OneShotFailures.h"
+#include "OneShotFailures.h"
 #include "ProbeResponder.h"
-#include "TaviRun.h"
 #include "discovery/ReceiverSearch.h"
+#include "support/TaviRun.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "SimulatedK41M09Receiver.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62Receiver.h"
-#include "TaviRun.h"
+#include "support/TaviRun.h"
 
 namespace {
 

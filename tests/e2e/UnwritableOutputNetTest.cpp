@@ -16,8 +16,8 @@
 #include "PrivateNetwork.h"
 #include "ShellPty.h"
 #include "SimulatedK83Receiver.h"
-#include "TaviRun.h"
 #include "support/CaseNames.h"
+#include "support/TaviRun.h"
 
 namespace {
 

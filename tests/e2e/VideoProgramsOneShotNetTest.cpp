@@ -5,8 +5,8 @@
 
 #include "E2ESupport.h"
 #include "SimulatedK62M26Receiver.h"
-#include "TaviRun.h"
 #include "k62m26/SdtSectionBytes.h"
+#include "support/TaviRun.h"
 
 namespace {
 

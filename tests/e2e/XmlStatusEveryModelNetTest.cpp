@@ -15,8 +15,8 @@
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62Receiver.h"
 #include "SimulatedK83M29Receiver.h"
-#include "TaviRun.h"
 #include "support/CaseNames.h"
+#include "support/TaviRun.h"
 
 // In the model's own namespace, where gtest looks for it.
 static void PrintTo(const KTabSimModel& model, std::ostream* os) {

@@ -8,24 +8,25 @@
 #include <string>
 #include <vector>
 
+#include "OneShotFailures.h"
 #include "SimBytes.h"
 #include "SimulatedK62Receiver.h"
 #include "SimulatedK83Receiver.h"
-#include "support/InProcessRun.h"
-#include "support/OnScriptedNetwork.h"
-#include "support/OneShotFailures.h"
+#include "support/OneShotTransport.h"
 
 namespace {
 
 const char* const PASSWORD = "secret";
 const uint16_t TABLE_WRITE = 2;
 
-class SilentTables : public OnScriptedNetwork<> {
+class SilentTablesInProcess : public ::testing::Test {
 protected:
-    InProcessResult run(const SimulatedReceiver& sim, const std::vector<std::string>& switches) {
+    SilentTablesInProcess() { transport.useScriptedNetwork(); }
+
+    TaviResult run(const SimulatedReceiver& sim, const std::vector<std::string>& switches) {
         std::vector<std::string> arguments = {"-ip", sim.address(), "-pw", PASSWORD};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
-        return runInProcess(net, arguments);
+        return transport.run(arguments);
     }
 
     // The receiver answers the first replies datagrams on port, then nothing.
@@ -44,14 +45,16 @@ protected:
         }
         return count;
     }
+
+    OneShotTransport transport;
 };
 
-TEST_F(SilentTables, AK62GetsNoTableMessage) {
+TEST_F(SilentTablesInProcess, AK62GetsNoTableMessage) {
     KTabSimConfig config;
     config.model = KTabSimModel::byName("K62M20");
     config.password = PASSWORD;
     SimulatedK62Receiver sim(config);
-    ASSERT_TRUE(sim.attach(net)) << sim.error();
+    ASSERT_TRUE(transport.start(sim)) << sim.error();
     // The replies of a login and a switch that needs no receiver.
     run(sim, {"-fwdall", "on", "239.1.1.1"});
     size_t loginReplies = 0;
@@ -61,7 +64,7 @@ TEST_F(SilentTables, AK62GetsNoTableMessage) {
     sim.clearDatagrams();
     silentAfter(sim, loginReplies);
 
-    InProcessResult result = run(sim, {"-addvid", "239.1.1.1", "5000", "7", "C", "100", "101", "102", "103", "104"});
+    TaviResult result = run(sim, {"-addvid", "239.1.1.1", "5000", "7", "C", "100", "101", "102", "103", "104"});
     EXPECT_EQ(result.out, NOT_RESPONDING + END_OF_RUN);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(messagesOn(sim, ktabport::PID, TABLE_WRITE), 0u);
@@ -80,7 +83,7 @@ struct SilentK83Case {
     std::string out;
 };
 
-TEST_F(SilentTables, AK83GetsNoListMessage) {
+TEST_F(SilentTablesInProcess, AK83GetsNoListMessage) {
     const SilentK83Case cases[] = {
         {"K83M35", 6, {"-add", "100"}, NOT_RESPONDING + END_OF_RUN},
         {"K83M41", 7, {"-adddprog", "8"}, END_OF_RUN + NOT_RESPONDING},
@@ -91,9 +94,9 @@ TEST_F(SilentTables, AK83GetsNoListMessage) {
         config.model = c.model;
         config.password = PASSWORD;
         SimulatedK83Receiver sim(config);
-        ASSERT_TRUE(sim.attach(net)) << sim.error();
+        ASSERT_TRUE(transport.start(sim)) << sim.error();
         silentAfter(sim, c.loginReplies, sim.commandPort());
-        InProcessResult result = run(sim, c.switches);
+        TaviResult result = run(sim, c.switches);
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(messagesOn(sim, sim.commandPort(), k83op::VPROGRAM_LIST), 0u);

@@ -1,5 +1,5 @@
-#ifndef TESTS_E2E_ONESHOTTRANSPORT_H
-#define TESTS_E2E_ONESHOTTRANSPORT_H
+#ifndef TESTS_SUPPORT_ONESHOTTRANSPORT_H
+#define TESTS_SUPPORT_ONESHOTTRANSPORT_H
 
 // How a test runs tavi one-shot against its simulated receivers: the built binary over loopback
 // sockets, or, once useScriptedNetwork() is called, the program in this process on a scripted
@@ -12,8 +12,8 @@
 
 #include "ScriptedNetwork.h"
 #include "SimulatedReceiver.h"
-#include "TaviRun.h"
 #include "support/SecretsEnvironment.h"
+#include "support/TaviRun.h"
 
 class OneShotTransport {
 public:
@@ -31,6 +31,8 @@ public:
     TaviResult run(const std::vector<std::string>& arguments, const TaviRunOptions& options = TaviRunOptions());
     // What the last run took on the scripted network's clock (0 on loopback).
     long long lastRunMicros() const { return m_lastRunMicros; }
+    // REQUIRES: useScriptedNetwork() was called.
+    ScriptedNetwork& scriptedNetwork() { return *m_network; }
 
 private:
     std::unique_ptr<SecretsEnvironment> m_secrets;

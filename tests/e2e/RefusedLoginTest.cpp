@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "OneShotFailures.h"
 #include "SimulatedK41M09Receiver.h"
 #include "SimulatedK62M26Receiver.h"
 #include "SimulatedK83M29Receiver.h"
 #include "SimulatedK83Receiver.h"
 #include "support/InProcessRun.h"
 #include "support/OnScriptedNetwork.h"
-#include "support/OneShotFailures.h"
 #include "support/ReceiverOf.h"
 
 namespace {
@@ -80,9 +80,9 @@ const RefusedCase CASES[] = {
     {"K83SilentCommandPort", silentK83M39, PASSWORD, {"-shdev"}, commandPortOf, SimVerdict::ACCEPTED, 0, K83_LOGIN},
 };
 
-class RefusedLogin : public OnScriptedNetwork<::testing::TestWithParam<RefusedCase>> {};
+class RefusedLoginInProcess : public OnScriptedNetwork<::testing::TestWithParam<RefusedCase>> {};
 
-TEST_P(RefusedLogin, FailsAfterItsTriesAndRunsNoSwitch) {
+TEST_P(RefusedLoginInProcess, FailsAfterItsTriesAndRunsNoSwitch) {
     const RefusedCase& c = GetParam();
     std::unique_ptr<SimulatedReceiver> sim = c.make();
     ASSERT_TRUE(sim->attach(net)) << sim->error();
@@ -105,7 +105,7 @@ TEST_P(RefusedLogin, FailsAfterItsTriesAndRunsNoSwitch) {
     EXPECT_EQ(result.micros, c.micros);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, RefusedLogin, ::testing::ValuesIn(CASES),
+INSTANTIATE_TEST_SUITE_P(Families, RefusedLoginInProcess, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "FirmwareFixture.h"
+#include "OneShotFailures.h"
 #include "ReceiverSecrets.h"
 #include "SimBytes.h"
 #include "SimulatedK41M09Receiver.h"
@@ -21,10 +23,8 @@
 #include "SimulatedK62Receiver.h"
 #include "SimulatedK83M29Receiver.h"
 #include "SimulatedK83Receiver.h"
-#include "support/FirmwareFixture.h"
 #include "support/InProcessRun.h"
 #include "support/OnScriptedNetwork.h"
-#include "support/OneShotFailures.h"
 #include "support/ReceiverOf.h"
 
 namespace {
@@ -137,12 +137,12 @@ const SecretCase CASES[] = {
      toPort(ktabport::SET_PASSWORD), "\nPassword changed successfully.\n" + END_OF_RUN, "", 0, 1},
 };
 
-class MalformedSecret : public OnScriptedNetwork<::testing::TestWithParam<SecretCase>> {
+class MalformedSecretInProcess : public OnScriptedNetwork<::testing::TestWithParam<SecretCase>> {
 protected:
     firmware::CodeFile code;
 };
 
-TEST_P(MalformedSecret, RefusesOnlyTheRequestThatCarriesIt) {
+TEST_P(MalformedSecretInProcess, RefusesOnlyTheRequestThatCarriesIt) {
     const SecretCase& c = GetParam();
     std::unique_ptr<SimulatedReceiver> sim = c.make();
     ASSERT_TRUE(sim->attach(net)) << sim->error();
@@ -164,7 +164,7 @@ TEST_P(MalformedSecret, RefusesOnlyTheRequestThatCarriesIt) {
     EXPECT_EQ(requests, c.requests);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, MalformedSecret, ::testing::ValuesIn(CASES),
+INSTANTIATE_TEST_SUITE_P(Settings, MalformedSecretInProcess, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<SecretCase>& info) { return info.param.name; });
 
 }  // namespace

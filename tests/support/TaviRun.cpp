@@ -1,4 +1,4 @@
-#include "TaviRun.h"
+#include "support/TaviRun.h"
 
 #include <fcntl.h>
 #include <poll.h>

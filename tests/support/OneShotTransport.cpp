@@ -1,4 +1,4 @@
-#include "OneShotTransport.h"
+#include "support/OneShotTransport.h"
 
 #include <gtest/gtest.h>
 

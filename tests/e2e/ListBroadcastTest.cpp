@@ -1,8 +1,13 @@
-// -list run in process on the scripted network: who is listed, who was asked, and, on the
-// virtual clock, exactly when each of the search's two phases ends. The fixture also finds
-// every socket of the search closed.
+// -list against simulated receivers: who is listed, who was asked, and what a held status port
+// or a refused discovery request brings. In process, on the scripted network, exactly when each
+// of the search's two phases ends is pinned on the virtual clock, and the fixture finds every
+// socket of the search closed. The built binary runs over real broadcasts on loopback against
+// the broadest set of receivers and a port another program holds.
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -14,22 +19,54 @@
 #include <utility>
 #include <vector>
 
+#include "PrivateNetwork.h"
 #include "SimulatedEarlyReceiver.h"
 #include "SimulatedK41M09Receiver.h"
 #include "SimulatedK62M26Receiver.h"
 #include "SimulatedK83Receiver.h"
 #include "support/CaseNames.h"
-#include "support/InProcessRun.h"
 #include "support/ListBroadcast.h"
 #include "support/LocalReceivers.h"
-#include "support/OnScriptedNetwork.h"
+#include "support/OneShotTransport.h"
 
 namespace {
 
 using namespace listbroadcast;
 
+// On loopback: two phases, each ending at most 5 seconds after the last datagram that counts.
+const int LIST_TIMEOUT_MS = 40000;
+
+class ListBroadcastNet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!insideTestNamespace()) {
+            GTEST_SKIP() << "broadcasts run only inside the test network namespace";
+        }
+        // Other tests of the suite broadcast too: this one listens only to its own receivers.
+        ASSERT_TRUE(enterPrivateNetwork());
+    }
+
+    TaviResult list() {
+        TaviRunOptions options;
+        options.timeoutMs = LIST_TIMEOUT_MS;
+        return transport.run({"-list"}, options);
+    }
+
+    OneShotTransport transport;
+    LocalReceivers receivers{[this](SimulatedReceiver& sim) { return transport.start(sim); }};
+};
+
+// On the scripted network no broadcast leaves the process: no namespace is needed.
+class ListBroadcastInProcess : public ListBroadcastNet {
+protected:
+    ListBroadcastInProcess() { transport.useScriptedNetwork(); }
+    void SetUp() override {}
+
+    ScriptedNetwork& network() { return transport.scriptedNetwork(); }
+};
+
 const long long MILLI = 1000;
-// Here every reply comes at once, and every receiver broadcasts its status at the run's start
+// In process every reply comes at once, and every receiver broadcasts its status at the run's start
 // and every 400 ms after. The discovery phase ends when 5 s after its replies bring nothing
 // more; the status phase ends with the first packet it takes 3 s or more after its last
 // addition, or when 5 s bring nothing.
@@ -45,50 +82,42 @@ const long long DISCOVERY_PHASE_MICROS = 5000 * MILLI;
 // sent then: it ends with the first packet from 3 s on.
 const long long STATUS_PHASE_ALONE_MICROS = 3200 * MILLI;
 
-class ListBroadcast : public OnScriptedNetwork<> {
-protected:
-    InProcessResult list() { return runInProcess(net, {"-list"}); }
-
-    LocalReceivers receivers{[this](SimulatedReceiver& sim) { return sim.attach(net); }};
-};
-
-// The real run of the binary against these receivers is in tests/e2e/ListBroadcastNetTest.cpp.
-TEST_F(ListBroadcast, ListsEveryMakersReceiverOnce) {
+TEST_F(ListBroadcastInProcess, ListsEveryMakersReceiverOnce) {
     std::vector<std::string> expected;
     ASSERT_NO_FATAL_FAILURE(everyMakersReceivers(receivers, expected));
-    InProcessResult run = list();
+    TaviResult run = list();
     expectEveryMakersReceiverOnce(expected, receivers, run.out, run.err, run.status);
-    EXPECT_EQ(run.micros, HEARD_BY_STATUS_MICROS);
+    EXPECT_EQ(transport.lastRunMicros(), HEARD_BY_STATUS_MICROS);
 }
 
-TEST_F(ListBroadcast, WithNobodyAnsweringSaysSo) {
-    InProcessResult run = list();
+TEST_F(ListBroadcastInProcess, WithNobodyAnsweringSaysSo) {
+    TaviResult run = list();
     EXPECT_EQ("No local receivers found.\n", run.out);
     EXPECT_EQ("", run.err);
     EXPECT_EQ(0, run.status);
-    EXPECT_EQ(run.micros, NOBODY_MICROS);
+    EXPECT_EQ(transport.lastRunMicros(), NOBODY_MICROS);
     // One discovery request, broadcast, and nothing else.
-    ASSERT_EQ(net.sent().size(), 1u);
-    EXPECT_EQ(net.sent()[0].to, "255.255.255.255");
-    EXPECT_EQ(net.sent()[0].port, SimulatedReceiver::BROADCAST_DISCOVERY_PORT);
-    EXPECT_EQ(net.sent()[0].bytes.size(), SimulatedReceiver::DISCOVERY_REQUEST_SIZE);
+    ASSERT_EQ(network().sent().size(), 1u);
+    EXPECT_EQ(network().sent()[0].to, "255.255.255.255");
+    EXPECT_EQ(network().sent()[0].port, SimulatedReceiver::BROADCAST_DISCOVERY_PORT);
+    EXPECT_EQ(network().sent()[0].bytes.size(), SimulatedReceiver::DISCOVERY_REQUEST_SIZE);
 }
 
 // Code 118 is the K41M13's second code: the object takes its identity from those packets too, and
 // the search lists the receiver once and ends while it keeps broadcasting.
-TEST_F(ListBroadcast, AReceiverOfTheSecondK41M13CodeIsListedOnce) {
+TEST_F(ListBroadcastInProcess, AReceiverOfTheSecondK41M13CodeIsListedOnce) {
     const SimMac mac = {0x02, 0x47, 0x19, 0x00, 0x01, 0x18};
     SimulatedKTabReceiver* sim = receivers.addKTab("K41M13", 8565, &mac, 118);
     ASSERT_TRUE(factoryBuilds(*sim));
-    InProcessResult run = list();
+    TaviResult run = list();
     EXPECT_EQ(listedLine(*sim, mac) + "\n", run.out);
     EXPECT_EQ(0, run.status);
-    EXPECT_EQ(run.micros, HEARD_BY_STATUS_MICROS);
+    EXPECT_EQ(transport.lastRunMicros(), HEARD_BY_STATUS_MICROS);
 }
 
 // The K41M09 and the five early models answer no discovery request: they are heard on the
 // status ports, among receivers that answer the broadcast.
-TEST_F(ListBroadcast, ListsTheK41M09AndTheEarlyModelsAmongKTabReceivers) {
+TEST_F(ListBroadcastInProcess, ListsTheK41M09AndTheEarlyModelsAmongKTabReceivers) {
     std::vector<std::string> expected;
     std::vector<SimulatedReceiver*> quiet;
     auto heard = [&](std::unique_ptr<SimulatedReceiver> sim, const std::string& name, const SimMac& mac,
@@ -115,7 +144,7 @@ TEST_F(ListBroadcast, ListsTheK41M09AndTheEarlyModelsAmongKTabReceivers) {
     const SimMac k41mac = {0x02, 0x47, 0x19, 0x00, 0x41, 0x07};
     expected.push_back(listedLine(*receivers.addKTab("K41M07", 18037, &k41mac), k41mac));
 
-    InProcessResult run = list();
+    TaviResult run = list();
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(expected, sortedLines(run.out));
     EXPECT_EQ("", run.err);
@@ -124,12 +153,12 @@ TEST_F(ListBroadcast, ListsTheK41M09AndTheEarlyModelsAmongKTabReceivers) {
         EXPECT_EQ(1u, sim->received(SimulatedReceiver::BROADCAST_DISCOVERY_PORT).size()) << sim->address();
         EXPECT_TRUE(sim->sent(SimulatedReceiver::BROADCAST_DISCOVERY_PORT).empty()) << sim->address();
     }
-    EXPECT_EQ(run.micros, HEARD_BY_STATUS_MICROS);
+    EXPECT_EQ(transport.lastRunMicros(), HEARD_BY_STATUS_MICROS);
 }
 
-class K62M26List : public ListBroadcast {};
+class K62M26ListInProcess : public ListBroadcastInProcess {};
 
-TEST_F(K62M26List, TheVideoReceiversAreListedAmongKTabReceivers) {
+TEST_F(K62M26ListInProcess, TheVideoReceiversAreListedAmongKTabReceivers) {
     K62M26SimConfig video;
     video.deviceCode = K62M26SimConfig::K62M27;
     video.mac = SimMac{0x02, 0x47, 0x19, 0x00, 0x62, 0x26};
@@ -137,7 +166,7 @@ TEST_F(K62M26List, TheVideoReceiversAreListedAmongKTabReceivers) {
     SimulatedK62Receiver* k62m20 =
         receivers.add(std::make_unique<SimulatedK62Receiver>(LocalReceivers::ktabConfig("K62M20")), 8821);
 
-    InProcessResult run = list();
+    TaviResult run = list();
     std::string k62m27Line = "K62M27\tIP address: " + k62m27->address() + "\tMAC: 02-47-19-00-62-26\n";
     std::string k62m20Line = listedLine(*k62m20, k62m20->snapshot().mac) + "\n";
     // In the order they were heard: both by the same pass, which takes its ports in their
@@ -147,14 +176,14 @@ TEST_F(K62M26List, TheVideoReceiversAreListedAmongKTabReceivers) {
     EXPECT_EQ(run.status, 0);
     // It does not answer discovery: it is heard only by its status.
     EXPECT_EQ(k62m27->sent(SimulatedReceiver::BROADCAST_DISCOVERY_PORT).size(), 0u);
-    EXPECT_EQ(run.micros, HEARD_BY_STATUS_MICROS);
+    EXPECT_EQ(transport.lastRunMicros(), HEARD_BY_STATUS_MICROS);
 }
 
-class K83List : public ListBroadcast {};
+class K83ListInProcess : public ListBroadcastInProcess {};
 
 // The search lists K83 receivers by their discovery reply next to KTab ones by their status,
 // and not another maker's.
-TEST_F(K83List, K83AndKTabReceiversAreListedAndAForeignOneIsNot) {
+TEST_F(K83ListInProcess, K83AndKTabReceiversAreListedAndAForeignOneIsNot) {
     std::vector<std::string> expected;
     for (const char* model : {"K83M41", "K83M35"}) {
         K83SimConfig config;
@@ -173,12 +202,12 @@ TEST_F(K83List, K83AndKTabReceiversAreListedAndAForeignOneIsNot) {
     SimulatedK83Receiver* foreign =
         receivers.add(std::make_unique<SimulatedK83Receiver>(foreignConfig), LocalReceivers::NO_STATUS);
 
-    InProcessResult run = list();
+    TaviResult run = list();
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(sortedLines(run.out), expected) << run.out;
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(foreign->received(SimulatedReceiver::BROADCAST_DISCOVERY_PORT).size(), 1u) << "asked, and not listed";
-    EXPECT_EQ(run.micros, HEARD_BY_STATUS_MICROS);
+    EXPECT_EQ(transport.lastRunMicros(), HEARD_BY_STATUS_MICROS);
 }
 
 struct HeldPortsCase {
@@ -194,28 +223,28 @@ void PrintTo(const HeldPortsCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ListBroadcastHeldPorts : public ListBroadcast, public ::testing::WithParamInterface<HeldPortsCase> {};
+class ListBroadcastHeldPortsInProcess : public ListBroadcastInProcess, public ::testing::WithParamInterface<HeldPortsCase> {};
 
 // Ports another program holds without address reuse, as a monitoring daemon may: each is named
 // with the system's reason, a receiver heard on another port is listed, and with every port held
 // the search fails instead of finding the subnet empty.
-TEST_P(ListBroadcastHeldPorts, EachHeldPortIsNamedAndOnlyASearchWithNoPortFails) {
+TEST_P(ListBroadcastHeldPortsInProcess, EachHeldPortIsNamedAndOnlyASearchWithNoPortFails) {
     const HeldPortsCase& c = GetParam();
-    holdPorts(net, c.held);
+    holdPorts(network(), c.held);
     const SimMac mac = {0x02, 0x47, 0x19, 0x00, 0x83, 0x09};
     SimulatedKTabReceiver* sim = receivers.addKTab("K62", c.receiverPort, &mac);
     ASSERT_TRUE(factoryBuilds(*sim));
 
-    InProcessResult run = list();
+    TaviResult run = list();
     EXPECT_EQ(run.err, heldPortsErr(c.held, c.status != 0));
     const std::string nobody = c.status == 0 ? "No local receivers found.\n" : "";
     EXPECT_EQ(run.out, c.listed ? listedLine(*sim, mac) + "\n" : nobody);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.micros, c.micros);
+    EXPECT_EQ(transport.lastRunMicros(), c.micros);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ports, ListBroadcastHeldPorts,
+    Ports, ListBroadcastHeldPortsInProcess,
     ::testing::Values(
         HeldPortsCase{"OneHeldReceiverOnAnother", {8309}, 6516, true, 0, HEARD_BY_STATUS_MICROS},
         HeldPortsCase{"OneHeldReceiverOnIt", {8309}, 8309, false, 0, NOBODY_MICROS},
@@ -225,19 +254,19 @@ INSTANTIATE_TEST_SUITE_P(
     caseNameField);
 
 // The discovery phase has run by then: what answered it is listed, and the run still fails.
-TEST_F(ListBroadcast, WithEveryStatusPortHeldTheReceiversThatAnsweredTheDiscoveryAreListedAndTheRunFails) {
-    holdPorts(net, everyStatusPort());
+TEST_F(ListBroadcastInProcess, WithEveryStatusPortHeldTheReceiversThatAnsweredTheDiscoveryAreListedAndTheRunFails) {
+    holdPorts(network(), everyStatusPort());
     K83SimConfig config;
     config.model = "K83M39";
     config.listenBroadcastDiscovery = true;
     SimulatedK83Receiver* k83 = receivers.add(std::make_unique<SimulatedK83Receiver>(config), LocalReceivers::NO_STATUS);
     receivers.addKTab("K62", 6516);
 
-    InProcessResult run = list();
+    TaviResult run = list();
     EXPECT_EQ(run.out, listedLine("K83M39", *k83, k83->snapshot().mac) + "\n");
     EXPECT_EQ(run.err, heldPortsErr(everyStatusPort(), true));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.micros, DISCOVERY_PHASE_MICROS);
+    EXPECT_EQ(transport.lastRunMicros(), DISCOVERY_PHASE_MICROS);
 }
 
 struct DiscoveryRefusalCase {
@@ -251,25 +280,25 @@ void PrintTo(const DiscoveryRefusalCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ListBroadcastDiscoveryRefused : public ListBroadcast, public ::testing::WithParamInterface<DiscoveryRefusalCase> {};
+class ListBroadcastDiscoveryRefusedInProcess : public ListBroadcastInProcess, public ::testing::WithParamInterface<DiscoveryRefusalCase> {};
 
 // The discovery request that cannot go out is named too; the status ports are still listened on.
-TEST_P(ListBroadcastDiscoveryRefused, IsNamedAndTheStatusPortsStillListed) {
-    GetParam().refuse(net);
+TEST_P(ListBroadcastDiscoveryRefusedInProcess, IsNamedAndTheStatusPortsStillListed) {
+    GetParam().refuse(network());
     const SimMac mac = {0x02, 0x47, 0x19, 0x00, 0x20, 0x48};
     SimulatedKTabReceiver* sim = receivers.addKTab("K62", 6516, &mac);
     ASSERT_TRUE(factoryBuilds(*sim));
 
-    InProcessResult run = list();
+    TaviResult run = list();
     EXPECT_EQ(run.err, GetParam().err);
     EXPECT_EQ(run.out, listedLine(*sim, mac) + "\n");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.micros, GetParam().micros);
+    EXPECT_EQ(transport.lastRunMicros(), GetParam().micros);
     EXPECT_TRUE(sim->received(SimulatedReceiver::BROADCAST_DISCOVERY_PORT).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Refusals, ListBroadcastDiscoveryRefused,
+    Refusals, ListBroadcastDiscoveryRefusedInProcess,
     ::testing::Values(
         DiscoveryRefusalCase{"NoSocket", [](ScriptedNetwork& net) { net.refuseSockets(1, EMFILE); },
                              "tavi: cannot open a socket for the discovery request: Too many open files\n",
@@ -282,5 +311,33 @@ INSTANTIATE_TEST_SUITE_P(
                              "tavi: cannot send the discovery request: Network is unreachable\n",
                              HEARD_BY_STATUS_MICROS}),
     caseNameField);
+
+TEST_F(ListBroadcastNet, ListsEveryMakersReceiverOnce) {
+    std::vector<std::string> expected;
+    ASSERT_NO_FATAL_FAILURE(everyMakersReceivers(receivers, expected));
+    TaviResult run = list();
+    expectEveryMakersReceiverOnce(expected, receivers, run.out, run.err, run.status);
+}
+
+// A monitoring program's socket on 8309, bound on every address without SO_REUSEADDR, keeps the
+// search off that port, whatever address reuse the search asks for.
+TEST_F(ListBroadcastNet, AStatusPortHeldWithoutAddressReuseIsNamedAndTheOthersListed) {
+    int holder = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(holder, 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_port = htons(8309);
+    ASSERT_EQ(0, bind(holder, reinterpret_cast<sockaddr*>(&any), sizeof any));
+    const SimMac heard = {0x02, 0x47, 0x19, 0x00, 0x65, 0x16};
+    const SimMac unheard = {0x02, 0x47, 0x19, 0x00, 0x83, 0x09};
+    SimulatedKTabReceiver* listed = receivers.addKTab("K62", 6516, &heard);
+    receivers.addKTab("K62", 8309, &unheard);
+
+    TaviResult run = list();
+    close(holder);
+    EXPECT_EQ(run.out, listedLine(*listed, heard) + "\n");
+    EXPECT_EQ(run.err, heldStatusPortLine(8309));
+    EXPECT_EQ(run.status, 0);
+}
 
 }  // namespace

@@ -1,28 +1,29 @@
-#ifndef TESTS_SUPPORT_SILENTAFTERLOGIN_H
-#define TESTS_SUPPORT_SILENTAFTERLOGIN_H
-
-// A receiver of each family that accepts the login and then answers nothing, and what a
-// one-shot run of every display makes of it: the login's status refresh goes unanswered, so the
-// login has found the receiver not responding; it reads nothing back, every display says so at
-// once, and the run fails after that one round of status polls.
+// A one-shot run of every display against a receiver of each family that accepts the login and
+// then answers nothing: the login's status refresh goes unanswered, so the login has found the
+// receiver not responding; it reads nothing back, every display says so at once, and the run
+// fails after that one round of status polls, however many displays it holds. Every family runs
+// in process, where the round is pinned on the virtual clock; the K62 runs the built binary on
+// real sockets and the system's clock too.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "OneShotFailures.h"
 #include "SimulatedK41M09Receiver.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62M26Receiver.h"
 #include "SimulatedK62Receiver.h"
 #include "SimulatedK83M29Receiver.h"
 #include "SimulatedK83Receiver.h"
-#include "support/OneShotFailures.h"
+#include "support/OneShotTransport.h"
 
-namespace silentafterlogin {
+namespace {
 
 const char* const PASSWORD = "secret";
 
@@ -36,11 +37,11 @@ struct FamilyCase {
     std::vector<uint8_t> statusRequestStart;
 };
 
-inline void PrintTo(const FamilyCase& c, std::ostream* os) {
+void PrintTo(const FamilyCase& c, std::ostream* os) {
     *os << c.family;
 }
 
-inline std::string nameOf(const ::testing::TestParamInfo<FamilyCase>& info) {
+std::string nameOf(const ::testing::TestParamInfo<FamilyCase>& info) {
     return info.param.family;
 }
 
@@ -50,19 +51,19 @@ std::unique_ptr<SimulatedReceiver> simulated(Config config) {
     return std::make_unique<Sim>(config);
 }
 
-inline KTabSimConfig ktabModel(const char* name) {
+KTabSimConfig ktabModel(const char* name) {
     KTabSimConfig config;
     config.model = KTabSimModel::byName(name);
     return config;
 }
 
-inline K83SimConfig k83Model(const char* name) {
+K83SimConfig k83Model(const char* name) {
     K83SimConfig config;
     config.model = name;
     return config;
 }
 
-inline const std::vector<FamilyCase>& families() {
+const std::vector<FamilyCase>& families() {
     static const std::vector<uint8_t> STATUS_REQUEST = {0x47, 0x47, 0x48, 0x48, 0x49, 0x49};
     static const std::vector<uint8_t> K83_STATUS_OPCODE = {0x80, 0x02};
     static const std::vector<FamilyCase> all = {
@@ -82,7 +83,7 @@ inline const std::vector<FamilyCase>& families() {
     return all;
 }
 
-inline std::vector<FamilyCase> familiesNamed(const std::vector<std::string>& names) {
+std::vector<FamilyCase> familiesNamed(const std::vector<std::string>& names) {
     std::vector<FamilyCase> chosen;
     for (const FamilyCase& c : families()) {
         for (const std::string& name : names) {
@@ -95,7 +96,7 @@ inline std::vector<FamilyCase> familiesNamed(const std::vector<std::string>& nam
 }
 
 // The receiver answers the login and nothing after it.
-inline void fallSilentAfterLogin(SimulatedReceiver& sim, const FamilyCase& family) {
+void fallSilentAfterLogin(SimulatedReceiver& sim, const FamilyCase& family) {
     SimFaultWindow silent;
     silent.from = static_cast<int>(family.loginRequests) + 1;
     silent.faults.silent = true;
@@ -103,13 +104,13 @@ inline void fallSilentAfterLogin(SimulatedReceiver& sim, const FamilyCase& famil
 }
 
 // The run's arguments: every display of the receiver at address.
-inline std::vector<std::string> everyDisplayAt(const std::string& address) {
+std::vector<std::string> everyDisplayAt(const std::string& address) {
     return {"-ip", address, "-pw", PASSWORD, "-shlan", "-shsat", "-shtun", "-shlnb", "-shdev", "-shtraf", "-xmlstatus"};
 }
 
 // Every display said the receiver does not respond, the run failed, and after the login's
 // acknowledgement came its refresh and nothing else: no read-back, no link check.
-inline void expectOneRoundThenSilence(const FamilyCase& family, const SimulatedReceiver& sim, const std::string& out,
+void expectOneRoundThenSilence(const FamilyCase& family, const SimulatedReceiver& sim, const std::string& out,
                                       int status) {
     std::string displays;
     for (int display = 0; display < 6; ++display) {
@@ -133,6 +134,48 @@ inline void expectOneRoundThenSilence(const FamilyCase& family, const SimulatedR
     }
 }
 
-}  // namespace silentafterlogin
+class SilentAfterLoginNet : public ::testing::TestWithParam<FamilyCase> {
+protected:
+    // A run of every display against the family's receiver, silent from the login's refresh on.
+    void runEveryDisplay() {
+        const FamilyCase& family = GetParam();
+        sim = family.make();
+        ASSERT_TRUE(transport.start(*sim)) << sim->error();
+        fallSilentAfterLogin(*sim, family);
+        TaviResult result = transport.run(everyDisplayAt(sim->address()));
+        expectOneRoundThenSilence(family, *sim, result.out, result.status);
+    }
 
-#endif
+    OneShotTransport transport;
+    std::unique_ptr<SimulatedReceiver> sim;
+};
+
+class SilentAfterLoginInProcess : public SilentAfterLoginNet {
+protected:
+    SilentAfterLoginInProcess() { transport.useScriptedNetwork(); }
+};
+
+// The tries of one status poll, on the virtual clock: four of two seconds each.
+const long long ROUND_MICROS = 8000000;
+
+TEST_P(SilentAfterLoginInProcess, EveryDisplayFailsAfterOneRoundOfPolls) {
+    ASSERT_NO_FATAL_FAILURE(runEveryDisplay());
+    EXPECT_GE(transport.lastRunMicros(), ROUND_MICROS);
+    EXPECT_LT(transport.lastRunMicros(), ROUND_MICROS + 1000000) << "the login's own exchanges are answered at once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, SilentAfterLoginInProcess, ::testing::ValuesIn(families()), nameOf);
+
+// Whatever the displays, the run ends within this: one round of polls, with room for a busy machine.
+const double BOUND_SECONDS = 20;
+
+TEST_P(SilentAfterLoginNet, EveryDisplayFailsAfterOneRoundOfPolls) {
+    auto begun = std::chrono::steady_clock::now();
+    ASSERT_NO_FATAL_FAILURE(runEveryDisplay());
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    EXPECT_LT(seconds, BOUND_SECONDS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, SilentAfterLoginNet, ::testing::ValuesIn(familiesNamed({"K62"})), nameOf);
+
+}  // namespace

@@ -1,5 +1,5 @@
-#ifndef TESTS_SUPPORT_FIRMWAREFIXTURE_H
-#define TESTS_SUPPORT_FIRMWAREFIXTURE_H
+#ifndef TESTS_E2E_FIRMWAREFIXTURE_H
+#define TESTS_E2E_FIRMWAREFIXTURE_H
 
 // What the -updatefirmware runs start from, by the binary on loopback and in process alike: a
 // code file of three sections (1200, 1200 and 100 bytes), receivers with the download that

@@ -1,5 +1,5 @@
-#ifndef TESTS_E2E_TAVIRUN_H
-#define TESTS_E2E_TAVIRUN_H
+#ifndef TESTS_SUPPORT_TAVIRUN_H
+#define TESTS_SUPPORT_TAVIRUN_H
 
 // Runs the built tavi binary as a child process, as a script would: given arguments (argv[0]
 // is "tavi", so messages name the program as a user sees it), standard input from a text,

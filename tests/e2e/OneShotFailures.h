@@ -1,5 +1,5 @@
-#ifndef TESTS_SUPPORT_ONESHOTFAILURES_H
-#define TESTS_SUPPORT_ONESHOTFAILURES_H
+#ifndef TESTS_E2E_ONESHOTFAILURES_H
+#define TESTS_E2E_ONESHOTFAILURES_H
 
 // What a one-shot run prints when its receiver fails it, and what a poll costs before it does.
 
