@@ -14,10 +14,9 @@
 
 #include "E2ESupport.h"
 #include "FirmwareFixture.h"
-#include "PrivateNetwork.h"
 #include "ShellPty.h"
-#include "support/FixedPortNetwork.h"
 #include "support/OneShotTransport.h"
+#include "support/TestNamespace.h"
 
 namespace {
 
@@ -26,11 +25,12 @@ using namespace firmware;
 class FirmwareDownloadNet : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!runnerKeepsFixedPortsFree()) {
-            GTEST_SKIP() << FIXED_PORT_SKIP;
+        if (!TestNamespace::runnerKeepsFixedPortsFree()) {
+            GTEST_SKIP() << TestNamespace::FIXED_PORT_SKIP;
         }
-        if (insideTestNamespace()) {
-            ASSERT_TRUE(enterPrivateNetwork());
+        if (TestNamespace::inside()) {
+            std::string why;
+            ASSERT_TRUE(TestNamespace::enterPrivateNetwork(why)) << why;
         }
         ASSERT_NO_FATAL_FAILURE(startWithTheFile());
     }

@@ -19,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include "PrivateNetwork.h"
 #include "SimulatedEarlyReceiver.h"
 #include "SimulatedK41M09Receiver.h"
 #include "SimulatedK62M26Receiver.h"
@@ -28,6 +27,7 @@
 #include "support/ListBroadcast.h"
 #include "support/LocalReceivers.h"
 #include "support/OneShotTransport.h"
+#include "support/TestNamespace.h"
 
 namespace {
 
@@ -39,11 +39,12 @@ const int LIST_TIMEOUT_MS = 40000;
 class ListBroadcastNet : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!insideTestNamespace()) {
-            GTEST_SKIP() << "broadcasts run only inside the test network namespace";
+        if (!TestNamespace::inside()) {
+            GTEST_SKIP() << TestNamespace::BROADCAST_SKIP;
         }
         // Other tests of the suite broadcast too: this one listens only to its own receivers.
-        ASSERT_TRUE(enterPrivateNetwork());
+        std::string why;
+        ASSERT_TRUE(TestNamespace::enterPrivateNetwork(why)) << why;
     }
 
     TaviResult list() {

@@ -3,34 +3,27 @@
 // (CodeDownloadTest.cpp).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "PrivateNetwork.h"
 #include "SimulatedK62Receiver.h"
 #include "UdpSocket.h"
 #include "codeDownload.h"
-#include "support/FixedPortNetwork.h"
 #include "support/ScratchFile.h"
+#include "support/TestNamespace.h"
 
 namespace {
-
-bool insideTestNamespace() {
-    const char* flag = getenv("TAVI_NETNS");
-    return flag != nullptr && std::string(flag) == "1";
-}
 
 class CodeDownloadNet : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!runnerKeepsFixedPortsFree()) {
-            GTEST_SKIP() << FIXED_PORT_SKIP;
+        if (!TestNamespace::runnerKeepsFixedPortsFree()) {
+            GTEST_SKIP() << TestNamespace::FIXED_PORT_SKIP;
         }
-        if (insideTestNamespace()) {
+        if (TestNamespace::inside()) {
             std::string why;
-            ASSERT_TRUE(PrivateNetwork::enter(why)) << why;
+            ASSERT_TRUE(TestNamespace::enterPrivateNetwork(why)) << why;
         }
         KTabSimConfig config;
         config.model = KTabSimModel::byName("K62M28");
