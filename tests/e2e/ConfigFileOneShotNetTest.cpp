@@ -57,7 +57,7 @@ void fillTables(KTabState& s) {
     s.fixedKeys[0].key = {1, 2, 3, 4, 5, 6, 7, 8};
 }
 
-class ConfigFileNet : public FolderTest {
+class ConfigFileNet : public ::testing::Test, protected ScratchFolder {
 protected:
     std::unique_ptr<SimulatedKTabReceiver> start(const std::string& model, const std::string& address = "") {
         KTabSimConfig config;
@@ -293,7 +293,7 @@ TEST_F(ConfigFileNet, ALoadWithoutCipherSettingsKeepsTheKey) {
     std::string withoutCipher = K62_FILE;
     writeFile(path("k62.xml"), withoutCipher);
     char* previous = getcwd(nullptr, 0);
-    ASSERT_EQ(chdir(folder.c_str()), 0);
+    ASSERT_EQ(chdir(path().c_str()), 0);
     TaviResult result = run(*sim, {"-load", "k62.xml"});
     ASSERT_EQ(chdir(previous), 0);
     free(previous);

@@ -107,7 +107,7 @@ std::string contentOf(const std::string& file) {
     return file.substr(begin, end + 11 - begin);
 }
 
-class K83ConfigFileNet : public FolderTest {
+class K83ConfigFileNet : public ::testing::Test, protected ScratchFolder {
 protected:
     std::unique_ptr<SimulatedK83Receiver> start(const std::string& model, const std::string& address = "") {
         K83SimConfig config;

@@ -4,20 +4,18 @@
 // the start's wait) on the virtual clock, so that each ends after exactly its time and none
 // costs real time. Nothing binds a real port, so these need no network namespace.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "ScriptedNetwork.h"
 #include "SimCodeDownload.h"
 #include "codeDownload.h"
+#include "support/ScratchFolder.h"
 #include "support/SecretsEnvironment.h"
-#include "support/ScratchFile.h"
 
 namespace {
 
@@ -98,15 +96,15 @@ protected:
         return found;
     }
 
-    std::string writeFile(const Bytes& bytes) {
-        files.push_back(std::make_unique<ScratchFile>(bytes));
-        EXPECT_NE(files.back()->path(), "");
-        return files.back()->path();
+    std::string writeFile(const std::string& name, const Bytes& bytes) {
+        const std::string file = scratch.fileHolding(name, bytes);
+        EXPECT_NE(file, "");
+        return file;
     }
 
     // Runs the download of bytes (the receiver expecting them); answers what it printed.
     std::string download(const Bytes& bytes, int& result) {
-        lastFile = writeFile(bytes);
+        lastFile = writeFile("code", bytes);
         receiver.expectCode(bytes);
         CaptureStdout();
         result = DownLoad(lastFile.c_str(), RECEIVER);
@@ -115,6 +113,7 @@ protected:
 
     std::string loaded() const { return "\nLoading: " + lastFile + "\n"; }
 
+    ScratchFolder scratch{"code"};
     ScriptedNetwork network;
     SimCodeDownload receiver;
     // Per section number, what arrives before the receiver's reply to it.
@@ -122,7 +121,6 @@ protected:
     // Per port, how many of the next datagrams the receiver leaves unanswered.
     std::map<uint16_t, int> silentFor;
     size_t firstSent = 0;
-    std::vector<std::unique_ptr<ScratchFile>> files;
     std::string lastFile;
 };
 
@@ -300,10 +298,8 @@ TEST_F(CodeDownload, TheWaitOnASilentPortEndsAtItsTimeOut) {
 
 // The file is checked before the receiver hears anything.
 TEST_F(CodeDownload, ABadFileIsRefusedBeforeAnythingIsSent) {
-    char directory[] = "/tmp/tavi-dir-XXXXXX";
-    ASSERT_NE(mkdtemp(directory), nullptr);
-    const std::string tooLarge = writeFile(codeOf(100000));
-    const std::string empty = writeFile({});
+    const std::string tooLarge = writeFile("too-large", codeOf(100000));
+    const std::string empty = writeFile("empty", {});
     const struct {
         const char* file;
         std::string printed;
@@ -313,7 +309,7 @@ TEST_F(CodeDownload, ABadFileIsRefusedBeforeAnythingIsSent) {
         {"/tmp/tavi-no-such-code-file", "\nInvalid code file provided for firmware update.\n"},
         {empty.c_str(), "\nInvalid code file provided for firmware update.\n"},
         {tooLarge.c_str(), "Error reading file: " + tooLarge + "\n"},
-        {directory, "Error reading file: " + std::string(directory) + "\n"},
+        {scratch.path().c_str(), "Error reading file: " + scratch.path() + "\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file == nullptr ? "(none)" : c.file);
@@ -321,7 +317,6 @@ TEST_F(CodeDownload, ABadFileIsRefusedBeforeAnythingIsSent) {
         EXPECT_EQ(DownLoad(c.file, RECEIVER), -1);
         EXPECT_EQ(GetCapturedStdout(), c.printed);
     }
-    rmdir(directory);
     EXPECT_TRUE(network.sent().empty());
     EXPECT_EQ(network.openSockets(), 0u);
 }
