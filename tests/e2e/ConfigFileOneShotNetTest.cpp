@@ -20,6 +20,7 @@
 #include "support/CaseNames.h"
 #include "support/OneShotTransport.h"
 #include "support/TaviRun.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
@@ -278,7 +279,8 @@ TEST_F(ConfigFileInProcess, ALoadTheReceiverDoesNotTakeIsAFailure) {
     // The four tries of the unanswered RF message, and nothing after them.
     EXPECT_EQ(writePorts(*sim), (std::vector<uint16_t>{ktabport::PID, ktabport::CA_PROGRAM, ktabport::PAT, ktabport::RF,
                                                         ktabport::RF, ktabport::RF, ktabport::RF}));
-    EXPECT_EQ(transport.lastRunMicros(), 4000000) << "four one-second tries, every other exchange answered";
+    EXPECT_EQ(transport.lastRunMicros(), virtualtime::UNANSWERED_EXCHANGE)
+        << "four one-second tries, every other exchange answered";
 }
 
 // A load never names a key file, so a file named "0" beside it is never read.
@@ -314,7 +316,7 @@ TEST_F(ConfigFileInProcess, ASaveOfValuesNeverReadFailsAndKeepsTheFile) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, SAVE_FAILED + END_OF_RUN);
     EXPECT_EQ(readFile(path("old.xml")), "old");
-    EXPECT_EQ(transport.lastRunMicros(), 4000000) << "the PAT read's four one-second tries";
+    EXPECT_EQ(transport.lastRunMicros(), virtualtime::UNANSWERED_EXCHANGE) << "the PAT read's four one-second tries";
 }
 
 TEST_F(ConfigFileNet, ASaveWithoutAFolderFails) {

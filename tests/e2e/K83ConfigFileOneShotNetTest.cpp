@@ -23,6 +23,7 @@
 #include "support/CaseNames.h"
 #include "support/OneShotTransport.h"
 #include "support/TaviRun.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
@@ -477,7 +478,8 @@ TEST_F(K83ConfigFileInProcess, AListTheReceiverDoesNotTakeFailsTheLoadAndNothing
     for (uint16_t opcode : {k83op::RF_CONFIG, k83op::IP_REMAP, k83op::NET_CONFIG}) {
         EXPECT_TRUE(messagesWith(datagrams, opcode).empty()) << std::hex << opcode;
     }
-    EXPECT_EQ(transport.lastRunMicros(), 500000 + 4000000) << "the KTab probe's half second, then the list's four one-second tries";
+    EXPECT_EQ(transport.lastRunMicros(), virtualtime::K83_PROBE_THEN_EXCHANGE)
+        << "the KTab probe's half second, then the list's four one-second tries";
 }
 
 // A file of the other model group is refused before anything is read, and nothing of it or of

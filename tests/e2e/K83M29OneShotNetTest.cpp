@@ -19,6 +19,7 @@
 #include "support/OneShotTransport.h"
 #include "support/ScratchFolder.h"
 #include "support/TaviRun.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
@@ -284,7 +285,7 @@ TEST_F(K83M29OneShotInProcess, SilentRFPortFailsTheSettingAfterFourTries) {
     EXPECT_EQ(result.out, "\n\nError changing receiver MODCOD.\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(sim->received(ktabport::RF).size(), 4u);
-    EXPECT_EQ(transport.lastRunMicros(), 4000000) << "four one-second tries";
+    EXPECT_EQ(transport.lastRunMicros(), virtualtime::UNANSWERED_EXCHANGE) << "four one-second tries";
 }
 
 // The PID list has 16 entries, every one MPE, sent in one message that keeps the streaming

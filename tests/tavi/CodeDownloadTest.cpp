@@ -16,17 +16,18 @@
 #include "codeDownload.h"
 #include "support/ScratchFolder.h"
 #include "support/SecretsEnvironment.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using namespace virtualtime;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
 const char RECEIVER[] = "127.0.0.2";
 const SimAddress RECEIVER_BYTES = {127, 0, 0, 2};
 const char FOREIGN[] = "127.0.0.9";
-const long long SECOND = 1000 * 1000LL;
 const char COMPLETE[] = "Download complete.  Please wait...\n";
 const char STARTING[] = "Starting new firmware ...\n";
 
@@ -156,7 +157,7 @@ TEST_F(CodeDownload, TheFileGoesInSectionsThenTheCodeIsStarted) {
         EXPECT_EQ(starts[0].bytes, (Bytes{0x19, 0x00}));
         const std::vector<ScriptedNetwork::Sent> sections = sentTo(dlport::SECTION);
         ASSERT_FALSE(sections.empty());
-        EXPECT_EQ(starts[0].atMicros - sections.back().atMicros, 10 * SECOND);
+        EXPECT_EQ(starts[0].atMicros - sections.back().atMicros, DOWNLOAD_START_PAUSE);
         std::vector<ScriptedNetwork::Sent> requests = sentTo(dlport::REQUEST);
         ASSERT_EQ(requests.size(), 1u);
         Bytes request(26, 0);
@@ -250,7 +251,7 @@ TEST_F(CodeDownload, AHandshakeAnsweredAtTheFourthTryGoesOn) {
     std::vector<ScriptedNetwork::Sent> handshakes = sentTo(dlport::HANDSHAKE);
     ASSERT_EQ(handshakes.size(), 4u);
     for (size_t i = 1; i < handshakes.size(); ++i) {
-        EXPECT_EQ(handshakes[i].atMicros - handshakes[i - 1].atMicros, SECOND) << i;
+        EXPECT_EQ(handshakes[i].atMicros - handshakes[i - 1].atMicros, DOWNLOAD_REQUEST_WAIT) << i;
     }
     EXPECT_EQ(receiver.record().code, codeOf(100));
 }
@@ -266,10 +267,10 @@ TEST_F(CodeDownload, TheWaitOnASilentPortEndsAtItsTimeOut) {
         bool loads;
         std::string printed;  // after the loading line, when it comes
     } cases[] = {
-        {dlport::REQUEST, 1, SECOND, 0, true, std::string(COMPLETE) + STARTING},
-        {dlport::HANDSHAKE, 6, SECOND, -1, false, "Cannot connect to: " + std::string(RECEIVER) + "\n"},
-        {dlport::SECTION, 1, 10 * SECOND, -1, true, "\nQuelo receiver timeout error.\n"},
-        {dlport::START, 1, 10 * SECOND, 0, true, COMPLETE},
+        {dlport::REQUEST, 1, DOWNLOAD_REQUEST_WAIT, 0, true, std::string(COMPLETE) + STARTING},
+        {dlport::HANDSHAKE, 6, DOWNLOAD_REQUEST_WAIT, -1, false, "Cannot connect to: " + std::string(RECEIVER) + "\n"},
+        {dlport::SECTION, 1, DOWNLOAD_SECTION_WAIT, -1, true, "\nQuelo receiver timeout error.\n"},
+        {dlport::START, 1, DOWNLOAD_SECTION_WAIT, 0, true, COMPLETE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.port);
