@@ -17,6 +17,9 @@ struct CmdlineStorage {
     std::list<std::string> secrets;
 };
 
+// The login's wait when no -timeout is given, in ms.
+const int DEFAULT_LOGIN_TIMEOUT_MS = 1000;
+
 struct s_Cmdline {
     s_Cmdline() = default;
     s_Cmdline(const s_Cmdline&) = delete;  // a copy would point into the original's storage
@@ -31,7 +34,7 @@ struct s_Cmdline {
     char* loginPassword = nullptr;
     int loginPasswordC = 0;
     char timeoutP = 1;
-    int timeout = 1000;
+    int timeout = DEFAULT_LOGIN_TIMEOUT_MS;
     int timeoutC = 1;
     char newPasswordP = 0;
     char* newPassword = nullptr;

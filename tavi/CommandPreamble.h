@@ -1,10 +1,8 @@
 #ifndef COMMANDPREAMBLE_H
 #define COMMANDPREAMBLE_H
 
+#include "LinkTimeout.h"
 #include "Receiver.h"
-
-// The wait of a link check, and of a link opened again or at the login.
-const int LINK_TIMEOUT_MS = 4000;
 
 // The login state shared by both front ends and every command function.
 extern Receiver* hdev;

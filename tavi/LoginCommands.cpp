@@ -1,6 +1,5 @@
 #include "LoginCommands.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -117,9 +116,8 @@ int login_command(const char* ipAddressString, int timeout, bool promptOK, const
     }
 
     // The probe goes to the address exactly as it was checked.
-    // Half the time-out for each probe, but never no wait at all: every accepted value works.
-    int probeTimeout = std::max(1, timeout / 2);
-    hdev = ReceiverSearch().getRemote(canonicalAddress(text), probeTimeout, 1, ReceiverSearch::STATUS_THEN_DISCOVERY);
+    hdev = ReceiverSearch().getRemote(canonicalAddress(text), loginProbeTimeoutMs(timeout), 1,
+                                      ReceiverSearch::STATUS_THEN_DISCOVERY);
     QUELO_ERRORS error = Q_ERROR_FAILED;
     if (hdev == nullptr || !hdev->connect(LINK_TIMEOUT_MS, error, false)) {
         printf("Unable to communicate with receiver at IP address %s\n.", terminalText(text).c_str());

@@ -1,6 +1,12 @@
 #ifndef LOGINCOMMANDS_H
 #define LOGINCOMMANDS_H
 
+#include <algorithm>
+
+// The wait of each probe of a login given timeout ms: half of it, but never no wait at all, so
+// that every accepted value works.
+constexpr int loginProbeTimeoutMs(int timeout) { return std::max(1, timeout / 2); }
+
 int login_command(const char* ipAddressString, int timeout, bool promptOK, const char* loginPassword);
 int logout_command();
 int list_command();

@@ -21,11 +21,7 @@
 namespace {
 
 const size_t CODE_FILE_LIMIT = 100000;
-const int HANDSHAKE_TRIES = 6;
 const int STATUS_TRIES = 6;
-const int REQUEST_TIMEOUT_S = 1;
-const int SECTION_TIMEOUT_S = 10;
-const long long START_PAUSE_MICROS = 10 * NetworkCalls::MICROS_PER_SECOND;
 
 enum class CodeFile { READ, INVALID, UNREADABLE };
 

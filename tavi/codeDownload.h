@@ -5,6 +5,17 @@
 // download-mode handshake, the file in acknowledged sections, the start. None of it is signed;
 // replies count only from the receiver's address and the port addressed.
 
+#include "NetworkCalls.h"
+
+// The handshakes sent before the download gives up on download mode.
+const int HANDSHAKE_TRIES = 6;
+// The wait for the reply to the request and to each handshake, in seconds.
+const int REQUEST_TIMEOUT_S = 1;
+// The wait for the reply to each section and to the start, in seconds.
+const int SECTION_TIMEOUT_S = 10;
+// The pause between the receiver's word that the code is complete and the start.
+const long long START_PAUSE_MICROS = 10 * NetworkCalls::MICROS_PER_SECOND;
+
 // Checks the login and the model, sends the file, then shows the device once the receiver
 // answers again. 0, or -1 when the file is refused or the download fails.
 int updateFirmware_command(char* firmwareFilePath);

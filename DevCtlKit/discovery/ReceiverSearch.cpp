@@ -29,9 +29,6 @@ static_assert(NUM_AUTO_DETECT_PORTS == 10, "ten auto-detect status ports");
 
 const unsigned char STATUS_REQUEST[] = {0x47, 0x47, 0x48, 0x48, 0x49, 0x49};
 using Datagram = unsigned char[DatagramExchange::DATAGRAM_LIMIT];
-const long long PASS_WAIT_MS = 5000;
-// Datagrams that list nobody new keep the search going only this long after the last addition.
-const long long ADDITION_WINDOW_MS = 3000;
 
 long long nowMs() {
     return monotonicMicros() / NetworkCalls::MICROS_PER_MILLI;
@@ -152,7 +149,7 @@ private:
         m_windowStart = nowMs();
         bool keepLooking = true;
         while (keepLooking) {
-            long long wait = std::min(PASS_WAIT_MS, phaseEnd - nowMs());
+            long long wait = std::min(ReceiverSearch::PASS_WAIT_MS, phaseEnd - nowMs());
             std::vector<bool> ready;
             if (wait <= 0 || !waitReadable(fds, wait, ready)) {
                 return;
@@ -162,7 +159,7 @@ private:
                     take(fds[i], ports[i], status);
                 }
             }
-            keepLooking = nowMs() < m_windowStart + ADDITION_WINDOW_MS;
+            keepLooking = nowMs() < m_windowStart + ReceiverSearch::ADDITION_WINDOW_MS;
         }
     }
 

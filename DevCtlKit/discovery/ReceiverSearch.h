@@ -20,6 +20,10 @@ public:
     // The longest a local search listens in each of its two phases, however many receivers
     // keep answering.
     static const int MAX_PHASE_SECONDS = 30;
+    // A phase ends when a pass waits this long and no datagram comes.
+    static constexpr long long PASS_WAIT_MS = 5000;
+    // Datagrams that list nobody new keep the search going only this long after the last addition.
+    static constexpr long long ADDITION_WINDOW_MS = 3000;
     // The most receivers one search lists.
     static const int MAX_RECEIVERS = 1024;
 

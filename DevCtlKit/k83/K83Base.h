@@ -9,6 +9,7 @@
 #include "DatagramExchange.h"
 #include "ExchangeReceiver.h"
 #include "K83Messages.h"
+#include "NetworkCalls.h"
 #include "ParameterGroup.h"
 #include "ServiceDescriptionTable.h"
 #include "Password.h"
@@ -23,6 +24,11 @@
 // login or an acknowledged password change fills and the object that filled it wipes.
 class K83Base : public ExchangeReceiver {
 public:
+    // The SDT walk asks again for a section that came out of turn after this pause, until this
+    // long after the walk began.
+    static constexpr long long SECTION_RETRY_PAUSE_MICROS = 100 * NetworkCalls::MICROS_PER_MILLI;
+    static constexpr long long WALK_BUDGET_MICROS = 5 * NetworkCalls::MICROS_PER_SECOND;
+
     K83Base();
     explicit K83Base(unsigned char* reply);  // the reply is not read here
     ~K83Base() override;

@@ -16,8 +16,6 @@
 
 namespace {
 
-const long long WALK_BUDGET_MICROS = 5 * NetworkCalls::MICROS_PER_SECOND;
-const long long SECTION_RETRY_PAUSE_MICROS = 100 * 1000LL;
 const size_t LANGUAGE_CODE_SIZE = sizeof(K83M39LanguageDescriptor::languageCode);
 
 std::string languageText(const unsigned char* code) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "support/TempFolder.h"
+#include "support/ScratchFolder.h"
 #include "support/TestReceiver.h"
 #include "k83/K83Attributes.h"
 #include "ktab/KTabAttributes.h"
@@ -40,7 +40,7 @@ std::vector<TestReceiver::Word> wordsOf(void (*write)(uint16_t*, unsigned), unsi
     return words;
 }
 
-class ConfigFile : public TempFolderTest {
+class ConfigFile : public ::testing::Test, protected ScratchFolder {
 protected:
     std::string file(const std::string& text) {
         const std::string name = path("in" + std::to_string(++files) + ".xml");
@@ -160,9 +160,9 @@ const char LATER_MODEL_FILE[] =
 TEST_F(ConfigFile, ALaterFamilyWritesItsOwnElementsInOrder) {
     TestReceiver r(wordsOf(writeK83Attributes, EVERY_K83_GROUP), LIST_SIZE);
     fillLaterModel(r);
-    const std::string path = folder + "/saved.xml";
-    ASSERT_EQ(r.saveConfigToXML(path), 0);
-    EXPECT_EQ(readFile(path), LATER_MODEL_FILE);
+    const std::string saved = path("saved.xml");
+    ASSERT_EQ(r.saveConfigToXML(saved), 0);
+    EXPECT_EQ(readFile(saved), LATER_MODEL_FILE);
 }
 
 TEST_F(ConfigFile, ALaterFamilyReadsItsOwnElementsBack) {
@@ -285,7 +285,7 @@ TEST_F(K62M20ConfigFile, FailureCodesComeInTableOrder) {
     for (const auto& c : cases) {
         EXPECT_EQ(r.loadConfigFromXML(file(c.text), true), c.code) << c.text;
     }
-    EXPECT_EQ(r.loadConfigFromXML(folder + "/missing.xml", true), 2);
+    EXPECT_EQ(r.loadConfigFromXML(path("missing.xml"), true), 2);
     EXPECT_EQ(r.loadConfigFromXML(file(with([](FileParts& f) { f.network = ""; })), false), 0);
 }
 
@@ -303,8 +303,8 @@ TEST_F(ConfigFile, AnUnknownModelNameIsOfTheFirstGroup) {
         r.setCurrentParameter(DEVICE_TYPE, c.ownModel, 0);
         FileParts parts;
         parts.root = c.root;
-        std::ofstream(folder + "/group.xml") << parts.text();
-        EXPECT_EQ(r.loadConfigFromXML(folder + "/group.xml", true), c.code) << c.root << " into " << c.ownModel;
+        std::ofstream(path("group.xml")) << parts.text();
+        EXPECT_EQ(r.loadConfigFromXML(path("group.xml"), true), c.code) << c.root << " into " << c.ownModel;
     }
 }
 
@@ -461,7 +461,7 @@ TEST_F(ConfigFile, ThePlainProgramFormTakesNumbersAndDestinations) {
     fillLaterModel(r);
     r.setCurrentEntry(VPROGRAM_DESTINATION_PORT, 2, "0");
     r.setCurrentEntry(VPROGRAM_DESTINATION_PORT, 4, "0");
-    const std::string saved = folder + "/plain.xml";
+    const std::string saved = path("plain.xml");
     ASSERT_EQ(r.saveConfigToXML(saved), 0);
     const std::string text = readFile(saved);
     EXPECT_NE(text.find("<TRANSPORT_STREAM PIDS=\"By Program\">\n"
@@ -507,10 +507,10 @@ TEST_F(ConfigFile, TypedProgramsWithoutDestinationsKeepTheirIndexes) {
 TEST_F(ConfigFile, ASaveThatCannotBeWholeWritesNothing) {
     TestReceiver r(wordsOf(writeK83Attributes, EVERY_K83_GROUP), LIST_SIZE);
     fillLaterModel(r);
-    const std::string existing = folder + "/existing.xml";
+    const std::string existing = path("existing.xml");
     std::ofstream(existing) << "kept";
 
-    EXPECT_EQ(r.saveConfigToXML(folder + "/no/such/folder.xml"), -1);
+    EXPECT_EQ(r.saveConfigToXML(path("no/such/folder.xml")), -1);
     TestReceiver unread(wordsOf(writeK83Attributes, EVERY_K83_GROUP), LIST_SIZE);
     fillLaterModel(unread);
     unread.forgetCurrent(LO_FREQUENCY);  // as when its read-back failed
@@ -538,7 +538,7 @@ TEST_F(K62M20ConfigFile, OnlyARegularFileWithinTheBoundsIsParsed) {
     const size_t MAX_FILE_BYTES = 256 * 1024;
     const std::string whole = FileParts().text();
     auto paddedTo = [&whole](size_t size) { return whole + "<!--" + std::string(size - whole.size() - 7, ' ') + "-->"; };
-    const std::string fifo = folder + "/fifo";
+    const std::string fifo = path("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     auto withSignalAttributes = [](int extra) {
         FileParts parts;
@@ -549,7 +549,7 @@ TEST_F(K62M20ConfigFile, OnlyARegularFileWithinTheBoundsIsParsed) {
         std::string path;
         int code;
     } cases[] = {
-        {folder, 2},
+        {path(), 2},
         {"/dev/zero", 2},
         {fifo, 2},
         {file(paddedTo(MAX_FILE_BYTES)), 0},
@@ -593,7 +593,7 @@ TEST_F(ConfigFile, TheLargestFileAModelWritesLiesFarInsideTheBound) {
             }
         }
     }
-    const std::string saved = folder + "/largest.xml";
+    const std::string saved = path("largest.xml");
     ASSERT_EQ(r.saveConfigToXML(saved), 0);
     const size_t size = readFile(saved).size();
     EXPECT_GT(size, 32u * 1024) << "not the largest file";

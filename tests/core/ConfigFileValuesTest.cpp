@@ -10,7 +10,7 @@
 #include "ConfigFileValues.h"
 #include "k83/K83Attributes.h"
 #include "ktab/KTabAttributes.h"
-#include "support/TempFolder.h"
+#include "support/ScratchFolder.h"
 #include "support/TestReceiver.h"
 
 namespace {
@@ -61,7 +61,7 @@ std::string fileText(const Case& c) {
            root + ">";
 }
 
-class FileValues : public TempFolderTest {
+class FileValues : public ::testing::Test, protected ScratchFolder {
 protected:
     std::unique_ptr<TestReceiver> receiver(Model model) {
         if (model == Model::KTAB) {

@@ -11,6 +11,7 @@
 #include "DatagramExchange.h"
 #include "ScriptedNetwork.h"
 #include "UdpSocket.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
@@ -18,7 +19,6 @@ using Bytes = std::vector<uint8_t>;
 
 const char RECEIVER[] = "127.0.0.2";
 const uint16_t PORT = 8209;
-const long long SECOND = 1000000;
 const Bytes REQUEST = {0x47, 0x47};
 
 class DatagramExchangeTest : public ::testing::Test {
@@ -61,9 +61,10 @@ TEST_F(DatagramExchangeTest, EachVerdictEndsTheTryOrTheWaitAsItSays) {
         long long costMicros;
     } cases[] = {
         {"taken at once", {{{1, 2, 3}}}, 3, 1, 0},
-        {"discarded: the try waits on, to the same deadline", {{{1}, {1, 2}}, {{1, 2, 3}}}, 3, 2, SECOND},
+        {"discarded: the try waits on, to the same deadline", {{{1}, {1, 2}}, {{1, 2, 3}}}, 3, 2,
+         virtualtime::EXCHANGE_TRY},
         {"ended: the next try follows at once", {{{}}, {{}}, {{1, 2, 3}}}, 3, 3, 0},
-        {"silent: every try waits its whole time", {}, -1, 4, 4 * SECOND},
+        {"silent: every try waits its whole time", {}, -1, 4, virtualtime::UNANSWERED_EXCHANGE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "FileAccess.h"
-#include "support/TempFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
 const size_t LIMIT = 100;
 
-class FileAccess : public TempFolderTest {
+class FileAccess : public ::testing::Test, protected ScratchFolder {
 protected:
     std::string write(const std::string& name, const std::string& text) {
         writeFile(path(name), text);
@@ -86,7 +86,7 @@ TEST_F(FileAccess, OnlyARegularFileWithinTheLimitIsRead) {
         {write("full", std::string(LIMIT, 'x')), FileRead::READ, std::string(LIMIT, 'x')},
         {write("over", std::string(LIMIT + 1, 'x')), FileRead::TOO_LARGE, ""},
         {sparse, FileRead::TOO_LARGE, ""},
-        {folder, FileRead::NOT_REGULAR, ""},
+        {path(), FileRead::NOT_REGULAR, ""},
         // Opening it for reading would wait for a writer that never comes.
         {fifo, FileRead::NOT_REGULAR, ""},
         {"/dev/zero", FileRead::NOT_REGULAR, ""},

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "TemporaryFile.h"
-#include "support/TempFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
-using TemporaryFileTest = TempFolderTest;
+class TemporaryFileTest : public ::testing::Test, protected ScratchFolder {};
 
 TEST_F(TemporaryFileTest, OneAtATimeAndOnlyARenamedOneStays) {
     {

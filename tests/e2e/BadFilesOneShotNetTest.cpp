@@ -36,10 +36,9 @@ std::string attributes(int count) {
     return text;
 }
 
-class BadFilesNet : public FolderTest {
+class BadFilesNet : public ::testing::Test, protected ScratchFolder {
 protected:
     void SetUp() override {
-        FolderTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(start("K62M20"));
     }
 
@@ -92,7 +91,7 @@ protected:
 TEST_F(BadFilesNet, EveryFileThatIsNoConfigurationIsRefusedAndSendsNothing) {
     writeFile(path("wide.xml"), "<K62_CONFIG" + attributes(100000) + "/>");
     writeFile(path("wider.xml"), "<K62_CONFIG><CONTENT/><SATELLITE" + attributes(30000) + "/></K62_CONFIG>");
-    for (const std::string& file : {folder, std::string("/dev/zero"), fifo(), path("wide.xml"), path("wider.xml")}) {
+    for (const std::string& file : {path(), std::string("/dev/zero"), fifo(), path("wide.xml"), path("wider.xml")}) {
         SCOPED_TRACE(file);
         sim->clearDatagrams();
         TaviResult result = run({"-load", file, "-camwatchdog", "5"});
@@ -112,7 +111,7 @@ TEST_F(BadFilesNet, TheShellRefusesThemAndStaysUp) {
     const std::string prompt = "TAVI " + sim->address() + "> ";
     size_t at = shell.waitFor(prompt);
     ASSERT_NE(at, std::string::npos) << shell.output();
-    for (const std::string& file : {folder, std::string("/dev/zero"), fifo()}) {
+    for (const std::string& file : {path(), std::string("/dev/zero"), fifo()}) {
         shell.type("load " + file + "\n");
         at = shell.waitFor("\r\nError loading configuration from file.\r\n", at);
         ASSERT_NE(at, std::string::npos) << file << ": " << shell.output();

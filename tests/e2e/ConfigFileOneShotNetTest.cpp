@@ -20,6 +20,7 @@
 #include "support/CaseNames.h"
 #include "support/OneShotTransport.h"
 #include "support/TaviRun.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void fillTables(KTabState& s) {
     s.fixedKeys[0].key = {1, 2, 3, 4, 5, 6, 7, 8};
 }
 
-class ConfigFileNet : public FolderTest {
+class ConfigFileNet : public ::testing::Test, protected ScratchFolder {
 protected:
     std::unique_ptr<SimulatedKTabReceiver> start(const std::string& model, const std::string& address = "") {
         KTabSimConfig config;
@@ -278,7 +279,8 @@ TEST_F(ConfigFileInProcess, ALoadTheReceiverDoesNotTakeIsAFailure) {
     // The four tries of the unanswered RF message, and nothing after them.
     EXPECT_EQ(writePorts(*sim), (std::vector<uint16_t>{ktabport::PID, ktabport::CA_PROGRAM, ktabport::PAT, ktabport::RF,
                                                         ktabport::RF, ktabport::RF, ktabport::RF}));
-    EXPECT_EQ(transport.lastRunMicros(), 4000000) << "four one-second tries, every other exchange answered";
+    EXPECT_EQ(transport.lastRunMicros(), virtualtime::UNANSWERED_EXCHANGE)
+        << "four one-second tries, every other exchange answered";
 }
 
 // A load never names a key file, so a file named "0" beside it is never read.
@@ -293,7 +295,7 @@ TEST_F(ConfigFileNet, ALoadWithoutCipherSettingsKeepsTheKey) {
     std::string withoutCipher = K62_FILE;
     writeFile(path("k62.xml"), withoutCipher);
     char* previous = getcwd(nullptr, 0);
-    ASSERT_EQ(chdir(folder.c_str()), 0);
+    ASSERT_EQ(chdir(path().c_str()), 0);
     TaviResult result = run(*sim, {"-load", "k62.xml"});
     ASSERT_EQ(chdir(previous), 0);
     free(previous);
@@ -314,7 +316,7 @@ TEST_F(ConfigFileInProcess, ASaveOfValuesNeverReadFailsAndKeepsTheFile) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, SAVE_FAILED + END_OF_RUN);
     EXPECT_EQ(readFile(path("old.xml")), "old");
-    EXPECT_EQ(transport.lastRunMicros(), 4000000) << "the PAT read's four one-second tries";
+    EXPECT_EQ(transport.lastRunMicros(), virtualtime::UNANSWERED_EXCHANGE) << "the PAT read's four one-second tries";
 }
 
 TEST_F(ConfigFileNet, ASaveWithoutAFolderFails) {

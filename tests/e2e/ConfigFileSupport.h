@@ -1,8 +1,9 @@
 #ifndef TESTS_E2E_CONFIGFILESUPPORT_H
 #define TESTS_E2E_CONFIGFILESUPPORT_H
 
-// What the configuration-file tests of every family share: the load command's two texts, the
-// file helpers and a fixture with a private folder for the files a run writes.
+// What the configuration-file tests of every family share: the load command's two texts, and the
+// file helpers and ScratchFolder (a private folder for the files a run writes) their fixtures
+// build on.
 
 #include <algorithm>
 #include <array>
@@ -10,7 +11,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "support/TempFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace configfile {
 
@@ -23,7 +24,6 @@ const std::string END_OF_RUN = "\n";
 
 using ::readFile;
 using ::writeFile;
-using FolderTest = TempFolderTest;
 
 inline std::string savedText(const std::string& path) {
     return "\nConfiguration saved to " + path + ".\n";

@@ -13,6 +13,7 @@
 #include "SimulatedReceiver.h"
 #include "support/FactoryBuilds.h"
 #include "support/MacText.h"
+#include "support/ScratchFolder.h"
 #include "support/TaviRun.h"
 
 // The receiver's ports that took a datagram, in the order they came.
@@ -52,16 +53,9 @@ inline bool xmllintInstalled() {
 
 // Whether xmllint finds the text a well-formed document.
 inline bool xmllintAccepts(const std::string& xml) {
-    char path[] = "/tmp/tavi-e2e-xml-XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0) {
-        return false;
-    }
-    bool written = write(fd, xml.data(), xml.size()) == static_cast<ssize_t>(xml.size());
-    close(fd);
-    bool accepted = written && system((std::string("/usr/bin/xmllint --noout ") + path + " 2>/dev/null").c_str()) == 0;
-    unlink(path);
-    return accepted;
+    ScratchFolder scratch("e2e-xml");
+    const std::string path = scratch.fileHolding("status.xml", xml);
+    return !path.empty() && system(("/usr/bin/xmllint --noout " + path + " 2>/dev/null").c_str()) == 0;
 }
 
 #endif

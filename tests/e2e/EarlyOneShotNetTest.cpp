@@ -4,7 +4,6 @@
 // their texts.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "E2ESupport.h"
 #include "SimulatedEarlyReceiver.h"
 #include "support/CaseNames.h"
+#include "support/ScratchFolder.h"
 #include "support/TaviRun.h"
 
 namespace {
@@ -95,15 +95,12 @@ TEST_P(EarlyOneShotNet, XmlStatusHoldsTheIdentityOnly) {
 }
 
 TEST_P(EarlyOneShotNet, ACsvRecordHasEmptyStatusFields) {
-    char pattern[] = "/tmp/tavi-e2e-early-csv-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string file = std::string(pattern) + "/status.csv";
+    ScratchFolder scratch("e2e-early-csv");
+    const std::string file = scratch.path("status.csv");
     EXPECT_EQ(run({"-csv1status", file}).status, 0);
     std::ifstream in(file);
     std::string record;
     std::getline(in, record);
-    unlink(file.c_str());
-    rmdir(pattern);
     EXPECT_EQ(record.substr(record.find(',') + 1),
               std::string(GetParam().name) + "," + MAC_TEXT + "," + sim->address() + ",,,,,,,,,,,,,");
 }
@@ -134,16 +131,13 @@ TEST_P(EarlyOneShotNet, NothingCanBeConfigured) {
 
 // Its apply always fails, so a load is refused.
 TEST_P(EarlyOneShotNet, ALoadFails) {
-    char pattern[] = "/tmp/tavi-e2e-early-config-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string file = std::string(pattern) + "/early.xml";
+    ScratchFolder scratch("e2e-early-config");
+    const std::string file = scratch.path("early.xml");
     std::ofstream(file) << "<" << GetParam().name << "_CONFIG>\n"
                         << "    <NETWORK ReceiverIP=\"" << sim->address()
                         << "\" SubnetMask=\"255.0.0.0\" DefaultGateway=\"127.0.0.1\" />\n"
                         << "</" << GetParam().name << "_CONFIG>\n";
     TaviResult loaded = run({"-load", file});
-    unlink(file.c_str());
-    rmdir(pattern);
     EXPECT_EQ(loaded.status, 1);
     EXPECT_EQ(loaded.out, "\nError loading configuration from file.\n" + END_OF_RUN);
 }

@@ -14,10 +14,10 @@
 
 #include "E2ESupport.h"
 #include "FirmwareFixture.h"
-#include "PrivateNetwork.h"
 #include "ShellPty.h"
-#include "support/FixedPortNetwork.h"
 #include "support/OneShotTransport.h"
+#include "support/TestNamespace.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
@@ -26,11 +26,12 @@ using namespace firmware;
 class FirmwareDownloadNet : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!runnerKeepsFixedPortsFree()) {
-            GTEST_SKIP() << FIXED_PORT_SKIP;
+        if (!TestNamespace::runnerKeepsFixedPortsFree()) {
+            GTEST_SKIP() << TestNamespace::FIXED_PORT_SKIP;
         }
-        if (insideTestNamespace()) {
-            ASSERT_TRUE(enterPrivateNetwork());
+        if (TestNamespace::inside()) {
+            std::string why;
+            ASSERT_TRUE(TestNamespace::enterPrivateNetwork(why)) << why;
         }
         ASSERT_NO_FATAL_FAILURE(startWithTheFile());
     }
@@ -83,7 +84,7 @@ protected:
     }
 };
 
-const long long SECOND = 1000000;
+using namespace virtualtime;
 
 // The K62M28 takes the file in three sections and starts it ten seconds after the last.
 TEST_F(FirmwareDownloadInProcess, TheSwitchLoadsStartsAndShowsTheDevice) {
@@ -99,7 +100,7 @@ TEST_F(FirmwareDownloadInProcess, TheSwitchLoadsStartsAndShowsTheDevice) {
     // sectionLength in words: 600, 600, then 100 bytes as 50.
     EXPECT_EQ(sections[2].bytes[4], 0);
     EXPECT_EQ(sections[2].bytes[5], 50);
-    EXPECT_EQ(transport.lastRunMicros(), 10 * SECOND);
+    EXPECT_EQ(transport.lastRunMicros(), DOWNLOAD_START_PAUSE);
 }
 
 // Six one-second tries, each unanswered; the status poll after the download's end follows the
@@ -121,12 +122,12 @@ TEST_F(FirmwareDownloadInProcess, ASilentHandshakeEndsWithinSixTries) {
     std::vector<ScriptedNetwork::Sent> handshakes = sentTo(*sim, dlport::HANDSHAKE, before);
     ASSERT_EQ(handshakes.size(), 6u);
     for (size_t i = 1; i < handshakes.size(); ++i) {
-        EXPECT_EQ(handshakes[i].atMicros - handshakes[i - 1].atMicros, SECOND) << i;
+        EXPECT_EQ(handshakes[i].atMicros - handshakes[i - 1].atMicros, DOWNLOAD_REQUEST_WAIT) << i;
     }
     std::vector<ScriptedNetwork::Sent> polls = sentTo(*sim, ktabport::STATUS_POLL, before);
     ASSERT_FALSE(polls.empty());
-    EXPECT_EQ(polls.back().atMicros - handshakes.back().atMicros, SECOND);
-    EXPECT_EQ(transport.lastRunMicros(), 6 * SECOND);
+    EXPECT_EQ(polls.back().atMicros - handshakes.back().atMicros, DOWNLOAD_REQUEST_WAIT);
+    EXPECT_EQ(transport.lastRunMicros(), UNANSWERED_HANDSHAKES);
 }
 
 // The start goes ten seconds after the section the receiver called complete; that pause is the
@@ -147,8 +148,8 @@ TEST_F(FirmwareDownloadInProcess, AK83M29PassesTheModelCheckAndTakesTheCode) {
     std::vector<ScriptedNetwork::Sent> starts = sentTo(*receiver, dlport::START, before);
     ASSERT_EQ(sections.size(), 3u);
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].atMicros - sections.back().atMicros, 10 * SECOND);
-    EXPECT_EQ(transport.lastRunMicros(), 10 * SECOND);
+    EXPECT_EQ(starts[0].atMicros - sections.back().atMicros, DOWNLOAD_START_PAUSE);
+    EXPECT_EQ(transport.lastRunMicros(), DOWNLOAD_START_PAUSE);
 }
 
 TEST_F(FirmwareDownloadNet, TheDownloadWorksWithStandardInputClosed) {

@@ -15,7 +15,7 @@
 
 #include "SimulatedK62Receiver.h"
 #include "SimulatedK83M29Receiver.h"
-#include "support/ScratchFile.h"
+#include "support/ScratchFolder.h"
 
 namespace firmware {
 
@@ -37,9 +37,10 @@ inline std::vector<uint8_t> codeOf(size_t n) {
 // The code and the file in /tmp that holds it, removed when the object goes.
 struct CodeFile {
     std::vector<uint8_t> code = codeOf(2500);
-    ScratchFile file{code};
+    ScratchFolder folder{"firmware"};
+    std::string file = folder.fileHolding("code", code);
 
-    const std::string& path() const { return file.path(); }
+    const std::string& path() const { return file; }
 };
 
 // A receiver of a model of the K62 family with the test's password, neither started nor attached.

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +17,7 @@
 
 #include "E2ESupport.h"
 #include "SimulatedK41M09Receiver.h"
+#include "support/ScratchFolder.h"
 #include "support/TaviRun.h"
 
 namespace {
@@ -310,9 +310,8 @@ TEST_F(K41M09OneShotNet, XmlStatusPassesXmllint) {
 }
 
 TEST_F(K41M09OneShotNet, CsvRecordsFieldByField) {
-    char pattern[] = "/tmp/tavi-e2e-k41m09-csv-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string file = std::string(pattern) + "/status.csv";
+    ScratchFolder scratch("e2e-k41m09-csv");
+    const std::string file = scratch.path("status.csv");
     EXPECT_EQ(run({"-csv2status", file}).status, 0);
     EXPECT_EQ(run({"-csv1status", file}).status, 0);
     std::ifstream in(file);
@@ -320,8 +319,6 @@ TEST_F(K41M09OneShotNet, CsvRecordsFieldByField) {
     for (std::string line; std::getline(in, line);) {
         records.push_back(line);
     }
-    unlink(file.c_str());
-    rmdir(pattern);
     ASSERT_EQ(records.size(), 2u);
     const std::string basic = std::string("K41M09,") + MAC_TEXT + "," + sim->address() +
                               ",9,98.000000,Locked,Locked,No Fault,1.50e-06,7,7.639943,,6000,281474976710657,5,";
@@ -333,9 +330,8 @@ TEST_F(K41M09OneShotNet, CsvRecordsFieldByField) {
 // The file holds the table as selected PIDs, each an MPE entry, and the LNB's high-voltage mode;
 // loading it into the receiver after a change puts back what was saved, table and tuner alike.
 TEST_F(K41M09OneShotNet, ASavedFileLoadsBackWhatWasSaved) {
-    char pattern[] = "/tmp/tavi-e2e-k41m09-config-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string file = std::string(pattern) + "/k41m09.xml";
+    ScratchFolder scratch("e2e-k41m09-config");
+    const std::string file = scratch.path("k41m09.xml");
     TaviResult saved = run({"-save", file});
     EXPECT_EQ(saved.out, "\nConfiguration saved to " + file + ".\n" + END_OF_RUN);
     std::ifstream in(file);
@@ -357,8 +353,6 @@ TEST_F(K41M09OneShotNet, ASavedFileLoadsBackWhatWasSaved) {
         s.network.igmp = true;
     });
     TaviResult loaded = run({"-load", file});
-    unlink(file.c_str());
-    rmdir(pattern);
     EXPECT_EQ(loaded.out, "\nConfiguration loaded.\n" + END_OF_RUN);
     EXPECT_EQ(loaded.status, 0);
     K41M09SimState after = sim->snapshot();

@@ -20,6 +20,7 @@
 #include "support/CaseNames.h"
 #include "support/OneShotTransport.h"
 #include "support/TaviRun.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
@@ -245,7 +246,7 @@ TEST_P(K62M26OneShotInProcess, PasswordChangeAndReboot) {
     EXPECT_EQ(result.out, "\n\aError changing password.\n" + END_OF_RUN);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(sim->received(ktabport::SET_PASSWORD).size(), 4u);
-    EXPECT_EQ(transport.lastRunMicros(), 4000000) << "four one-second tries";
+    EXPECT_EQ(transport.lastRunMicros(), virtualtime::UNANSWERED_EXCHANGE) << "four one-second tries";
 }
 
 TEST_P(K62M26OneShotNet, SetipMovesTheReceiverAndRunsNothingElse) {

@@ -23,6 +23,7 @@
 #include "support/CaseNames.h"
 #include "support/OneShotTransport.h"
 #include "support/TaviRun.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ std::string contentOf(const std::string& file) {
     return file.substr(begin, end + 11 - begin);
 }
 
-class K83ConfigFileNet : public FolderTest {
+class K83ConfigFileNet : public ::testing::Test, protected ScratchFolder {
 protected:
     std::unique_ptr<SimulatedK83Receiver> start(const std::string& model, const std::string& address = "") {
         K83SimConfig config;
@@ -477,7 +478,8 @@ TEST_F(K83ConfigFileInProcess, AListTheReceiverDoesNotTakeFailsTheLoadAndNothing
     for (uint16_t opcode : {k83op::RF_CONFIG, k83op::IP_REMAP, k83op::NET_CONFIG}) {
         EXPECT_TRUE(messagesWith(datagrams, opcode).empty()) << std::hex << opcode;
     }
-    EXPECT_EQ(transport.lastRunMicros(), 500000 + 4000000) << "the KTab probe's half second, then the list's four one-second tries";
+    EXPECT_EQ(transport.lastRunMicros(), virtualtime::K83_PROBE_THEN_EXCHANGE)
+        << "the KTab probe's half second, then the list's four one-second tries";
 }
 
 // A file of the other model group is refused before anything is read, and nothing of it or of

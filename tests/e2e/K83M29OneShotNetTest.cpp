@@ -3,7 +3,6 @@
 // stream, the network, password and reboot switches, and a shell run.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -18,7 +17,9 @@
 #include "SimulatedK83M29Receiver.h"
 #include "support/CaseNames.h"
 #include "support/OneShotTransport.h"
+#include "support/ScratchFolder.h"
 #include "support/TaviRun.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
@@ -192,9 +193,8 @@ TEST_F(K83M29OneShotNet, LanAndLnbDisplays) {
 }
 
 TEST_F(K83M29OneShotNet, CsvRecordsCarryTheReceiversFields) {
-    char pattern[] = "/tmp/tavi-e2e-krow-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string file = std::string(pattern) + "/status.csv";
+    ScratchFolder scratch("e2e-krow");
+    const std::string file = scratch.path("status.csv");
     sim->update([](K83M29State& s) {
         s.status.syncLoss = 7;
         s.status.ber = 1234;
@@ -211,8 +211,6 @@ TEST_F(K83M29OneShotNet, CsvRecordsCarryTheReceiversFields) {
     std::ifstream in(file);
     std::string record;
     ASSERT_TRUE(std::getline(in, record));
-    unlink(file.c_str());
-    rmdir(pattern);
     // After the time stamp: the basic fields (no percentage on this model), then the LAN ones.
     const std::string fields = ",K83M29," + mac() + "," + sim->address() +
                                ",7,,Locked,Locked,No Fault,1.23e-03,0,8.500000,-45,40000,18446744073709551615,5,"
@@ -287,7 +285,7 @@ TEST_F(K83M29OneShotInProcess, SilentRFPortFailsTheSettingAfterFourTries) {
     EXPECT_EQ(result.out, "\n\nError changing receiver MODCOD.\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(sim->received(ktabport::RF).size(), 4u);
-    EXPECT_EQ(transport.lastRunMicros(), 4000000) << "four one-second tries";
+    EXPECT_EQ(transport.lastRunMicros(), virtualtime::UNANSWERED_EXCHANGE) << "four one-second tries";
 }
 
 // The PID list has 16 entries, every one MPE, sent in one message that keeps the streaming

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include "ShellPty.h"
 #include "SimulatedK83Receiver.h"
 #include "support/CaseNames.h"
+#include "support/ScratchFolder.h"
 #include "support/TaviRun.h"
 
 namespace {
@@ -222,19 +222,14 @@ TEST_P(K83OneShotNet, XmlStatusPassesXmllintAndCsvLinesCarryTheStatus) {
           std::string("<TOTAL_ETHERNET_PACKETS_OUT>123456789012<")}) {
         EXPECT_NE(xml.find(element), std::string::npos) << element << "\n" << xml;
     }
-    char path[] = "/tmp/tavi-e2e-k83-XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, xml.data(), xml.size()), static_cast<ssize_t>(xml.size()));
-    close(fd);
+    ScratchFolder scratch("e2e-k83");
+    const std::string path = scratch.fileHolding("status.xml", xml);
+    ASSERT_NE(path, "");
     TaviResult lint = runProgram("/usr/bin/xmllint", {"xmllint", "--noout", path});
-    unlink(path);
     EXPECT_EQ(lint.status, 0) << lint.err << xml;
     EXPECT_EQ(lint.err, "");
 
-    char folder[] = "/tmp/tavi-e2e-k83csv-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string file = std::string(folder) + "/status.csv";
+    const std::string file = scratch.path("status.csv");
     EXPECT_EQ(run({"-csv1status", file}).out, END_OF_RUN);
     EXPECT_EQ(run({"-csv2status", file}).out, END_OF_RUN);
     std::ifstream in(file);
@@ -242,8 +237,6 @@ TEST_P(K83OneShotNet, XmlStatusPassesXmllintAndCsvLinesCarryTheStatus) {
     for (std::string line; std::getline(in, line);) {
         lines.push_back(line);
     }
-    unlink(file.c_str());
-    rmdir(folder);
     ASSERT_EQ(lines.size(), 2u);
     const std::vector<std::string> basic = {GetParam().name, mac(), sim->address(), "", "66.000000", "Locked",
                                             GetParam().dvbs2 ? "No Lock" : "Locked", "No Fault", "0.00e+00", "",

@@ -24,6 +24,7 @@
 #include "support/CaseNames.h"
 #include "support/OneShotTransport.h"
 #include "support/TaviRun.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
@@ -42,9 +43,6 @@ const uint16_t DATA_STREAM = 131;
 const uint16_t NULL_PID = 8191;
 const uint16_t READ_TTL = 4;  // what a TTL of 0 reads back as, and then goes out as
 const int TRIES = 4;
-// A run whose list message goes unacknowledged: the KTab probe's half second, which a K83 does
-// not answer, then the list's four one-second tries.
-const long long LIST_TRIES_MICROS = 500000 + 4000000;
 
 const std::string PROGRAMS_HEAD = "\n\tDestination\t\tProgram\t\tCA Status\n\n";
 const std::string GUIDE_HEAD = "\n\t\tProgram Guide Contents\n\n";
@@ -238,7 +236,7 @@ TEST(K83TablesInProcess, AnUnacknowledgedPidListFailsTheCommand) {
         EXPECT_EQ(write, signedListBytes(pidEntries({42, 100})));
     }
     EXPECT_EQ(tables.keptList(), signedListBytes(pidEntries({42})));
-    EXPECT_EQ(tables.lastRunMicros(), LIST_TRIES_MICROS);
+    EXPECT_EQ(tables.lastRunMicros(), virtualtime::K83_PROBE_THEN_EXCHANGE);
 }
 
 class K83ProgramsOneShotNet : public ::testing::Test {
@@ -370,7 +368,7 @@ TEST_F(K83ProgramsInProcess, AnUnacknowledgedProgramListFailsTheCommand) {
     ASSERT_EQ(writes.size(), static_cast<size_t>(TRIES));
     EXPECT_EQ(writes[0], signedListBytes(programEntries({dataProgram(8)})));
     EXPECT_EQ(tables->sim->snapshot().forwarding.written, 0);
-    EXPECT_EQ(tables->lastRunMicros(), LIST_TRIES_MICROS);
+    EXPECT_EQ(tables->lastRunMicros(), virtualtime::K83_PROBE_THEN_EXCHANGE);
 }
 
 // A program-list model keeps program numbers without destinations: data programs only.

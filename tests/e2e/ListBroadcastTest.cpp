@@ -19,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include "PrivateNetwork.h"
 #include "SimulatedEarlyReceiver.h"
 #include "SimulatedK41M09Receiver.h"
 #include "SimulatedK62M26Receiver.h"
@@ -28,6 +27,8 @@
 #include "support/ListBroadcast.h"
 #include "support/LocalReceivers.h"
 #include "support/OneShotTransport.h"
+#include "support/TestNamespace.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
@@ -39,11 +40,12 @@ const int LIST_TIMEOUT_MS = 40000;
 class ListBroadcastNet : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!insideTestNamespace()) {
-            GTEST_SKIP() << "broadcasts run only inside the test network namespace";
+        if (!TestNamespace::inside()) {
+            GTEST_SKIP() << TestNamespace::BROADCAST_SKIP;
         }
         // Other tests of the suite broadcast too: this one listens only to its own receivers.
-        ASSERT_TRUE(enterPrivateNetwork());
+        std::string why;
+        ASSERT_TRUE(TestNamespace::enterPrivateNetwork(why)) << why;
     }
 
     TaviResult list() {
@@ -65,29 +67,16 @@ protected:
     ScriptedNetwork& network() { return transport.scriptedNetwork(); }
 };
 
-const long long MILLI = 1000;
-// In process every reply comes at once, and every receiver broadcasts its status at the run's start
-// and every 400 ms after. The discovery phase ends when 5 s after its replies bring nothing
-// more; the status phase ends with the first packet it takes 3 s or more after its last
-// addition, or when 5 s bring nothing.
-const long long NOBODY_MICROS = 10000 * MILLI;  // 5 s of nothing in each phase
-// In every other case the status phase lists someone (a table-protocol receiver's discovery
-// reply is no status packet, and the factory builds such a model only from one): its first
-// packet, at 5.2 s, adds them, so the phase ends with the first packet from 8.2 s on.
-const long long HEARD_BY_STATUS_MICROS = 8400 * MILLI;
-// A search that can open no status port ends with its discovery phase: 5 s of waiting for
-// replies, and none in the status phase.
-const long long DISCOVERY_PHASE_MICROS = 5000 * MILLI;
-// Without the discovery phase the status phase starts at once and takes the packet the receiver
-// sent then: it ends with the first packet from 3 s on.
-const long long STATUS_PHASE_ALONE_MICROS = 3200 * MILLI;
+// Wherever a run lists someone, its status phase lists someone (a table-protocol receiver's
+// discovery reply is no status packet, and the factory builds such a model only from one).
+using namespace virtualtime;
 
 TEST_F(ListBroadcastInProcess, ListsEveryMakersReceiverOnce) {
     std::vector<std::string> expected;
     ASSERT_NO_FATAL_FAILURE(everyMakersReceivers(receivers, expected));
     TaviResult run = list();
     expectEveryMakersReceiverOnce(expected, receivers, run.out, run.err, run.status);
-    EXPECT_EQ(transport.lastRunMicros(), HEARD_BY_STATUS_MICROS);
+    EXPECT_EQ(transport.lastRunMicros(), LIST_HEARD_BY_STATUS);
 }
 
 TEST_F(ListBroadcastInProcess, WithNobodyAnsweringSaysSo) {
@@ -95,7 +84,7 @@ TEST_F(ListBroadcastInProcess, WithNobodyAnsweringSaysSo) {
     EXPECT_EQ("No local receivers found.\n", run.out);
     EXPECT_EQ("", run.err);
     EXPECT_EQ(0, run.status);
-    EXPECT_EQ(transport.lastRunMicros(), NOBODY_MICROS);
+    EXPECT_EQ(transport.lastRunMicros(), LIST_OF_NOBODY);
     // One discovery request, broadcast, and nothing else.
     ASSERT_EQ(network().sent().size(), 1u);
     EXPECT_EQ(network().sent()[0].to, "255.255.255.255");
@@ -112,7 +101,7 @@ TEST_F(ListBroadcastInProcess, AReceiverOfTheSecondK41M13CodeIsListedOnce) {
     TaviResult run = list();
     EXPECT_EQ(listedLine(*sim, mac) + "\n", run.out);
     EXPECT_EQ(0, run.status);
-    EXPECT_EQ(transport.lastRunMicros(), HEARD_BY_STATUS_MICROS);
+    EXPECT_EQ(transport.lastRunMicros(), LIST_HEARD_BY_STATUS);
 }
 
 // The K41M09 and the five early models answer no discovery request: they are heard on the
@@ -153,7 +142,7 @@ TEST_F(ListBroadcastInProcess, ListsTheK41M09AndTheEarlyModelsAmongKTabReceivers
         EXPECT_EQ(1u, sim->received(SimulatedReceiver::BROADCAST_DISCOVERY_PORT).size()) << sim->address();
         EXPECT_TRUE(sim->sent(SimulatedReceiver::BROADCAST_DISCOVERY_PORT).empty()) << sim->address();
     }
-    EXPECT_EQ(transport.lastRunMicros(), HEARD_BY_STATUS_MICROS);
+    EXPECT_EQ(transport.lastRunMicros(), LIST_HEARD_BY_STATUS);
 }
 
 class K62M26ListInProcess : public ListBroadcastInProcess {};
@@ -176,7 +165,7 @@ TEST_F(K62M26ListInProcess, TheVideoReceiversAreListedAmongKTabReceivers) {
     EXPECT_EQ(run.status, 0);
     // It does not answer discovery: it is heard only by its status.
     EXPECT_EQ(k62m27->sent(SimulatedReceiver::BROADCAST_DISCOVERY_PORT).size(), 0u);
-    EXPECT_EQ(transport.lastRunMicros(), HEARD_BY_STATUS_MICROS);
+    EXPECT_EQ(transport.lastRunMicros(), LIST_HEARD_BY_STATUS);
 }
 
 class K83ListInProcess : public ListBroadcastInProcess {};
@@ -207,7 +196,7 @@ TEST_F(K83ListInProcess, K83AndKTabReceiversAreListedAndAForeignOneIsNot) {
     EXPECT_EQ(sortedLines(run.out), expected) << run.out;
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(foreign->received(SimulatedReceiver::BROADCAST_DISCOVERY_PORT).size(), 1u) << "asked, and not listed";
-    EXPECT_EQ(transport.lastRunMicros(), HEARD_BY_STATUS_MICROS);
+    EXPECT_EQ(transport.lastRunMicros(), LIST_HEARD_BY_STATUS);
 }
 
 struct HeldPortsCase {
@@ -246,11 +235,11 @@ TEST_P(ListBroadcastHeldPortsInProcess, EachHeldPortIsNamedAndOnlyASearchWithNoP
 INSTANTIATE_TEST_SUITE_P(
     Ports, ListBroadcastHeldPortsInProcess,
     ::testing::Values(
-        HeldPortsCase{"OneHeldReceiverOnAnother", {8309}, 6516, true, 0, HEARD_BY_STATUS_MICROS},
-        HeldPortsCase{"OneHeldReceiverOnIt", {8309}, 8309, false, 0, NOBODY_MICROS},
+        HeldPortsCase{"OneHeldReceiverOnAnother", {8309}, 6516, true, 0, LIST_HEARD_BY_STATUS},
+        HeldPortsCase{"OneHeldReceiverOnIt", {8309}, 8309, false, 0, LIST_OF_NOBODY},
         HeldPortsCase{"AllButOneHeldReceiverOnTheFreeOne", everyStatusPortBut(18037), 18037, true, 0,
-                      HEARD_BY_STATUS_MICROS},
-        HeldPortsCase{"EveryOneHeld", everyStatusPort(), 6516, false, 1, DISCOVERY_PHASE_MICROS}),
+                      LIST_HEARD_BY_STATUS},
+        HeldPortsCase{"EveryOneHeld", everyStatusPort(), 6516, false, 1, LIST_DISCOVERY_PHASE_ONLY}),
     caseNameField);
 
 // The discovery phase has run by then: what answered it is listed, and the run still fails.
@@ -266,7 +255,7 @@ TEST_F(ListBroadcastInProcess, WithEveryStatusPortHeldTheReceiversThatAnsweredTh
     EXPECT_EQ(run.out, listedLine("K83M39", *k83, k83->snapshot().mac) + "\n");
     EXPECT_EQ(run.err, heldPortsErr(everyStatusPort(), true));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(transport.lastRunMicros(), DISCOVERY_PHASE_MICROS);
+    EXPECT_EQ(transport.lastRunMicros(), LIST_DISCOVERY_PHASE_ONLY);
 }
 
 struct DiscoveryRefusalCase {
@@ -302,14 +291,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DiscoveryRefusalCase{"NoSocket", [](ScriptedNetwork& net) { net.refuseSockets(1, EMFILE); },
                              "tavi: cannot open a socket for the discovery request: Too many open files\n",
-                             STATUS_PHASE_ALONE_MICROS},
+                             LIST_STATUS_PHASE_ALONE},
         // The phase still waits out its 5 s, as it would for replies to a request that went out.
         DiscoveryRefusalCase{"NoRoute",
                              [](ScriptedNetwork& net) {
                                  net.refuseSendsTo(SimulatedReceiver::BROADCAST_DISCOVERY_PORT, ENETUNREACH);
                              },
                              "tavi: cannot send the discovery request: Network is unreachable\n",
-                             HEARD_BY_STATUS_MICROS}),
+                             LIST_HEARD_BY_STATUS}),
     caseNameField);
 
 TEST_F(ListBroadcastNet, ListsEveryMakersReceiverOnce) {

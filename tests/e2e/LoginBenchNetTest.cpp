@@ -2,18 +2,16 @@
 // skipped otherwise.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "E2ESupport.h"
 #include "SimulatedK62Receiver.h"
+#include "support/ScratchFolder.h"
 #include "support/TaviRun.h"
 
 namespace {
@@ -86,12 +84,11 @@ TEST(LoginBenchNet, MedianOneShotLoginWithShdev) {
     Runs floor;
     std::string failure;
     ASSERT_TRUE(timeRun(sim, tavi, TAVI_BINARY, taviWords, failure)) << failure;
-    char scriptPath[] = "/tmp/tavi-bench-floor-XXXXXX";
+    ScratchFolder scratch("bench-floor");
+    std::string scriptPath;
     if (floorClient != nullptr) {
-        int fd = mkstemp(scriptPath);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        std::ofstream(scriptPath) << floorScript(sim.datagrams());
+        scriptPath = scratch.fileHolding("script", floorScript(sim.datagrams()));
+        ASSERT_NE(scriptPath, "");
     }
     // Alternating, so that a change in the machine's load weighs on both alike.
     for (int i = 1; i < count; ++i) {
@@ -106,7 +103,6 @@ TEST(LoginBenchNet, MedianOneShotLoginWithShdev) {
            config.model.name.c_str(), count, tavi.median(), tavi.fastest(), tavi.slowest(), tavi.received,
            tavi.sent);
     if (floorClient != nullptr && !floor.millis.empty()) {
-        unlink(scriptPath);
         printf("bench-login: floor (minimal C client, same round trips) median %.1f ms (min %.1f, max %.1f), "
                "datagrams per run: %zu to the receiver, %zu back\n",
                floor.median(), floor.fastest(), floor.slowest(), floor.received, floor.sent);

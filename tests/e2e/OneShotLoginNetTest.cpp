@@ -9,6 +9,7 @@
 #include "SimulatedK62Receiver.h"
 #include "support/OneShotTransport.h"
 #include "support/TaviRun.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST_F(OneShotLoginInProcess, ASetipTheReceiverDoesNotAcknowledgeFails) {
     TaviResult run = login({"-setip", "127.0.0.250", "255.0.0.0"});
     EXPECT_EQ("\nIP address configuration failed.\a \n", run.out);
     EXPECT_EQ(1, run.status);
-    EXPECT_EQ(transport.lastRunMicros(), 4000000) << "four one-second tries";
+    EXPECT_EQ(transport.lastRunMicros(), virtualtime::UNANSWERED_EXCHANGE) << "four one-second tries";
 }
 
 TEST_F(OneShotLoginNet, AFailingSwitchFailsTheRunButNotTheSwitchesAfterIt) {

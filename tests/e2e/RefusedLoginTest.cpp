@@ -17,6 +17,7 @@
 #include "support/InProcessRun.h"
 #include "support/OnScriptedNetwork.h"
 #include "support/ReceiverOf.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
@@ -61,8 +62,8 @@ std::unique_ptr<SimulatedReceiver> silentK83M39() {
 
 // Four one-second tries of a KTab login; a K83 login is four 2-second polls, after the probe's
 // half-second wait on the KTab status port, which a K83 does not answer.
-const long long KTAB_LOGIN = 4000000;
-const long long K83_LOGIN = 500000 + 8000000;
+const long long KTAB_LOGIN = virtualtime::UNANSWERED_EXCHANGE;
+const long long K83_LOGIN = virtualtime::K83_PROBE_THEN_POLL;
 
 const RefusedCase CASES[] = {
     {"K83M29WrongPassword", receiverOf<SimulatedK83M29Receiver, K83M29SimConfig>(PASSWORD), "wrong", {"-reboot"},

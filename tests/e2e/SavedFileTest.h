@@ -28,10 +28,9 @@ std::unique_ptr<SimulatedReceiver> startedSim(OneShotTransport& transport, Confi
 }
 
 template <class Param>
-class SavedFileTest : public configfile::FolderTest, public ::testing::WithParamInterface<Param> {
+class SavedFileTest : public ::testing::Test, protected ScratchFolder, public ::testing::WithParamInterface<Param> {
 protected:
     void SetUp() override {
-        configfile::FolderTest::SetUp();
         sim = this->GetParam().start(transport);
         ASSERT_TRUE(sim != nullptr);
         TaviResult saved = run({"-save", path("saved.xml")});

@@ -12,6 +12,7 @@
 #include "SimulatedK62Receiver.h"
 #include "support/OneShotTransport.h"
 #include "support/TaviRun.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
@@ -184,7 +185,8 @@ TEST_F(SettingsOneShotInProcess, UnacknowledgedRateIsNotSentByTheNextSetting) {
     }
     EXPECT_EQ(sent[4].fields, rfFields(20000, 12000, 0x00, 0, 9750));
     EXPECT_EQ(sim->tables().rf.symbolRate, 20000);
-    EXPECT_EQ(transport.lastRunMicros(), 4000000) << "four one-second tries of the rate, the LNB power answered at once";
+    EXPECT_EQ(transport.lastRunMicros(), virtualtime::UNANSWERED_EXCHANGE)
+        << "four one-second tries of the rate, the LNB power answered at once";
 }
 
 TEST_F(SettingsOneShotNet, ForwardAllWritesThePIDTable) {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "E2ESupport.h"
-#include "PrivateNetwork.h"
 #include "ShellPty.h"
 #include "SimulatedK62Receiver.h"
 #include "support/CaseNames.h"
+#include "support/TestNamespace.h"
 
 namespace {
 
@@ -404,10 +404,11 @@ TEST_F(ShellPtyLoginNet, FiltersSelectTheLinesOfTheDisplays) {
 class ShellPtyListBroadcastNet : public ShellPtyNet {
 protected:
     void SetUp() override {
-        if (!insideTestNamespace()) {
-            GTEST_SKIP() << "broadcasts run only inside the test network namespace";
+        if (!TestNamespace::inside()) {
+            GTEST_SKIP() << TestNamespace::BROADCAST_SKIP;
         }
-        ASSERT_TRUE(enterPrivateNetwork());
+        std::string why;
+        ASSERT_TRUE(TestNamespace::enterPrivateNetwork(why)) << why;
         KTabSimConfig config;
         config.model = KTabSimModel::byName("K62");
         config.password = PASSWORD;

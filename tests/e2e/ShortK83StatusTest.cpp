@@ -16,6 +16,7 @@
 #include "SimBytes.h"
 #include "SimulatedK83Receiver.h"
 #include "support/OneShotTransport.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
@@ -103,12 +104,9 @@ protected:
 
 // The probe first asks the KTab status port, which a K83 does not answer; then the K83's round
 // of four 2-second status polls, whether its first reply came whole or not.
-const long long KTAB_PROBE_MICROS = 500000;
-const long long ROUND_MICROS = 8000000;
-
 TEST_P(ShortK83StatusInProcess, IsNoStatus) {
     ASSERT_NO_FATAL_FAILURE(runTheDisplays());
-    EXPECT_EQ(transport.lastRunMicros(), KTAB_PROBE_MICROS + ROUND_MICROS);
+    EXPECT_EQ(transport.lastRunMicros(), virtualtime::K83_PROBE_THEN_POLL);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, ShortK83StatusInProcess, ::testing::ValuesIn(cases()), nameOf);

@@ -22,6 +22,7 @@
 #include "SimulatedK83M29Receiver.h"
 #include "SimulatedK83Receiver.h"
 #include "support/OneShotTransport.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
@@ -155,13 +156,11 @@ protected:
     SilentAfterLoginInProcess() { transport.useScriptedNetwork(); }
 };
 
-// The tries of one status poll, on the virtual clock: four of two seconds each.
-const long long ROUND_MICROS = 8000000;
-
 TEST_P(SilentAfterLoginInProcess, EveryDisplayFailsAfterOneRoundOfPolls) {
     ASSERT_NO_FATAL_FAILURE(runEveryDisplay());
-    EXPECT_GE(transport.lastRunMicros(), ROUND_MICROS);
-    EXPECT_LT(transport.lastRunMicros(), ROUND_MICROS + 1000000) << "the login's own exchanges are answered at once";
+    EXPECT_GE(transport.lastRunMicros(), virtualtime::UNANSWERED_POLL);
+    EXPECT_LT(transport.lastRunMicros(), virtualtime::UNANSWERED_POLL + virtualtime::SECOND)
+        << "the login's own exchanges are answered at once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, SilentAfterLoginInProcess, ::testing::ValuesIn(families()), nameOf);

@@ -20,6 +20,7 @@
 #include "SimulatedK62Receiver.h"
 #include "support/OneShotTransport.h"
 #include "support/TaviRun.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
@@ -86,8 +87,6 @@ protected:
     SilentReceiverInProcess() { transport.useScriptedNetwork(); }
 };
 
-const long long SECOND = 1000000;
-
 // Answers the login, then nothing: no display shows the last values heard as current.
 TEST_F(SilentReceiverInProcess, DisplaysAfterTheReceiverFellSilentFailTheRun) {
     statusFaultsFrom(LOGIN_STATUS_REQUESTS + 1, silence());
@@ -109,7 +108,7 @@ TEST_F(SilentReceiverInProcess, SixDisplaysOfASilentReceiverTakeOneRound) {
     EXPECT_EQ(result.out, expected + END_OF_RUN);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(sim->received(ktabport::STATUS_POLL).size(), LOGIN_STATUS_REQUESTS + ROUND);
-    EXPECT_EQ(transport.lastRunMicros(), 16 * SECOND) << "one round of four 4-second waits";
+    EXPECT_EQ(transport.lastRunMicros(), virtualtime::UNANSWERED_LINK_CHECK) << "one round of four 4-second waits";
 }
 
 // A command whose link check was answered but whose refresh was not has found the receiver
@@ -131,7 +130,8 @@ TEST_F(SilentReceiverInProcess, ALoginToAProbeOnlyReceiverEndsWithinOneRound) {
     EXPECT_EQ(result.out, LOGIN_FAILED);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(sim->received(ktabport::STATUS_POLL).size(), 1 + ROUND);
-    EXPECT_EQ(transport.lastRunMicros(), 12 * SECOND) << "four 2-second polls and four 1-second login tries";
+    EXPECT_EQ(transport.lastRunMicros(), virtualtime::UNANSWERED_POLL + virtualtime::UNANSWERED_EXCHANGE)
+        << "four 2-second polls and four 1-second login tries";
 }
 
 // Status replies that no status poll takes: too long for the family (a 426-byte packet with a

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <tinyxml.h>
 
@@ -16,6 +15,7 @@
 
 #include "E2ESupport.h"
 #include "SimulatedK62Receiver.h"
+#include "support/ScratchFolder.h"
 #include "support/TaviRun.h"
 
 namespace {
@@ -189,18 +189,6 @@ TEST_F(StatusOneShotNet, XmlStatusIsWellFormedAndNamesTheReceiver) {
 
 class CsvOneShotNet : public StatusOneShotNet {
 protected:
-    void SetUp() override {
-        StatusOneShotNet::SetUp();
-        char pattern[] = "/tmp/tavi-e2e-csv-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        file = folder + "/status.csv";
-    }
-    void TearDown() override {
-        unlink(file.c_str());
-        rmdir(folder.c_str());
-    }
-
     std::vector<std::string> lines() const {
         std::ifstream in(file);
         std::vector<std::string> all;
@@ -210,8 +198,8 @@ protected:
         return all;
     }
 
-    std::string folder;
-    std::string file;
+    ScratchFolder folder{"e2e-csv"};
+    const std::string file = folder.path("status.csv");
 };
 
 TEST_F(CsvOneShotNet, BothRecordsAreAppendedFieldByField) {
@@ -241,7 +229,7 @@ TEST_F(CsvOneShotNet, BothRecordsAreAppendedFieldByField) {
 }
 
 TEST_F(CsvOneShotNet, UnwritableFileIsReportedAndTheRunGoesOn) {
-    std::string missing = folder + "/missing/status.csv";
+    std::string missing = folder.path("missing/status.csv");
     TaviResult result = run({"-csv1status", missing, "-shlnb"});
     EXPECT_EQ(result.out, "\n\tLNB Power:\t\tOn\n\tLNB Status:\t\tNormal\n\tVoltage Range:\t\t13-18v\n\tLong Line:\t\tOff\n"
                           "\tPolarization:\t\tVertical/Right\n\t22KHz Tone:\t\tOff\n"

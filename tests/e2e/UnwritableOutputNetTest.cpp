@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "PrivateNetwork.h"
 #include "ShellPty.h"
 #include "SimulatedK83Receiver.h"
 #include "support/CaseNames.h"
 #include "support/TaviRun.h"
+#include "support/TestNamespace.h"
 
 namespace {
 
@@ -132,10 +132,11 @@ TEST(UnwritableOutput, HelpOnAFullDevice) {
 
 // The search waits out its time (about ten seconds) with nobody to answer it.
 TEST(UnwritableOutputNet, ListOnAFullDevice) {
-    if (!insideTestNamespace()) {
-        GTEST_SKIP() << "broadcasts run only inside the test network namespace";
+    if (!TestNamespace::inside()) {
+        GTEST_SKIP() << TestNamespace::BROADCAST_SKIP;
     }
-    ASSERT_TRUE(enterPrivateNetwork());
+    std::string why;
+    ASSERT_TRUE(TestNamespace::enterPrivateNetwork(why)) << why;
     TaviRunOptions options;
     options.stdoutFile = FULL_DEVICE;
     TaviResult result = runTavi({"-list"}, options);

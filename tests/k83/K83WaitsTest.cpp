@@ -14,14 +14,13 @@
 #include "K83TestModel.h"
 #include "ScriptedNetwork.h"
 #include "k83/K83BusyGuard.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
 const char ADDRESS[] = "127.0.0.2";
-const long long SECOND = 1000 * 1000LL;
-const long long MILLI = 1000;
 const uint16_t GET_PSI = 0x8008;
 
 // Another exchange holds the counter for so many of the guard's pauses, then ends.
@@ -41,7 +40,7 @@ TEST(K83BusyGuard, WaitsTenSecondsAtATimeUntilTheOtherExchangeEnds) {
             K83BusyGuard guard(counter);
             EXPECT_EQ(counter, 1);
             EXPECT_EQ(pauses, held);
-            EXPECT_EQ(network.nowMicros() - begun, held * 10 * SECOND);
+            EXPECT_EQ(network.nowMicros() - begun, held * K83BusyGuard::PAUSE_MICROS);
         }
         EXPECT_EQ(counter, 0);
     }
@@ -95,9 +94,9 @@ TEST_F(K83Waits, AWalkGivenOtherSectionsEndsWhenItsBudgetRunsOut) {
     std::vector<long long> times = sdtRequestTimes();
     ASSERT_EQ(times.size(), 52u);
     for (size_t i = 0; i < times.size(); ++i) {
-        EXPECT_EQ(times[i] - begun, static_cast<long long>(i) * 100 * MILLI) << i;
+        EXPECT_EQ(times[i] - begun, static_cast<long long>(i) * K83Base::SECTION_RETRY_PAUSE_MICROS) << i;
     }
-    EXPECT_EQ(network.nowMicros() - begun, 5100 * MILLI);
+    EXPECT_EQ(network.nowMicros() - begun, virtualtime::K83_WALK_OUT_OF_TURN);
 }
 
 // An unanswered section costs four tries of a second each, fails the walk and resets the guide
@@ -116,9 +115,9 @@ TEST_F(K83Waits, AnUnansweredSectionEndsTheWalkAfterFourTries) {
     std::vector<long long> times = sdtRequestTimes();
     ASSERT_EQ(times.size() - before, 4u);
     for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(times[before + i] - begun, static_cast<long long>(i) * SECOND) << i;
+        EXPECT_EQ(times[before + i] - begun, static_cast<long long>(i) * virtualtime::EXCHANGE_TRY) << i;
     }
-    EXPECT_EQ(network.nowMicros() - begun, 4 * SECOND);
+    EXPECT_EQ(network.nowMicros() - begun, virtualtime::UNANSWERED_EXCHANGE);
     EXPECT_EQ(guideNumber(0), "0");
 }
 

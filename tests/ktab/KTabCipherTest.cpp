@@ -3,10 +3,8 @@
 // iterations range, what is committed, and what a silent cipher port costs.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "SimulatedK62Receiver.h"
 #include "support/FaultMatrix.h"
 #include "support/OnScriptedNetwork.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -50,12 +49,6 @@ Bytes keyFileBytes() {
 
 class KTabCipher : public OnScriptedNetwork<> {
 protected:
-    void TearDown() override {
-        for (const std::string& file : files) {
-            remove(file.c_str());
-        }
-    }
-
     void startLoggedIn(const K62ModelInfo& info) {
         KTabSimConfig config;
         config.model = KTabSimModel::byName(info.name);
@@ -81,13 +74,9 @@ protected:
     }
 
     std::string writeFile(const Bytes& bytes) {
-        char name[] = "/tmp/tavi-key-XXXXXX";
-        int fd = mkstemp(name);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        close(fd);
-        files.push_back(name);
-        return name;
+        const std::string file = keys.fileHolding("key", bytes);
+        EXPECT_NE(file, "");
+        return file;
     }
 
     // The one cipher message the last apply sent.
@@ -102,7 +91,7 @@ protected:
 
     std::unique_ptr<SimulatedK62Receiver> sim;
     std::unique_ptr<KTabTestModel> model;
-    std::vector<std::string> files;
+    ScratchFolder keys{"key"};
 };
 
 TEST_F(KTabCipher, ALoginReadsTheCipherSettingsOrTheKeyServer) {

@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -22,6 +21,7 @@
 #include "ScriptedNetwork.h"
 #include "SimBytes.h"
 #include "SimSignature.h"
+#include "support/TestNamespace.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -35,17 +35,12 @@ const uint16_t SCRIPTED_STATUS_SOURCE_PORT = 47002;
 const long long MICROS_PER_MILLI = 1000;
 const char* const BROADCAST_ADDRESS = "255.255.255.255";
 
-bool insideTestNamespace() {
-    const char* flag = getenv("TAVI_NETNS");
-    return flag != nullptr && strcmp(flag, "1") == 0;
-}
-
 bool destinationAllowed(const in_addr& address) {
     const uint32_t host = ntohl(address.s_addr);
     if ((host >> 24) == 127) {
         return true;
     }
-    return host == INADDR_BROADCAST && insideTestNamespace();
+    return host == INADDR_BROADCAST && TestNamespace::inside();
 }
 
 std::string dottedOf(const in_addr& address) {

@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <set>
 #include <string>
 
 #include "LoopbackAddressClaim.h"
-#include "PrivateNetwork.h"
 #include "SimTestConfig.h"
 #include "SimWitness.h"
 #include "SimulatedK62Receiver.h"
 #include "SimulatedK83Receiver.h"
 #include "UdpTestClient.h"
+#include "support/TestNamespace.h"
 
 TEST(SimAddressNet, ReceiversTakeDistinctAddressesAndMACs) {
     SimulatedK62Receiver first(testConfig());
@@ -102,20 +101,15 @@ TEST(SimAddressNet, OnlyLoopbackAddressesCanBeClaimed) {
 
 namespace {
 
-bool insideTestNamespace() {
-    const char* flag = getenv("TAVI_NETNS");
-    return flag != nullptr && std::string(flag) == "1";
-}
-
 // Each broadcast test gets a namespace of its own, so parallel tests do not hear each other.
 class SimBroadcastNet : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!insideTestNamespace()) {
-            GTEST_SKIP() << "broadcasts run only inside the test network namespace";
+        if (!TestNamespace::inside()) {
+            GTEST_SKIP() << TestNamespace::BROADCAST_SKIP;
         }
         std::string why;
-        ASSERT_TRUE(PrivateNetwork::enter(why)) << why;
+        ASSERT_TRUE(TestNamespace::enterPrivateNetwork(why)) << why;
     }
 };
 

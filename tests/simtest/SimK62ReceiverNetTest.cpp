@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "SimWitness.h"
 #include "SimulatedK62Receiver.h"
 #include "UdpTestClient.h"
+#include "support/TestNamespace.h"
 
 namespace {
 
@@ -404,7 +404,7 @@ TEST_F(SimK62ReceiverNet, PeriodicStatusReachesItsPort) {
 }
 
 TEST_F(SimK62ReceiverNet, RefusesToSendOutsideLoopback) {
-    if (getenv("TAVI_NETNS") == nullptr || std::string(getenv("TAVI_NETNS")) != "1") {
+    if (!TestNamespace::inside()) {
         GTEST_SKIP() << "only inside the test network namespace, where nothing could leave";
     }
     EXPECT_FALSE(sim->sendStatusTo("192.0.2.1", 6516));

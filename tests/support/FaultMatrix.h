@@ -40,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+#include "DatagramExchange.h"
 #include "NetworkCalls.h"
 #include "Receiver.h"
 #include "ReceiverSecrets.h"
@@ -54,9 +55,9 @@ namespace faultmatrix {
 
 // The library's rule: four tries of one request, a second each for a configuration exchange
 // and two for a status poll.
-const int TRIES = 4;
-const int POLL_TRY_MS = 2000;
-const int CONFIG_TRY_MS = 1000;
+const int TRIES = DatagramExchange::TRIES;
+const int POLL_TRY_MS = DatagramExchange::STATUS_POLL_TIMEOUT_MS;
+const int CONFIG_TRY_MS = DatagramExchange::TRY_WAIT_MICROS / NetworkCalls::MICROS_PER_MILLI;
 // On loopback UDP, room for a loaded machine over an exchange's own waits.
 const double REAL_SLACK_MS = 4000;
 

@@ -34,31 +34,74 @@ bool TestReceiver::setFixedParameters(unsigned char*) {
     return true;
 }
 
+void TestReceiver::addEntry(List& l, ReceiverParameter p, uint16_t word) {
+    l.current.push_back(newEntry(p, word));
+    l.pending.push_back(newEntry(p, word));
+    l.dirty.push_back(false);
+}
+
 bool TestReceiver::createIndexedParameters() {
     for (const Word& w : m_words) {
         if (w.second & PARAM_INDEXED) {
             List& l = m_lists[w.first];
             for (int i = 0; i < m_listSize; ++i) {
-                l.current.push_back(newEntry(w.first, w.second));
-                l.pending.push_back(newEntry(w.first, w.second));
+                addEntry(l, w.first, w.second);
             }
         }
     }
     return true;
 }
 
-TestReceiver::List* TestReceiver::list(ReceiverParameter p, int index) {
+const TestReceiver::List* TestReceiver::list(ReceiverParameter p, int index) const {
     auto found = m_lists.find(p);
-    if (found == m_lists.end() || index < 0 || index >= m_listSize) {
+    if (found == m_lists.end() || index < 0 || static_cast<size_t>(index) >= found->second.current.size()) {
         return nullptr;
     }
     return &found->second;
+}
+
+TestReceiver::List* TestReceiver::list(ReceiverParameter p, int index) {
+    return const_cast<List*>(static_cast<const TestReceiver*>(this)->list(p, index));
+}
+
+std::string TestReceiver::pendingText(ReceiverParameter p) const {
+    const ParameterValue* pending = pendingParameters[p];
+    return pending != nullptr && pending->isSet() ? pending->getM_value() : "<unset>";
 }
 
 void TestReceiver::setCurrentEntry(ReceiverParameter p, int index, const std::string& text) {
     if (List* l = list(p, index)) {
         l->current[static_cast<size_t>(index)]->setM_value(text);
     }
+}
+
+void TestReceiver::setList(ReceiverParameter p, const std::vector<std::string>& entries) {
+    List& l = m_lists[p];
+    l = List();
+    for (const std::string& text : entries) {
+        addEntry(l, p, parameterMask[p]);
+        l.current.back()->setM_value(text);
+        l.pending.back()->setM_value(text);
+    }
+}
+
+std::string TestReceiver::pendingEntry(ReceiverParameter p, int index) const {
+    const List* l = list(p, index);
+    if (l == nullptr || !l->pending[static_cast<size_t>(index)]->isSet()) {
+        return "<unset>";
+    }
+    return l->pending[static_cast<size_t>(index)]->getM_value();
+}
+
+bool TestReceiver::listsDirty() const {
+    for (const auto& entry : m_lists) {
+        for (bool dirty : entry.second.dirty) {
+            if (dirty) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool TestReceiver::setIndexedParameter(ReceiverParameter ParameterName, int index, std::string ParameterValue) {
@@ -71,6 +114,7 @@ bool TestReceiver::setIndexedParameter(ReceiverParameter ParameterName, int inde
         return false;
     }
     l->pending[static_cast<size_t>(index)]->setM_value(ParameterValue);
+    l->dirty[static_cast<size_t>(index)] = true;
     dirtyFlags[ParameterName] = true;
     return true;
 }
@@ -90,11 +134,16 @@ const ParameterValue& TestReceiver::getIndexedParameter(ReceiverParameter Parame
 
 void TestReceiver::cancelIndexedParameters() {
     ++cancelIndexedCalls;
+    restorePendingEntries();
+}
+
+void TestReceiver::restorePendingEntries() {
     for (auto& entry : m_lists) {
         List& l = entry.second;
         for (size_t i = 0; i < l.current.size(); ++i) {
             l.pending[i]->setM_value(l.current[i]->getM_value());
             l.pending[i]->setM_isSet(l.current[i]->isSet());
+            l.dirty[i] = false;
         }
     }
 }

@@ -12,7 +12,8 @@
 
 // A receiver model whose attribute words, configuration ports, status recognition, poll and
 // decoder are chosen by the test. Every parameter it marks PARAM_INDEXED gets a list of
-// listSize entries with a current and a pending copy, as a family keeps them.
+// listSize entries with a current and a pending copy, as a family keeps them; setList gives
+// a list another size.
 class TestReceiver : public Receiver {
 public:
     using Word = std::pair<ReceiverParameter, uint16_t>;
@@ -41,12 +42,22 @@ public:
     const unsigned char* statusPacket() const { return m_status_packet; }
     unsigned char* writableStatusPacket() { return m_status_packet; }
     bool isRemote() const { return m_remote; }
-    // Stores a current list entry without marking anything, as a read-back does.
+    // Stores a current value without marking anything, as a read-back does.
+    void setCurrent(ReceiverParameter p, const std::string& text) { setCurrentParameter(p, text, 0); }
+    // The same for a list entry.
     void setCurrentEntry(ReceiverParameter p, int index, const std::string& text);
-    // A current value that was never read.
-    void forgetCurrent(ReceiverParameter p) { currentParameters[p]->setM_isSet(false); }
     // The same for an entry of VPROGRAM_PID, the one two-index list.
     void setCurrentDblEntry(int index1, int index2, const std::string& text);
+    // A current value that was never read.
+    void forgetCurrent(ReceiverParameter p) { currentParameters[p]->setM_isSet(false); }
+    // A list with these entries in both copies, as a read-back leaves it; its size is theirs.
+    void setList(ReceiverParameter p, const std::vector<std::string>& entries);
+    // The pending text, "<unset>" when the pending value is not set.
+    std::string pendingText(ReceiverParameter p) const;
+    // The same for a list entry (also "<unset>" past the list's end).
+    std::string pendingEntry(ReceiverParameter p, int index) const;
+    // Whether some list entry is stored and still waits to be sent.
+    bool listsDirty() const;
 
     bool connected(int timeout) override;
     bool setIndexedParameter(ReceiverParameter ParameterName, int index, std::string ParameterValue) override;
@@ -109,14 +120,23 @@ protected:
     int numConfigPorts() override;
     uint16_t configPort(int i, ParameterSet parameter_set) override;
 
-private:
-    // Entries of an enumerated list show their display texts, as the families' lists do.
+    // Entries of an enumerated list show their display texts, as the families' lists do; an
+    // entry is dirty from its store until it is cancelled or sent.
     struct List {
         std::vector<std::unique_ptr<ParameterValue>> current;
         std::vector<std::unique_ptr<ParameterValue>> pending;
+        std::vector<bool> dirty;
     };
 
+    // The list of p if it has an entry at index, else null.
     List* list(ReceiverParameter p, int index);
+    const List* list(ReceiverParameter p, int index) const;
+    std::map<ReceiverParameter, List>& lists() { return m_lists; }
+    // Every list's pending entries become its current ones again, none dirty.
+    void restorePendingEntries();
+
+private:
+    void addEntry(List& l, ReceiverParameter p, uint16_t word);
 
     std::vector<Word> m_words;
     int m_listSize;

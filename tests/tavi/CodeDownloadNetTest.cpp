@@ -3,34 +3,27 @@
 // (CodeDownloadTest.cpp).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "PrivateNetwork.h"
 #include "SimulatedK62Receiver.h"
 #include "UdpSocket.h"
 #include "codeDownload.h"
-#include "support/FixedPortNetwork.h"
-#include "support/ScratchFile.h"
+#include "support/ScratchFolder.h"
+#include "support/TestNamespace.h"
 
 namespace {
-
-bool insideTestNamespace() {
-    const char* flag = getenv("TAVI_NETNS");
-    return flag != nullptr && std::string(flag) == "1";
-}
 
 class CodeDownloadNet : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!runnerKeepsFixedPortsFree()) {
-            GTEST_SKIP() << FIXED_PORT_SKIP;
+        if (!TestNamespace::runnerKeepsFixedPortsFree()) {
+            GTEST_SKIP() << TestNamespace::FIXED_PORT_SKIP;
         }
-        if (insideTestNamespace()) {
+        if (TestNamespace::inside()) {
             std::string why;
-            ASSERT_TRUE(PrivateNetwork::enter(why)) << why;
+            ASSERT_TRUE(TestNamespace::enterPrivateNetwork(why)) << why;
         }
         KTabSimConfig config;
         config.model = KTabSimModel::byName("K62M28");
@@ -39,7 +32,8 @@ protected:
     }
 
     std::unique_ptr<SimulatedK62Receiver> sim;
-    ScratchFile file{std::vector<uint8_t>(100, 0x5A)};
+    ScratchFolder scratch{"code"};
+    const std::string code = scratch.fileHolding("code", std::vector<uint8_t>(100, 0x5A));
 };
 
 // The download's port is its own: another program holding it, even with address reuse, makes
@@ -54,8 +48,8 @@ TEST_F(CodeDownloadNet, APortHeldByAnotherSocketFailsWithoutSending) {
     }
     expected += "Cannot connect to: " + sim->address() + "\n";
     testing::internal::CaptureStdout();
-    ASSERT_NE(file.path(), "");
-    EXPECT_EQ(DownLoad(file.path().c_str(), sim->address().c_str()), -1);
+    ASSERT_NE(code, "");
+    EXPECT_EQ(DownLoad(code.c_str(), sim->address().c_str()), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
     EXPECT_TRUE(sim->datagrams().empty());
 }

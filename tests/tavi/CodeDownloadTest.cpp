@@ -4,31 +4,30 @@
 // the start's wait) on the virtual clock, so that each ends after exactly its time and none
 // costs real time. Nothing binds a real port, so these need no network namespace.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "ScriptedNetwork.h"
 #include "SimCodeDownload.h"
 #include "codeDownload.h"
+#include "support/ScratchFolder.h"
 #include "support/SecretsEnvironment.h"
-#include "support/ScratchFile.h"
+#include "support/VirtualTime.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using namespace virtualtime;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
 const char RECEIVER[] = "127.0.0.2";
 const SimAddress RECEIVER_BYTES = {127, 0, 0, 2};
 const char FOREIGN[] = "127.0.0.9";
-const long long SECOND = 1000 * 1000LL;
 const char COMPLETE[] = "Download complete.  Please wait...\n";
 const char STARTING[] = "Starting new firmware ...\n";
 
@@ -98,15 +97,15 @@ protected:
         return found;
     }
 
-    std::string writeFile(const Bytes& bytes) {
-        files.push_back(std::make_unique<ScratchFile>(bytes));
-        EXPECT_NE(files.back()->path(), "");
-        return files.back()->path();
+    std::string writeFile(const std::string& name, const Bytes& bytes) {
+        const std::string file = scratch.fileHolding(name, bytes);
+        EXPECT_NE(file, "");
+        return file;
     }
 
     // Runs the download of bytes (the receiver expecting them); answers what it printed.
     std::string download(const Bytes& bytes, int& result) {
-        lastFile = writeFile(bytes);
+        lastFile = writeFile("code", bytes);
         receiver.expectCode(bytes);
         CaptureStdout();
         result = DownLoad(lastFile.c_str(), RECEIVER);
@@ -115,6 +114,7 @@ protected:
 
     std::string loaded() const { return "\nLoading: " + lastFile + "\n"; }
 
+    ScratchFolder scratch{"code"};
     ScriptedNetwork network;
     SimCodeDownload receiver;
     // Per section number, what arrives before the receiver's reply to it.
@@ -122,7 +122,6 @@ protected:
     // Per port, how many of the next datagrams the receiver leaves unanswered.
     std::map<uint16_t, int> silentFor;
     size_t firstSent = 0;
-    std::vector<std::unique_ptr<ScratchFile>> files;
     std::string lastFile;
 };
 
@@ -158,7 +157,7 @@ TEST_F(CodeDownload, TheFileGoesInSectionsThenTheCodeIsStarted) {
         EXPECT_EQ(starts[0].bytes, (Bytes{0x19, 0x00}));
         const std::vector<ScriptedNetwork::Sent> sections = sentTo(dlport::SECTION);
         ASSERT_FALSE(sections.empty());
-        EXPECT_EQ(starts[0].atMicros - sections.back().atMicros, 10 * SECOND);
+        EXPECT_EQ(starts[0].atMicros - sections.back().atMicros, DOWNLOAD_START_PAUSE);
         std::vector<ScriptedNetwork::Sent> requests = sentTo(dlport::REQUEST);
         ASSERT_EQ(requests.size(), 1u);
         Bytes request(26, 0);
@@ -252,7 +251,7 @@ TEST_F(CodeDownload, AHandshakeAnsweredAtTheFourthTryGoesOn) {
     std::vector<ScriptedNetwork::Sent> handshakes = sentTo(dlport::HANDSHAKE);
     ASSERT_EQ(handshakes.size(), 4u);
     for (size_t i = 1; i < handshakes.size(); ++i) {
-        EXPECT_EQ(handshakes[i].atMicros - handshakes[i - 1].atMicros, SECOND) << i;
+        EXPECT_EQ(handshakes[i].atMicros - handshakes[i - 1].atMicros, DOWNLOAD_REQUEST_WAIT) << i;
     }
     EXPECT_EQ(receiver.record().code, codeOf(100));
 }
@@ -268,10 +267,10 @@ TEST_F(CodeDownload, TheWaitOnASilentPortEndsAtItsTimeOut) {
         bool loads;
         std::string printed;  // after the loading line, when it comes
     } cases[] = {
-        {dlport::REQUEST, 1, SECOND, 0, true, std::string(COMPLETE) + STARTING},
-        {dlport::HANDSHAKE, 6, SECOND, -1, false, "Cannot connect to: " + std::string(RECEIVER) + "\n"},
-        {dlport::SECTION, 1, 10 * SECOND, -1, true, "\nQuelo receiver timeout error.\n"},
-        {dlport::START, 1, 10 * SECOND, 0, true, COMPLETE},
+        {dlport::REQUEST, 1, DOWNLOAD_REQUEST_WAIT, 0, true, std::string(COMPLETE) + STARTING},
+        {dlport::HANDSHAKE, 6, DOWNLOAD_REQUEST_WAIT, -1, false, "Cannot connect to: " + std::string(RECEIVER) + "\n"},
+        {dlport::SECTION, 1, DOWNLOAD_SECTION_WAIT, -1, true, "\nQuelo receiver timeout error.\n"},
+        {dlport::START, 1, DOWNLOAD_SECTION_WAIT, 0, true, COMPLETE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.port);
@@ -300,10 +299,8 @@ TEST_F(CodeDownload, TheWaitOnASilentPortEndsAtItsTimeOut) {
 
 // The file is checked before the receiver hears anything.
 TEST_F(CodeDownload, ABadFileIsRefusedBeforeAnythingIsSent) {
-    char directory[] = "/tmp/tavi-dir-XXXXXX";
-    ASSERT_NE(mkdtemp(directory), nullptr);
-    const std::string tooLarge = writeFile(codeOf(100000));
-    const std::string empty = writeFile({});
+    const std::string tooLarge = writeFile("too-large", codeOf(100000));
+    const std::string empty = writeFile("empty", {});
     const struct {
         const char* file;
         std::string printed;
@@ -313,7 +310,7 @@ TEST_F(CodeDownload, ABadFileIsRefusedBeforeAnythingIsSent) {
         {"/tmp/tavi-no-such-code-file", "\nInvalid code file provided for firmware update.\n"},
         {empty.c_str(), "\nInvalid code file provided for firmware update.\n"},
         {tooLarge.c_str(), "Error reading file: " + tooLarge + "\n"},
-        {directory, "Error reading file: " + std::string(directory) + "\n"},
+        {scratch.path().c_str(), "Error reading file: " + scratch.path() + "\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file == nullptr ? "(none)" : c.file);
@@ -321,7 +318,6 @@ TEST_F(CodeDownload, ABadFileIsRefusedBeforeAnythingIsSent) {
         EXPECT_EQ(DownLoad(c.file, RECEIVER), -1);
         EXPECT_EQ(GetCapturedStdout(), c.printed);
     }
-    rmdir(directory);
     EXPECT_TRUE(network.sent().empty());
     EXPECT_EQ(network.openSockets(), 0u);
 }

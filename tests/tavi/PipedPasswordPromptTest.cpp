@@ -19,6 +19,7 @@
 #include "support/CaseNames.h"
 #include "support/OnScriptedNetwork.h"
 #include "support/TaviArguments.h"
+#include "support/VirtualTime.h"
 #include "tavicli.h"
 
 namespace {
@@ -27,7 +28,6 @@ const char PASSWORD[] = "secret";
 const char ADDRESS[] = "<address>";  // stands for the receiver's address in a case
 // A refused KTab login: four tries of one second, none answered.
 const size_t LOGIN_TRIES = 4;
-const long long REFUSED_LOGIN_MICROS = 4 * 1000000;
 
 struct PipedPromptCase {
     const char* name;
@@ -115,7 +115,7 @@ TEST_P(PipedPasswordPrompt, TheCommandEndsWithoutATryAndTheShellWithTheInput) {
 
     EXPECT_EQ(status, 0);
     EXPECT_EQ(sim->received(c.port).size(), c.refused * LOGIN_TRIES) << out;
-    EXPECT_EQ(net.nowMicros() - begun, static_cast<long long>(c.refused) * REFUSED_LOGIN_MICROS)
+    EXPECT_EQ(net.nowMicros() - begun, static_cast<long long>(c.refused) * virtualtime::UNANSWERED_EXCHANGE)
         << "the only waits are those of the entries refused";
     EXPECT_EQ(err, c.prompts);
     EXPECT_EQ(out, withAddress(c.printed, address));

@@ -4,36 +4,22 @@
 #include <map>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "Receiver.h"
+#include "support/TestReceiver.h"
 
-// A receiver model for command tests: its attribute words come from the test, it never
-// touches the network, and it records what a command does to it. Each event of the log is
-// one of "getStatus", "updateStatus", "readCurrentSettings", "set NAME=text",
-// "refused NAME", "apply", "cancel NAME", and for list entries "set NAME[i]=text",
-// "refused NAME[i]" and "cancel lists".
-class RecordingReceiver : public Receiver {
+// A test receiver for command tests: it never touches the network, answers as the test
+// says, commits what an acknowledged apply sent, and records what a command does to it.
+// Its lists have no entries until setList gives them some; the size a command walks is the
+// model's size parameter, which the test sets with setCurrent. Each event of the log is one
+// of "getStatus", "updateStatus", "readCurrentSettings", "set NAME=text", "refused NAME",
+// "apply", "cancel NAME", and for list entries "set NAME[i]=text", "refused NAME[i]" and
+// "cancel lists".
+class RecordingReceiver : public TestReceiver {
 public:
-    using Word = std::pair<ReceiverParameter, uint16_t>;
-
     explicit RecordingReceiver(std::vector<Word> words);
     ~RecordingReceiver() override;
 
-    // Stores a current value as a read-back does.
-    void setCurrent(ReceiverParameter p, const std::string& text);
-    bool isDirty(ReceiverParameter p) const { return dirtyFlags[p]; }
-    // The pending text and whether the pending value is set.
-    std::string pendingText(ReceiverParameter p) const;
-
-    // A list of the model: its entries' texts in both copies, as a read-back leaves them; the
-    // list's size is the model's size parameter, which the test sets with setCurrent.
-    void setList(ReceiverParameter p, const std::vector<std::string>& entries);
-    // An entry's pending text, "<unset>" when it has none.
-    std::string pendingEntry(ReceiverParameter p, int index) const;
-    // Whether some list entry is stored and not yet applied or cancelled.
-    bool listsDirty() const;
     // Stores into these lists are refused.
     std::set<ReceiverParameter> refusedLists;
     // What getStatus and readCurrentSettings answer; a read-back that answers puts every
@@ -61,47 +47,18 @@ public:
     bool cancelParameter(ReceiverParameter ParameterName) override;
     bool getStatus() override;
     bool setIndexedParameter(ReceiverParameter ParameterName, int index, std::string ParameterValue) override;
-    const ParameterValue& getIndexedParameter(ReceiverParameter ParameterName, int index,
-                                              ParameterSet parameter_set) override;
     bool apply(ReceiverParameter ParameterName) override;
-    void clear(bool clear_network) override;
-    bool reset() override;
     bool readCurrentSettings() override;
-    bool changePassword(char* password, unsigned char* key) override;
-    bool getCAMProductInfo() override;
-    bool getMMIMenu() override;
-    bool closeMMI() override;
-    bool getMMIMessage() override;
-    bool sendMMIMenuOption(int choice) override;
-    bool sendMMIListOption(int choice) override;
-    bool sendMMICancel() override;
-    bool sendMMIAnswer(std::string answer) override;
 
 protected:
-    void initAttributes() override;
-    bool setFixedParameters(unsigned char* buffer) override;
-    bool createIndexedParameters() override;
     void cancelIndexedParameters() override;
-    void clearIndexedParameters() override;
-    bool checkStatusPacket(std::string ip, unsigned char* buffer) override;
-    std::string fixedParamFromStatus(ReceiverParameter p, unsigned char* buffer) override;
     std::string dynamicParamFromStatus(ReceiverParameter p, unsigned char* buffer, int index) override;
     int numConfigPorts() override;
     uint16_t configPort(int i, ParameterSet parameter_set) override;
 
 private:
-    struct ListEntries {
-        std::vector<ParameterValue> current;
-        std::vector<ParameterValue> pending;
-        std::vector<bool> dirty;
-    };
-
     void record(const std::string& event);
-    ListEntries* list(ReceiverParameter p, int index);
 
-    std::map<ReceiverParameter, ListEntries> m_lists;
-
-    std::vector<Word> m_words;
     ReceiverParameter m_firstPresent = ALL_PARAMETERS;
 };
 

@@ -16,6 +16,7 @@
 
 #include "StatusCommands.h"
 #include "support/CaseNames.h"
+#include "support/ScratchFolder.h"
 #include "tavi/RecordingReceiverFixture.h"
 
 namespace {
@@ -420,31 +421,16 @@ TEST_F(XmlStatus, PrintsTheReportOfTheCurrentValues) {
     if (access("/usr/bin/xmllint", X_OK) != 0) {
         GTEST_SKIP() << "xmllint is not installed";
     }
-    char path[] = "/tmp/tavi-xmlstatus-XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, output.data(), output.size()), static_cast<ssize_t>(output.size()));
-    close(fd);
-    std::string check = std::string("/usr/bin/xmllint --noout ") + path + " 2>/dev/null";
+    ScratchFolder scratch("xmlstatus");
+    const std::string path = scratch.fileHolding("status.xml", output);
+    ASSERT_NE(path, "");
+    std::string check = "/usr/bin/xmllint --noout " + path + " 2>/dev/null";
     EXPECT_EQ(system(check.c_str()), 0) << output;
-    unlink(path);
 }
 
 // A scratch folder for CSV files, removed with what it holds.
 class CsvExport : public RecordingReceiverTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tavi-csv-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        file = folder + "/status.csv";
-    }
-    void TearDown() override {
-        unlink(file.c_str());
-        rmdir(folder.c_str());
-        RecordingReceiverTest::TearDown();
-    }
-
     int exportTo(const std::string& path, bool extended, std::string& output) {
         std::vector<char> name(path.begin(), path.end());
         name.push_back('\0');
@@ -453,15 +439,10 @@ protected:
         return result;
     }
 
-    std::string contents() const {
-        std::ifstream in(file);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
+    std::string contents() const { return readFile(file); }
 
-    std::string folder;
-    std::string file;
+    ScratchFolder folder{"csv"};
+    const std::string file = folder.path("status.csv");
 };
 
 const Texts CSV_VALUES = {
@@ -582,7 +563,7 @@ TEST_F(CsvExport, ReceiverControlCharactersCannotSplitTheRecord) {
 
 TEST_F(CsvExport, FileThatCannotBeOpenedIsReportedWithTheSystemReason) {
     logIn(fullModelWords());
-    std::string missing = folder + "/no-such-folder/status.csv";
+    std::string missing = folder.path("no-such-folder/status.csv");
     std::string output;
     EXPECT_EQ(exportTo(missing, false, output), -1);
     EXPECT_EQ(output, "ERROR: Could not write to file \"" + missing +

@@ -1,4 +1,4 @@
-#include "PrivateNetwork.h"
+#include "support/TestNamespace.h"
 
 #include <net/if.h>
 #include <sched.h>
@@ -11,6 +11,12 @@
 #include <cstring>
 
 namespace {
+
+// "1" or "0" from scripts/netns-run, empty when it did not start this test.
+std::string runnerFlag() {
+    const char* flag = getenv("TAVI_NETNS");
+    return flag != nullptr ? flag : "";
+}
 
 bool loopbackUp(std::string& error) {
     int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -32,7 +38,16 @@ bool loopbackUp(std::string& error) {
 
 }  // namespace
 
-bool PrivateNetwork::enter(std::string& error) {
+bool TestNamespace::inside() {
+    return runnerFlag() == "1";
+}
+
+bool TestNamespace::runnerKeepsFixedPortsFree() {
+    const std::string flag = runnerFlag();
+    return flag == "1" || flag == "0";
+}
+
+bool TestNamespace::enterPrivateNetwork(std::string& error) {
     if (unshare(CLONE_NEWNET) != 0) {
         error = std::string("cannot make a network namespace: ") + strerror(errno);
         return false;
