@@ -27,8 +27,6 @@ using namespace faultmatrix;
 using Bytes = std::vector<unsigned char>;
 
 const uint16_t FIRST_PEER_PORT = 7001;
-const long long MICROS_PER_MILLI = 1000;
-const long long MICROS_PER_SECOND = 1000 * MICROS_PER_MILLI;
 
 // Ports at PEER_ADDRESS on the scripted network, each answering every datagram it gets, at
 // once, with what its responder returns (nothing for an empty optional).
@@ -167,7 +165,7 @@ TEST_F(ReceiverLink, SilentPortCostsFourTriesASecondApart) {
     std::vector<long long> at = peers.arrivals(quiet);
     ASSERT_EQ(static_cast<size_t>(TRIES), at.size());
     for (size_t i = 1; i < at.size(); ++i) {
-        EXPECT_EQ(CONFIG_TRY_MS * MICROS_PER_MILLI, at[i] - at[i - 1]);
+        EXPECT_EQ(CONFIG_TRY_MS * NetworkCalls::MICROS_PER_MILLI, at[i] - at[i - 1]);
     }
 }
 
@@ -384,9 +382,9 @@ Bytes statusPacket(unsigned char mark, unsigned char fill, size_t size) {
 
 TEST_F(ReceiverStatus, OnlyAnApprovedPacketBecomesTheStatus) {
     const unsigned char mark = link.r.statusMark;
-    later(100 * MICROS_PER_MILLI, FOREIGN_ADDRESS, statusPacket(mark, 0xF0, 400));
-    later(200 * MICROS_PER_MILLI, PEER_ADDRESS, statusPacket(0x01, 0xF1, 400));
-    later(300 * MICROS_PER_MILLI, PEER_ADDRESS, statusPacket(mark, 0x33, 100));
+    later(100 * NetworkCalls::MICROS_PER_MILLI, FOREIGN_ADDRESS, statusPacket(mark, 0xF0, 400));
+    later(200 * NetworkCalls::MICROS_PER_MILLI, PEER_ADDRESS, statusPacket(0x01, 0xF1, 400));
+    later(300 * NetworkCalls::MICROS_PER_MILLI, PEER_ADDRESS, statusPacket(mark, 0x33, 100));
     const Outcome status = waitForStatus();
     ASSERT_TRUE(status.succeeded);
     EXPECT_EQ(300, status.tookMs) << "taken as it came";
@@ -406,10 +404,10 @@ TEST_F(ReceiverStatus, RejectedPacketsNeverReachTheStatusBuffer) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.intoSecondMs);
         // Each wait ends on a whole second.
-        ASSERT_EQ(0, net.nowMicros() % MICROS_PER_SECOND);
+        ASSERT_EQ(0, net.nowMicros() % NetworkCalls::MICROS_PER_SECOND);
         net.poll(nullptr, 0, c.intoSecondMs);
         link.r.checkedSenders.clear();
-        later(MICROS_PER_MILLI, FOREIGN_ADDRESS, statusPacket(link.r.statusMark, 0xF0, 400));
+        later(NetworkCalls::MICROS_PER_MILLI, FOREIGN_ADDRESS, statusPacket(link.r.statusMark, 0xF0, 400));
         const Outcome status = waitForStatus();
         EXPECT_FALSE(status.succeeded);
         EXPECT_EQ(c.waitMs, status.tookMs);
@@ -431,7 +429,7 @@ TEST_F(ReceiverStatus, PacketsQueuedBeforeTheCallAreDrained) {
 // deadline's, and no later one). The wait, started on a whole second, still ends two seconds later.
 TEST_F(ReceiverStatus, AFloodCannotHoldTheWaitPastItsDeadline) {
     const Bytes foreign = statusPacket(link.r.statusMark, 0xF0, 1400);
-    const long long waitMicros = 2 * MICROS_PER_SECOND;
+    const long long waitMicros = 2 * NetworkCalls::MICROS_PER_SECOND;
     const struct {
         const char* flood;
         std::function<void()> arrange;
@@ -440,22 +438,23 @@ TEST_F(ReceiverStatus, AFloodCannotHoldTheWaitPastItsDeadline) {
         {"queued", [&] { net.flood(statusFd, foreign, FOREIGN_ADDRESS, SENDER_PORT, 100); }, 0},
         {"during",
          [&] {
-             for (long long at = MICROS_PER_MILLI; at < waitMicros + MICROS_PER_SECOND; at += MICROS_PER_MILLI) {
+             const long long milli = NetworkCalls::MICROS_PER_MILLI;
+             for (long long at = milli; at < waitMicros + NetworkCalls::MICROS_PER_SECOND; at += milli) {
                  later(at, FOREIGN_ADDRESS, foreign);
              }
          },
-         static_cast<size_t>(waitMicros / MICROS_PER_MILLI)},
+         static_cast<size_t>(waitMicros / NetworkCalls::MICROS_PER_MILLI)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flood);
         ASSERT_TRUE(link.link(CURRENT, true));  // a socket of its own for each flood
         statusFd = link.r.statusSocket();
         link.r.checkedSenders.clear();
-        ASSERT_EQ(0, net.nowMicros() % MICROS_PER_SECOND);
+        ASSERT_EQ(0, net.nowMicros() % NetworkCalls::MICROS_PER_SECOND);
         c.arrange();
         const Outcome status = waitForStatus();
         EXPECT_FALSE(status.succeeded);
-        EXPECT_EQ(waitMicros / MICROS_PER_MILLI, status.tookMs);
+        EXPECT_EQ(waitMicros / NetworkCalls::MICROS_PER_MILLI, status.tookMs);
         EXPECT_EQ(c.checked, link.r.checkedSenders.size());
         EXPECT_EQ(0, link.r.statusPacket()[0]);
     }

@@ -15,7 +15,6 @@ using Bytes = std::vector<uint8_t>;
 
 const char ADDRESS[] = "127.0.0.2";
 const uint16_t STATUS_POLL_PORT = 8209;
-const long long MICROS_PER_MILLI = 1000;
 const int LINK_TIMEOUT_MS = 4000;
 
 // A K41M09's status packet: its device code, firmware and MAC, the rest zero.
@@ -96,9 +95,9 @@ TEST_F(ScriptedNetworkTest, ALinkCheckWithoutItsStatusEndsAfterFourTries) {
         std::vector<long long> tries = statusRequestTimesSince(before);
         ASSERT_EQ(tries.size(), 4u);
         for (size_t i = 1; i < tries.size(); ++i) {
-            EXPECT_EQ(tries[i] - tries[i - 1], c.answers ? 0 : LINK_TIMEOUT_MS * MICROS_PER_MILLI);
+            EXPECT_EQ(tries[i] - tries[i - 1], c.answers ? 0 : LINK_TIMEOUT_MS * NetworkCalls::MICROS_PER_MILLI);
         }
-        EXPECT_LE(network.nowMicros() - begun, 4 * LINK_TIMEOUT_MS * MICROS_PER_MILLI);
+        EXPECT_LE(network.nowMicros() - begun, 4 * LINK_TIMEOUT_MS * NetworkCalls::MICROS_PER_MILLI);
     }
 }
 
@@ -128,7 +127,7 @@ TEST(ScriptedNetworkFlood, StrangersCannotHoldTheStatusWaitPastItsDeadline) {
     network.flood(statusSocket, k41m09Status(0x0A), ADDRESS, statusPort, every);
     long long begun = network.nowMicros();
     EXPECT_FALSE(receiver->getStatus());
-    EXPECT_LE(network.nowMicros() - begun, 2000 * MICROS_PER_MILLI + every);
+    EXPECT_LE(network.nowMicros() - begun, 2000 * NetworkCalls::MICROS_PER_MILLI + every);
 }
 
 // The same for a K83Base link check: replies of another receiver keep coming on the command
@@ -151,7 +150,7 @@ TEST(ScriptedNetworkFlood, StrangersCannotHoldAK83LinkCheckPastItsTimeout) {
     });
     long long begun = network.nowMicros();
     EXPECT_FALSE(receiver->connected(LINK_TIMEOUT_MS));
-    EXPECT_LE(network.nowMicros() - begun, LINK_TIMEOUT_MS * MICROS_PER_MILLI + every);
+    EXPECT_LE(network.nowMicros() - begun, LINK_TIMEOUT_MS * NetworkCalls::MICROS_PER_MILLI + every);
 }
 
 }  // namespace

@@ -21,7 +21,6 @@
 namespace {
 
 const int REPLY_WAIT_MS = 100;
-const long long MICROS_PER_MILLI = 1000;
 const std::vector<uint8_t> STATUS_REQUEST = {0x47, 0x47, 0x48, 0x48, 0x49, 0x49};
 
 // A reply the factory cannot place: a maker's MAC but no known device code.
@@ -41,7 +40,7 @@ protected:
     std::unique_ptr<Receiver> probe(int method, int retries = 1) {
         const long long begun = net.nowMicros();
         std::unique_ptr<Receiver> found(ReceiverSearch().getRemote(responder.address(), REPLY_WAIT_MS, retries, method));
-        probeMs = (net.nowMicros() - begun) / MICROS_PER_MILLI;
+        probeMs = (net.nowMicros() - begun) / NetworkCalls::MICROS_PER_MILLI;
         return found;
     }
     size_t statusRequests() const { return responder.received(PROBE_STATUS_PORT).size(); }

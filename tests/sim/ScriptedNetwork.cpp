@@ -13,9 +13,8 @@ const int FIRST_FD = 1 << 20;
 const uint16_t FIRST_EPHEMERAL_PORT = 32768;
 const uint16_t LAST_EPHEMERAL_PORT = 60999;
 const long long START_MICROS = 1000000000LL;
-const long long MICROS_PER_MILLI = 1000;
 // A poll without a time-out would wait for ever on a silent network: it is given this much.
-const long long ENDLESS_POLL_MICROS = 60 * 1000 * MICROS_PER_MILLI;
+const long long ENDLESS_POLL_MICROS = 60 * 1000 * NetworkCalls::MICROS_PER_MILLI;
 const char* const BROADCAST = "255.255.255.255";
 
 int failWith(int error) {
@@ -333,7 +332,8 @@ ssize_t ScriptedNetwork::recvfrom(int fd, void* into, size_t capacity, int flags
 }
 
 int ScriptedNetwork::poll(pollfd* entries, nfds_t count, int timeoutMillis) {
-    const long long waitEnd = m_now + (timeoutMillis < 0 ? ENDLESS_POLL_MICROS : timeoutMillis * MICROS_PER_MILLI);
+    const long long waitEnd =
+        m_now + (timeoutMillis < 0 ? ENDLESS_POLL_MICROS : timeoutMillis * NetworkCalls::MICROS_PER_MILLI);
     auto anyQueued = [&] {
         for (nfds_t i = 0; i < count; ++i) {
             Socket* socket = find(entries[i].fd);

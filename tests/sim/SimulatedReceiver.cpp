@@ -32,7 +32,6 @@ const size_t MAX_DATAGRAM = 65536;
 // one the receiver's own status packets leave from.
 const uint16_t SCRIPTED_STRANGER_PORT = 47001;
 const uint16_t SCRIPTED_STATUS_SOURCE_PORT = 47002;
-const long long MICROS_PER_MILLI = 1000;
 const char* const BROADCAST_ADDRESS = "255.255.255.255";
 
 bool destinationAllowed(const in_addr& address) {
@@ -751,7 +750,7 @@ struct SimulatedReceiver::Impl final : ScriptedNetwork::Host {
                 reply.fromPort = SCRIPTED_STRANGER_PORT;
             }
             const SimDirection direction = out.fromStranger ? SimDirection::STRANGER : SimDirection::SENT;
-            network.send(*this, reply, out.afterMs * MICROS_PER_MILLI,
+            network.send(*this, reply, out.afterMs * NetworkCalls::MICROS_PER_MILLI,
                          [this, reply, direction, move = out.move] { leftScripted(reply, direction, move); });
         }
     }
@@ -781,7 +780,7 @@ struct SimulatedReceiver::Impl final : ScriptedNetwork::Host {
     // followed by the next; state lock held.
     void sendStatusScripted(const std::string& destination, uint16_t port, bool periodicNext) {
         ScriptedNetwork::Datagram packet{address, SCRIPTED_STATUS_SOURCE_PORT, destination, port, owner.statusPacket()};
-        const long long after = periodicNext ? periodic.intervalMs * MICROS_PER_MILLI : 0;
+        const long long after = periodicNext ? periodic.intervalMs * NetworkCalls::MICROS_PER_MILLI : 0;
         const int round = periodic.round;
         scripted->send(*this, packet, after, [this, packet, periodicNext, round] {
             leftScripted(packet, SimDirection::SENT, {});

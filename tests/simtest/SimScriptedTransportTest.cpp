@@ -18,7 +18,6 @@
 
 namespace {
 
-const long long MICROS_PER_MILLI = 1000;
 const int WAIT_MS = 5000;
 
 struct Arrival {
@@ -106,7 +105,7 @@ TEST_F(SimScriptedTransport, ALateReplyAndItsCopiesComeWhenTheirTimeHasCome) {
     for (long long dueMs : {1300, 1600, 1900}) {
         std::optional<Arrival> copy = client.receive();
         ASSERT_TRUE(copy) << dueMs;
-        EXPECT_EQ(copy->atMicros - asked, dueMs * MICROS_PER_MILLI);
+        EXPECT_EQ(copy->atMicros - asked, dueMs * NetworkCalls::MICROS_PER_MILLI);
     }
     EXPECT_EQ(sim.sent(ktabport::STATUS_POLL).size(), 3u);
 }
@@ -123,7 +122,8 @@ TEST_F(SimScriptedTransport, StrangersCopiesReachOnlyASocketThatTakesAnySender) 
     connected.poll();
     const long long waitFrom = net.nowMicros();
     EXPECT_FALSE(connected.receive(1000));
-    EXPECT_EQ(net.nowMicros() - waitFrom, 1000 * MICROS_PER_MILLI) << "the wait wakes for nothing it does not take";
+    EXPECT_EQ(net.nowMicros() - waitFrom, 1000 * NetworkCalls::MICROS_PER_MILLI)
+        << "the wait wakes for nothing it does not take";
 
     ScriptedClient open(net, sim.address(), false);
     open.poll();

@@ -1,5 +1,4 @@
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -11,7 +10,8 @@
 
 namespace {
 
-using Command = std::function<int()>;
+// A plain function pointer: a std::function per case made this the slowest file to compile.
+using Command = int (*)();
 
 const float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
 const float INFINITE = std::numeric_limits<float>::infinity();
