@@ -182,7 +182,7 @@ void faultCase(Fixture& f) {
     KindShape shape = kindShapeOf(exchange);
     shape.rebuilt.clear();
     // The guide is compared on its own: a walk rebuilds it from what was answered.
-    runFaultCase(exchange, *c.fault, *f.sim, *f.model, f.where(), [&] { changeOn(*f.sim, exchange.receiverChange); },
+    runFaultCase(underTest(exchange, *f.model), *c.fault, *f.sim, *f.model, f.where(), [&] { changeOn(*f.sim, exchange.receiverChange); },
                  shape, GUIDE);
     const bool emptied = walksTheGuide(exchange) && c.fault->faults.silent;
     EXPECT_EQ(emptied ? emptyGuideHead() : guide, guideHead(*f.model));
@@ -194,7 +194,7 @@ void kindCase(Fixture& f) {
     const Exchange& exchange = *c.exchange->exchange;
     f.startLoggedIn(videoReceiver(c.exchange->deviceCode), LOGIN_PASSWORD);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    runKindCase(exchange, *c.kind, *f.sim, *f.model, f.where(), [&] { changeOn(*f.sim, exchange.receiverChange); },
+    runKindCase(underTest(exchange, *f.model), *c.kind, *f.sim, *f.model, f.where(), [&] { changeOn(*f.sim, exchange.receiverChange); },
                 GUIDE, kindShapeOf(exchange));
 }
 

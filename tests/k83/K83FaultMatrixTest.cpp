@@ -256,16 +256,8 @@ public:
 
 // An exchange of the table as the shared case bodies run it: every one goes to the one command
 // port; the tries of two seconds are the polls'.
-struct CommandPortExchange {
-    uint16_t port;
-    std::function<bool(K83Base&)> run;
-    bool exactReply;
-    Budget unanswered;
-};
-
-CommandPortExchange onCommandPort(K83Link& link, const Exchange& e, bool twoSecondTries) {
-    return {link.sim->commandPort(), [&link, &e](K83Base&) { return e.run(*link.model); }, twoSecondTries,
-            e.unanswered};
+ExchangeUnderTest onCommandPort(K83Link& link, const Exchange& e, bool twoSecondTries) {
+    return {link.sim->commandPort(), [&link, &e] { return e.run(*link.model); }, twoSecondTries, e.unanswered};
 }
 
 // The matrices, with the link of their case.
