@@ -47,8 +47,8 @@ TEST_P(DiscoverRequestTest, CarriesOpcodeWordLowByteFirstAndDigestOfFirstFourByt
 }
 
 INSTANTIATE_TEST_SUITE_P(Witness, DiscoverRequestTest,
-                         ::testing::Values(RequestCase{0x1234, "800c3412072b2d4562b8c0746171fe574f557336e687549d"},
-                                           RequestCase{0x00FF, "800cff008926907aecd8276fff2adc91e4f73a307dec1836"}),
+                         ::testing::ValuesIn(std::vector<RequestCase>{RequestCase{0x1234, "800c3412072b2d4562b8c0746171fe574f557336e687549d"},
+                                           RequestCase{0x00FF, "800cff008926907aecd8276fff2adc91e4f73a307dec1836"}}),
                          namedBy(wordName));
 
 TEST(DiscoverRequest, EachRequestDrawsAFreshWord) {

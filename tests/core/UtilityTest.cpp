@@ -43,13 +43,13 @@ TEST_P(ItoaTable, WritesTheDigitsMostSignificantFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ItoaTable,
-    ::testing::Values(ItoaCase{0, 10, "0"}, ItoaCase{7, 10, "7"}, ItoaCase{-45, 10, "-45"}, ItoaCase{255, 16, "ff"},
+    ::testing::ValuesIn(std::vector<ItoaCase>{ItoaCase{0, 10, "0"}, ItoaCase{7, 10, "7"}, ItoaCase{-45, 10, "-45"}, ItoaCase{255, 16, "ff"},
                       ItoaCase{-255, 16, "-ff"}, ItoaCase{5, 2, "101"}, ItoaCase{35, 36, "z"},
                       ItoaCase{INT_MAX, 10, "2147483647"}, ItoaCase{INT_MIN, 10, "-2147483648"},
                       ItoaCase{INT_MIN, 2, "-10000000000000000000000000000000"},
                       ItoaCase{INT_MIN, 16, "-80000000"}, ItoaCase{-1, 16, "-1"},
                       // A radix outside 2..36 gives the empty text.
-                      ItoaCase{12, 1, ""}, ItoaCase{12, 0, ""}, ItoaCase{12, 37, ""}, ItoaCase{-12, -10, ""}),
+                      ItoaCase{12, 1, ""}, ItoaCase{12, 0, ""}, ItoaCase{12, 37, ""}, ItoaCase{-12, -10, ""}}),
     namedBy(itoaName));
 
 TEST(Itoa, AgreesWithTheLibraryForEveryRadix) {

@@ -110,8 +110,8 @@ TEST_P(ReceiverSearchProbeMethod, AsksOnlyOnThePortsOfTheMethod) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, ReceiverSearchProbeMethod,
-                         ::testing::Values(MethodCase{0, 2, 2}, MethodCase{1, 2, 0}, MethodCase{2, 0, 2},
-                                           MethodCase{-1, 2, 2}, MethodCase{7, 0, 2}), namedBy(methodName));
+                         ::testing::ValuesIn(std::vector<MethodCase>{MethodCase{0, 2, 2}, MethodCase{1, 2, 0}, MethodCase{2, 0, 2},
+                                           MethodCase{-1, 2, 2}, MethodCase{7, 0, 2}}), namedBy(methodName));
 
 const std::vector<uint8_t> MAKERS_MAC = {0x02, 0x47, 0x19, 0x61, 0x16, 0xc6};
 const std::vector<uint8_t> STRANGERS_MAC = {0x96, 0x76, 0x2e, 0x61, 0x16, 0xc6};
@@ -166,12 +166,12 @@ TEST_P(ReceiverSearchProbeIdentity, MakesOnlyAMakersReceiver) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, ReceiverSearchProbeIdentity,
-    ::testing::Values(IdentityCase{"EarlyStranger", PROBE_STATUS_PORT, statusReply(276, 68, 48, STRANGERS_MAC), nullptr},
+    ::testing::ValuesIn(std::vector<IdentityCase>{IdentityCase{"EarlyStranger", PROBE_STATUS_PORT, statusReply(276, 68, 48, STRANGERS_MAC), nullptr},
                       IdentityCase{"Early", PROBE_STATUS_PORT, statusReply(276, 68, 48, MAKERS_MAC), "W41M08"},
                       IdentityCase{"K62Stranger", PROBE_STATUS_PORT, statusReply(424, 112, 34, STRANGERS_MAC), nullptr},
                       IdentityCase{"K83Stranger", PROBE_DISCOVERY_PORT, discoveryReply(40, 0x11, STRANGERS_MAC), nullptr},
                       IdentityCase{"K83TooLong", PROBE_DISCOVERY_PORT, discoveryReply(41, 0x11, MAKERS_MAC), nullptr},
-                      IdentityCase{"K83", PROBE_DISCOVERY_PORT, discoveryReply(40, 0x11, MAKERS_MAC), "K83M39"}),
+                      IdentityCase{"K83", PROBE_DISCOVERY_PORT, discoveryReply(40, 0x11, MAKERS_MAC), "K83M39"}}),
     caseNameField);
 
 TEST_F(ReceiverSearchProbe, RefusesAddressesTheStrictParserRefuses) {

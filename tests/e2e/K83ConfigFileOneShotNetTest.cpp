@@ -460,8 +460,8 @@ TEST_P(K83ForeignEntriesNet, EntriesOfTheOtherFormAreDroppedAndTheListGoesOutFre
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, K83ForeignEntriesNet,
-                         ::testing::Values(ForeignEntriesCase{"K83M41", PID_STREAM, CLEARED_ENTRY},
-                                           ForeignEntriesCase{"K83M33", PROGRAM_STREAM, NULL_PID_ENTRY}),
+                         ::testing::ValuesIn(std::vector<ForeignEntriesCase>{ForeignEntriesCase{"K83M41", PID_STREAM, CLEARED_ENTRY},
+                                           ForeignEntriesCase{"K83M33", PROGRAM_STREAM, NULL_PID_ENTRY}}),
                          namedBy([](const ForeignEntriesCase& c) { return c.model; }));
 
 // A list message the receiver does not take ends the load after its four tries: the load fails,
@@ -618,8 +618,8 @@ TEST_P(K83M29SourceRemapNet, RemapSourceIPOnlyWhereTheFirmwareHasIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Firmware, K83M29SourceRemapNet,
-                         ::testing::Values(FirmwareCase{0x2A, 2, "        <IP_REMAP_TABLE Enabled=\"true\" RemapSourceIP=\"true\">"},
-                                           FirmwareCase{0x29, 1, "        <IP_REMAP_TABLE Enabled=\"true\">"}),
+                         ::testing::ValuesIn(std::vector<FirmwareCase>{FirmwareCase{0x2A, 2, "        <IP_REMAP_TABLE Enabled=\"true\" RemapSourceIP=\"true\">"},
+                                           FirmwareCase{0x29, 1, "        <IP_REMAP_TABLE Enabled=\"true\">"}}),
                          namedBy(firmwareName));
 
 TEST_F(K83ConfigFileNet, AK83BaseFileIsRefusedByTheK83M29AndNothingIsSent) {

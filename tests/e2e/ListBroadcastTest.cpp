@@ -234,12 +234,12 @@ TEST_P(ListBroadcastHeldPortsInProcess, EachHeldPortIsNamedAndOnlyASearchWithNoP
 
 INSTANTIATE_TEST_SUITE_P(
     Ports, ListBroadcastHeldPortsInProcess,
-    ::testing::Values(
+    ::testing::ValuesIn(std::vector<HeldPortsCase>{
         HeldPortsCase{"OneHeldReceiverOnAnother", {8309}, 6516, true, 0, LIST_HEARD_BY_STATUS},
         HeldPortsCase{"OneHeldReceiverOnIt", {8309}, 8309, false, 0, LIST_OF_NOBODY},
         HeldPortsCase{"AllButOneHeldReceiverOnTheFreeOne", everyStatusPortBut(18037), 18037, true, 0,
                       LIST_HEARD_BY_STATUS},
-        HeldPortsCase{"EveryOneHeld", everyStatusPort(), 6516, false, 1, LIST_DISCOVERY_PHASE_ONLY}),
+        HeldPortsCase{"EveryOneHeld", everyStatusPort(), 6516, false, 1, LIST_DISCOVERY_PHASE_ONLY}}),
     caseNameField);
 
 // The discovery phase has run by then: what answered it is listed, and the run still fails.
@@ -288,7 +288,7 @@ TEST_P(ListBroadcastDiscoveryRefusedInProcess, IsNamedAndTheStatusPortsStillList
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, ListBroadcastDiscoveryRefusedInProcess,
-    ::testing::Values(
+    ::testing::ValuesIn(std::vector<DiscoveryRefusalCase>{
         DiscoveryRefusalCase{"NoSocket", [](ScriptedNetwork& net) { net.refuseSockets(1, EMFILE); },
                              "tavi: cannot open a socket for the discovery request: Too many open files\n",
                              LIST_STATUS_PHASE_ALONE},
@@ -298,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  net.refuseSendsTo(SimulatedReceiver::BROADCAST_DISCOVERY_PORT, ENETUNREACH);
                              },
                              "tavi: cannot send the discovery request: Network is unreachable\n",
-                             LIST_HEARD_BY_STATUS}),
+                             LIST_HEARD_BY_STATUS}}),
     caseNameField);
 
 TEST_F(ListBroadcastNet, ListsEveryMakersReceiverOnce) {

@@ -70,7 +70,7 @@ TEST_P(MalformedSwitches, EndWithTheParsersMessageAndStatus1) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, MalformedSwitches,
-    ::testing::Values(MalformedCase{{"-SHDEV"}, std::string("\ntavi: unknown option `-SHDEV'\n\n") + UNKNOWN_SWITCH_HINT},
+    ::testing::ValuesIn(std::vector<MalformedCase>{MalformedCase{{"-SHDEV"}, std::string("\ntavi: unknown option `-SHDEV'\n\n") + UNKNOWN_SWITCH_HINT},
                       MalformedCase{{"-List"}, std::string("\ntavi: unknown option `-List'\n\n") + UNKNOWN_SWITCH_HINT},
                       MalformedCase{{"-IP", "127.0.0.9", "-pw", "secret", "-shdev"},
                                     std::string("\ntavi: unknown option `-IP'\n\n") + UNKNOWN_SWITCH_HINT},
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{{"-\x1b[31mRED"}, std::string("\ntavi: unknown option `-?[31mRED'\n\n") +
                                                            UNKNOWN_SWITCH_HINT},
                       MalformedCase{{"-sym", "1e40\t"},
-                                    "tavi: parameter `1e40?' of option `-sym' to large to represent\n"}),
+                                    "tavi: parameter `1e40?' of option `-sym' to large to represent\n"}}),
     namedBy([](const MalformedCase& c) { return argumentsName(c.arguments); }));
 
 struct LoginRefusedCase {
@@ -105,7 +105,7 @@ TEST_P(LoginRefused, StopsTheRunBeforeAnySwitch) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, LoginRefused,
-    ::testing::Values(
+    ::testing::ValuesIn(std::vector<LoginRefusedCase>{
         LoginRefusedCase{{"-ip", "127.0.0.9", "-shdev"},
                          "\nMissing IP address or password for connection to Quelo receiver.\n"},
         LoginRefusedCase{{"-pw", "secret", "-shdev"},
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoginRefusedCase{{"-ip", "0127.0.0.9", "-pw", "secret", "-reboot"},
                          "Invalid receiver IP address specified: 0127.0.0.9.\n"},
         LoginRefusedCase{{"-ip", "\x1b[2J", "-pw", "secret", "-shdev"},
-                         "Invalid receiver IP address specified: ?[2J.\n"}),
+                         "Invalid receiver IP address specified: ?[2J.\n"}}),
     namedBy([](const LoginRefusedCase& c) { return argumentsName(c.arguments); }));
 
 TEST(Startup, AnEmptyArgumentVectorNeitherCrashesNorHangs) {

@@ -71,10 +71,10 @@ TEST_P(StandardOutputOnAFullDeviceNet, EndsWithStatus1AndTheReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, StandardOutputOnAFullDeviceNet,
-                         ::testing::Values(FullDeviceCase{"DeviceDisplay", {"-shdev"}},
+                         ::testing::ValuesIn(std::vector<FullDeviceCase>{FullDeviceCase{"DeviceDisplay", {"-shdev"}},
                                            FullDeviceCase{"XmlStatus", {"-xmlstatus"}},
                                            FullDeviceCase{"TwoDisplays", {"-shlan", "-shsat"}},
-                                           FullDeviceCase{"Shell", {}}),
+                                           FullDeviceCase{"Shell", {}}}),
                          caseNameField);
 
 class ShellOnATerminalNet : public K83Receiver {};
@@ -117,8 +117,8 @@ TEST_P(ReaderGoneNet, EndsTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sigpipe, ReaderGoneNet,
-                         ::testing::Values(ReaderGoneCase{"AtItsDefault", false, -1, ""},
-                                           ReaderGoneCase{"Ignored", true, 1, "tavi: write error: Broken pipe\n"}),
+                         ::testing::ValuesIn(std::vector<ReaderGoneCase>{ReaderGoneCase{"AtItsDefault", false, -1, ""},
+                                           ReaderGoneCase{"Ignored", true, 1, "tavi: write error: Broken pipe\n"}}),
                          caseNameField);
 
 // The help is written on standard error: a help that could not be written fails, silently.

@@ -27,7 +27,7 @@ TEST_P(AddressCheckTest, ChecksEachNumberAgainstItsRange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, AddressCheckTest,
-    ::testing::Values(AddressCase{"10.0.0.5", true, true},
+    ::testing::ValuesIn(std::vector<AddressCase>{AddressCase{"10.0.0.5", true, true},
                       AddressCase{"192.168.1.0", false, true},  // a network, not a receiver
                       AddressCase{"0.1.2.3", false, false},
                       AddressCase{"256.1.1.1", false, false},
@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"10.0.0.5 ", false, false},
                       AddressCase{"10.0.0", false, false},
                       AddressCase{"10..0.5", false, false},
-                      AddressCase{"", false, false}), namedBy([](const AddressCase& c) { return textName(c.text); }));
+                      AddressCase{"", false, false}}), namedBy([](const AddressCase& c) { return textName(c.text); }));
 
 TEST(AddressCheck, NoTextIsInvalid) {
     EXPECT_FALSE(validIP(nullptr));

@@ -32,7 +32,7 @@ TEST_P(CliModeTest, ChoosesTheFrontEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CliModeTest,
-    ::testing::Values(
+    ::testing::ValuesIn(std::vector<FrontEndCase>{
         FrontEndCase{{}, true},
         FrontEndCase{{"10.0.0.9"}, true},
         FrontEndCase{{"-ip", "10.0.0.9", "-pw", "secret"}, true},
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrontEndCase{{"10.0.0.9x"}, false},
         FrontEndCase{{"10.0.0"}, false},
         FrontEndCase{{"10.0.0.256"}, false},
-        FrontEndCase{{"-list", "-ip", "10.0.0.9"}, false}),
+        FrontEndCase{{"-list", "-ip", "10.0.0.9"}, false}}),
     namedBy([](const FrontEndCase& c) { return argumentsName(c.arguments); }));
 
 }  // namespace

@@ -46,21 +46,21 @@ TEST_P(CmdlineRefusal, PrintsItsMessageAndEndsWithStatusOne) {
 
 const char* const HINT = "Invalid switch.  Type tavi -help for a list of valid switches.\n\n ";
 
-INSTANTIATE_TEST_SUITE_P(TextReader, CmdlineRefusal, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(TextReader, CmdlineRefusal, ::testing::ValuesIn(std::vector<RefusedLine>{
     RefusedLine{{"-ip"}, "tavi: missing string after option `-ip'\n"},
     RefusedLine{{"-ip", "10.0.0.9", "-pw"}, "tavi: missing string after option `-pw'\n"},
-    RefusedLine{{"-save"}, "tavi: missing string after option `-save'\n"}),
+    RefusedLine{{"-save"}, "tavi: missing string after option `-save'\n"}}),
                          namedBy(refusedLineName));
 
-INSTANTIATE_TEST_SUITE_P(TextsReader, CmdlineRefusal, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(TextsReader, CmdlineRefusal, ::testing::ValuesIn(std::vector<RefusedLine>{
     RefusedLine{{"-setip", "10.0.0.1"}, "tavi: option `-setip' wants at least 2 parameters\n"},
     RefusedLine{{"-mpid", "10.0.0.1", "5000"}, "tavi: option `-mpid' wants at least 3 parameters\n"},
     RefusedLine{{"-addvid", "1", "2", "3", "4", "5", "6", "7"},
                 "tavi: option `-addvid' wants at least 8 parameters\n"},
-    RefusedLine{{"-fwdall"}, "tavi: option `-fwdall' wants at least 1 parameters\n"}),
+    RefusedLine{{"-fwdall"}, "tavi: option `-fwdall' wants at least 1 parameters\n"}}),
                          namedBy(refusedLineName));
 
-INSTANTIATE_TEST_SUITE_P(IntegerReader, CmdlineRefusal, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(IntegerReader, CmdlineRefusal, ::testing::ValuesIn(std::vector<RefusedLine>{
     RefusedLine{{"-timeout", "0"}, "tavi: parameter 1 of option `-timeout' smaller than min=1\n"},
     RefusedLine{{"-timeout", "60001"}, "tavi: parameter 1 of option `-timeout' greater than max=60000\n"},
     // 2^32 + 1000 would read as 1000 if narrowed before the check
@@ -82,10 +82,10 @@ INSTANTIATE_TEST_SUITE_P(IntegerReader, CmdlineRefusal, ::testing::Values(
     RefusedLine{{"-goldcode", "262142"}, "tavi: parameter 1 of option `-goldcode' greater than max=262141\n"},
     RefusedLine{{"-setisi", "256"}, "tavi: parameter 1 of option `-setisi' greater than max=255\n"},
     RefusedLine{{"-setisi", "-1"}, "tavi: parameter 1 of option `-setisi' smaller than min=0\n"},
-    RefusedLine{{"-adddprog", "x"}, "tavi: missing or malformed integer value after option `-adddprog'\n"}),
+    RefusedLine{{"-adddprog", "x"}, "tavi: missing or malformed integer value after option `-adddprog'\n"}}),
                          namedBy(refusedLineName));
 
-INSTANTIATE_TEST_SUITE_P(IntegersReader, CmdlineRefusal, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(IntegersReader, CmdlineRefusal, ::testing::ValuesIn(std::vector<RefusedLine>{
     RefusedLine{{"-add", "100", "-1"}, "tavi: parameter 2 of option `-add' smaller than min=0\n"},
     RefusedLine{{"-add", "9000", "-5"}, "tavi: parameter 1 of option `-add' greater than max=8191\n"},
     RefusedLine{{"-del", "1", "2", "8192"}, "tavi: parameter 3 of option `-del' greater than max=8191\n"},
@@ -99,10 +99,10 @@ INSTANTIATE_TEST_SUITE_P(IntegersReader, CmdlineRefusal, ::testing::Values(
     RefusedLine{{"-addcam", "1", "4294967296"},
                 "tavi: parameter `4294967296' of option `-addcam' to large to represent\n"},
     // 2^32 + 100 must not slip through the bound as 100
-    RefusedLine{{"-add", "4294967396"}, "tavi: parameter 1 of option `-add' greater than max=8191\n"}),
+    RefusedLine{{"-add", "4294967396"}, "tavi: parameter 1 of option `-add' greater than max=8191\n"}}),
                          namedBy(refusedLineName));
 
-INSTANTIATE_TEST_SUITE_P(FloatReader, CmdlineRefusal, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(FloatReader, CmdlineRefusal, ::testing::ValuesIn(std::vector<RefusedLine>{
     RefusedLine{{"-sym", "1e40"}, "tavi: parameter `1e40' of option `-sym' to large to represent\n"},
     RefusedLine{{"-sym", "-1e40"}, "tavi: parameter `-1e40' of option `-sym' to large to represent\n"},
     RefusedLine{{"-sym", "1e400"}, "tavi: parameter `1e400' of option `-sym' to large to represent\n"},
@@ -113,17 +113,17 @@ INSTANTIATE_TEST_SUITE_P(FloatReader, CmdlineRefusal, ::testing::Values(
     RefusedLine{{"-sym", "inf"}, "tavi: missing or malformed float value after option `-sym'\n"},
     RefusedLine{{"-rfreq", "-Infinity"}, "tavi: missing or malformed float value after option `-rfreq'\n"},
     RefusedLine{{"-rfreq", "abc"}, "tavi: missing or malformed float value after option `-rfreq'\n"},
-    RefusedLine{{"-sym"}, "tavi: missing or malformed float value after option `-sym'\n"}),
+    RefusedLine{{"-sym"}, "tavi: missing or malformed float value after option `-sym'\n"}}),
                          namedBy(refusedLineName));
 
-INSTANTIATE_TEST_SUITE_P(Parser, CmdlineRefusal, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Parser, CmdlineRefusal, ::testing::ValuesIn(std::vector<RefusedLine>{
     RefusedLine{{"-SHDEV"}, "\ntavi: unknown option `-SHDEV'\n\nInvalid switch.  Type tavi -help for a list of valid switches.\n\n "},
     RefusedLine{{"-List"}, "\ntavi: unknown option `-List'\n\nInvalid switch.  Type tavi -help for a list of valid switches.\n\n "},
     RefusedLine{{"-shdev", "-"}, "\ntavi: unknown option `-'\n\nInvalid switch.  Type tavi -help for a list of valid switches.\n\n "},
     RefusedLine{{"-shdev", "stray"}, "tavi: There are 1 arguments not associated with any option\n"},
     RefusedLine{{"a", "-shdev", "b"}, "tavi: There are 2 arguments not associated with any option\n"},
     // the stray check comes after the whole line has been read
-    RefusedLine{{"stray", "-ip"}, "tavi: missing string after option `-ip'\n"}),
+    RefusedLine{{"stray", "-ip"}, "tavi: missing string after option `-ip'\n"}}),
                          namedBy(refusedLineName));
 
 TEST(CmdlineMessages, NameTheProgramAsInvoked) {
@@ -212,9 +212,9 @@ TEST_P(CmdlineTimeout, ReadsCIntegers) {
     EXPECT_EQ(record.timeoutC, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, CmdlineTimeout, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Values, CmdlineTimeout, ::testing::ValuesIn(std::vector<TimeoutText>{
     TimeoutText{"0x10", 16}, TimeoutText{"010", 8}, TimeoutText{"1", 1}, TimeoutText{"60000", 60000},
-    TimeoutText{"+25", 25}, TimeoutText{" 25 ", 25}, TimeoutText{"0XEA60", 60000}),
+    TimeoutText{"+25", 25}, TimeoutText{" 25 ", 25}, TimeoutText{"0XEA60", 60000}}),
                          namedBy(timeoutName));
 
 TEST(CmdlineRecord, UnboundedIntegersTakeTheWholeIntRange) {

@@ -59,7 +59,7 @@ const Words WITHOUT_AUTO_RATE = without(fullModelWords(), {AUTO_SYMBOL_RATE});
 
 INSTANTIATE_TEST_SUITE_P(
     Members, SettingAccepted,
-    ::testing::Values(
+    ::testing::ValuesIn(std::vector<AcceptedCase>{
         AcceptedCase{"SymbolRate", [] { return sym_command(27.5f); }, {"AUTO_SYMBOL_RATE=0", "SYMBOL_RATE=27500"},
                      "\nSymbol rate set.\n"},
         AcceptedCase{"SymbolRateLowest", [] { return sym_command(0.128f); }, {"AUTO_SYMBOL_RATE=0", "SYMBOL_RATE=128"},
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                      ""},
         AcceptedCase{"ForwardAllStoresOnlyWhatTheModelHas", [] { return forwardall_command("on", nullptr, "10.0.0.9", 7); },
                      {"FORWARD_ALL_FLAG=1", "STREAM_DESTINATION_PORT=7"}, "\nForward All Command Successful.\n",
-                     without(fullModelWords(), {FORWARD_NULLS_FLAG, STREAM_DESTINATION_IP})}),
+                     without(fullModelWords(), {FORWARD_NULLS_FLAG, STREAM_DESTINATION_IP})}}),
     caseNameField);
 
 struct RejectedCase {
@@ -200,7 +200,7 @@ const char BAD_GOLD_CODE[] = "\nInvalid gold code specified.  Must be between 0 
 
 INSTANTIATE_TEST_SUITE_P(
     Members, SettingRejected,
-    ::testing::Values(
+    ::testing::ValuesIn(std::vector<RejectedCase>{
         RejectedCase{"RateAboveRange", [] { return sym_command(45.01f); }, BAD_RATE},
         RejectedCase{"RateBelowRange", [] { return sym_command(0.127f); }, BAD_RATE},
         RejectedCase{"RateNegative", [] { return sym_command(-27.5f); }, BAD_RATE},
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{"ForwardAllWithoutFlags", [] { return forwardall_command("off", nullptr, nullptr, -1); },
                      NOT_AVAILABLE, without(fullModelWords(), {FORWARD_ALL_FLAG, FORWARD_NULLS_FLAG})},
         RejectedCase{"ForwardAllWithoutDestination", [] { return forwardall_command(false, false, nullptr, -1); },
-                     NOT_AVAILABLE, without(fullModelWords(), {STREAM_DESTINATION_IP, STREAM_DESTINATION_PORT})}),
+                     NOT_AVAILABLE, without(fullModelWords(), {STREAM_DESTINATION_IP, STREAM_DESTINATION_PORT})}}),
     caseNameField);
 
 struct FailureCase {
@@ -365,7 +365,7 @@ TEST_P(SettingRefusedByModel, ReportsFailureWithoutApplyAndUndoesEarlierStores) 
 
 INSTANTIATE_TEST_SUITE_P(
     Members, SettingRefusedByModel,
-    ::testing::Values(
+    ::testing::ValuesIn(std::vector<RefusedCase>{
         RefusedCase{"LnbPower", [] { return lnbpower_command(true); }, {LNB_POWER}, "\nError changing LNB power.\n"},
         RefusedCase{"Tone", [] { return lnbtone_command(true); }, {BAND}, "\nError changing LNB tone setting.\n"},
         RefusedCase{"VoltageSecondStore", [] { return lnbvoltage_command("21v"); }, {POLARITY_SWITCHING_VOLTAGE},
@@ -385,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "\nCommand not available for this receiver model.\n"},
         RefusedCase{"BroadcastPort", [] { return bsp_command(6516); }, {BROADCAST_STATUS_PORT},
                     "\nCommand not available for this receiver model.\n"},
-        RefusedCase{"Igmp", [] { return igmp_command("off"); }, {IGMP_ENABLE}, "\nIGMP configuration failed.\n"}),
+        RefusedCase{"Igmp", [] { return igmp_command("off"); }, {IGMP_ENABLE}, "\nIGMP configuration failed.\n"}}),
     caseNameField);
 
 TEST_F(RecordingReceiverTest, SecondVoltageStoreRefusedCancelsTheFirst) {
@@ -432,7 +432,7 @@ TEST_P(SettingOrder, RefreshesWhereTheMemberDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Members, SettingOrder,
-    ::testing::Values(
+    ::testing::ValuesIn(std::vector<OrderCase>{
         OrderCase{"SymbolRateBeforeAndAfter", [] { return sym_command(2.0f); },
                   "<getStatus><updateStatus><set AUTO_SYMBOL_RATE=0><set SYMBOL_RATE=2000><apply>"
                   "<getStatus><updateStatus>\nSymbol rate set.\n"},
@@ -453,7 +453,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "<set TARGET_MODCOD=4><apply>MODCOD changed successfully.\n"},
         OrderCase{"ForwardAllReadsListsWithoutPoll", [] { return forwardall_command("off", nullptr, nullptr, -1); },
                   "<updateStatus><readCurrentSettings><set FORWARD_ALL_FLAG=0><set FORWARD_NULLS_FLAG=0><apply>"
-                  "\nForward All Command Successful.\n"}),
+                  "\nForward All Command Successful.\n"}}),
     caseNameField);
 
 struct Member {

@@ -51,7 +51,7 @@ TEST_P(ShellArgumentConversion, TypedWordsBecomeTheCommandsArguments) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ShellArgumentConversion,
-    ::testing::Values(
+    ::testing::ValuesIn(std::vector<ConversionCase>{
         ConversionCase{"symbolrate AUTO", {"AUTO_SYMBOL_RATE=1", "SYMBOL_RATE=0"}, SYMBOL_RATE_SET, ""},
         ConversionCase{"symbolrate automatic", {"AUTO_SYMBOL_RATE=1", "SYMBOL_RATE=0"}, SYMBOL_RATE_SET, ""},
         ConversionCase{"sy 27.5", {"AUTO_SYMBOL_RATE=0", "SYMBOL_RATE=27500"}, SYMBOL_RATE_SET, ""},
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "\ntuner symbolrate <value-MSPS>\nSets the symbol rate for the receiver tuner in mega symbols "
                        "per second.\n",
                        ""},
-        ConversionCase{"show version", {}, "\nTAVI Version 1.9.10\n", ""}),
+        ConversionCase{"show version", {}, "\nTAVI Version 1.9.10\n", ""}}),
     namedBy([](const ConversionCase& c) { return textName(c.line); }));
 
 TEST_F(ShellCallbacks, TheOnAndOffWordsAreReadByTheirBeginningsInAnyCase) {

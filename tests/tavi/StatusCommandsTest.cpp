@@ -140,7 +140,7 @@ std::string lnbDisplay(const char* status, const char* voltage, const char* line
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, Display,
-    ::testing::Values(
+    ::testing::ValuesIn(std::vector<DisplayCase>{
         DisplayCase{"LanWithCipherServer", showlaninterface_command, fullModelWords(), LAN_VALUES,
                     "\n\tNetwork Interface Settings:\n"
                     "\n\tReceiver MAC Address:\t\t02-47-19-00-00-01"
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "\tAccepted:\t0/sec\n"
                     "\tScrambled:\t0/sec\n"
                     "\tClear:\t\t0/sec\n"
-                    "\tCorrupt:\t0/sec\n\n"}),
+                    "\tCorrupt:\t0/sec\n\n"}}),
     caseNameField);
 
 class DeviceDisplay : public RecordingReceiverTest {
@@ -362,12 +362,12 @@ TEST_P(DisplayPreamble, SilentReceiverPrintsOnlyTheLinkText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, DisplayPreamble,
-                         ::testing::Values(NamedDisplay{"device", showdevice_command},
+                         ::testing::ValuesIn(std::vector<NamedDisplay>{NamedDisplay{"device", showdevice_command},
                                            NamedDisplay{"lan", showlaninterface_command},
                                            NamedDisplay{"satellite", showsatelliteinterface_command},
                                            NamedDisplay{"lnb", showlnb_command},
                                            NamedDisplay{"traffic", showtraffic_command},
-                                           NamedDisplay{"xml", xmlStatus_command}),
+                                           NamedDisplay{"xml", xmlStatus_command}}),
                          caseNameField);
 
 class XmlStatus : public RecordingReceiverTest {};

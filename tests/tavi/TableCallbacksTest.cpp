@@ -49,7 +49,7 @@ TEST_P(TableLineConversion, TypedWordsBecomeTheCommandsArguments) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, TableLineConversion,
-    ::testing::Values(
+    ::testing::ValuesIn(std::vector<TableLine>{
         TableLine{"add cam 1 2 x 4",
                   {{"CA_PROGRAM_NUMBER[0]=1"}, {"CA_PROGRAM_NUMBER[1]=2"}},
                   "Program number added to CAM processing list.\nProgram number added to CAM processing list.\n",
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableLine{"show map ?", {}, "\nshow map\nLists the PIDs and destinations being mapped by the receiver.\n", ""},
         TableLine{"add dprogram", {},
                   "\nadd dprogram <Prog Number> \nCreates configuration for processing a data program.\n", ""},
-        TableLine{"add vprogram 7 239.1.1.1", {}, "", MALFORMED_INTEGER}),
+        TableLine{"add vprogram 7 239.1.1.1", {}, "", MALFORMED_INTEGER}}),
     namedBy([](const TableLine& c) { return textName(c.line); }));
 
 }  // namespace

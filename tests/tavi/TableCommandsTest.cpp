@@ -39,7 +39,7 @@ const int PIDS_5[] = {5};
 
 INSTANTIATE_TEST_SUITE_P(
     PIDList, TableCommand,
-    ::testing::Values(
+    ::testing::ValuesIn(std::vector<TableCase>{
         TableCase{"AddAppliesEachPIDAlone", nullptr, [] { return addpidmpe_command(PIDS_100_9000_200, 3); },
                   "PID list saved successfully.\n"
                   "\nPID 9000 is an invalid identifier.  It must be between 0 and 8190.\n"
@@ -72,11 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
                       r.applyAnswer = false;
                   },
                   [] { return delpidmpe_command(PIDS_5, 1); }, "\nRemoved pid 5\n\nError saving PID list.\n", -1,
-                  {{"PID[0]=8191", "RAW_FORWARD_FLAG[0]=1", "DESTINATION_MASK[0]=0"}}}), caseNameField);
+                  {{"PID[0]=8191", "RAW_FORWARD_FLAG[0]=1", "DESTINATION_MASK[0]=0"}}}}), caseNameField);
 
 INSTANTIATE_TEST_SUITE_P(
     Map, TableCommand,
-    ::testing::Values(
+    ::testing::ValuesIn(std::vector<TableCase>{
         TableCase{"ANewPIDToANewDestination", nullptr,
                   [] { return mappid_command(100, "239.001.1.1", 1234, true); }, "PID mapped successfully.\n", 0,
                   {{"PID[0]=100", "RAW_FORWARD_FLAG[0]=1", "DESTINATION_MASK[0]=32768",
@@ -140,11 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return unmappid_command(100, "239.1.1.1", 1234, true); },
                   "\nError: Map entry not removed successfully.\n", -1,
                   {{"PID[0]=8191", "RAW_FORWARD_FLAG[0]=1", "DESTINATION_MASK[0]=0", "PID_DESTINATION_IP[0]=0.0.0.0",
-                    "PID_DESTINATION_PORT[0]=0"}}}), caseNameField);
+                    "PID_DESTINATION_PORT[0]=0"}}}}), caseNameField);
 
 INSTANTIATE_TEST_SUITE_P(
     CAMAndPAT, TableCommand,
-    ::testing::Values(
+    ::testing::ValuesIn(std::vector<TableCase>{
         TableCase{"AddCamTakesTheFirstFreeEntry", CA_7, [] { return addcam_command(40000, true); },
                   "Program number added to CAM processing list.\n", 0, {{"CA_PROGRAM_NUMBER[0]=40000"}}},
         TableCase{"AddCamOfAKnownProgramSendsNothing", CA_7, [] { return addcam_command(7, true); },
@@ -194,11 +194,11 @@ INSTANTIATE_TEST_SUITE_P(
                       r.applyAnswer = false;
                   },
                   [] { return delpat_command(7, true); }, "\nError deleting PAT entry.\n", -1,
-                  {{"PROGRAM_NUMBER[0]=0", "PMT_PID[0]=0"}}}), caseNameField);
+                  {{"PROGRAM_NUMBER[0]=0", "PMT_PID[0]=0"}}}}), caseNameField);
 
 INSTANTIATE_TEST_SUITE_P(
     Displays, TableCommand,
-    ::testing::Values(
+    ::testing::ValuesIn(std::vector<TableCase>{
         TableCase{"ShowPidsOfAnEmptyList", nullptr, showpids_command,
                   "\n\tPacket Stream Identifier (PID) list is empty.\n", 0, {}},
         TableCase{"ShowPidsSplitsMPEAndRaw",
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                   showpat_command,
                   "\nProgram Association Table Contents:\n\n\tProgram\t\t  PMT PID\n"
                   "\t   7\t\t   700\n\t   9\t\t   900\n",
-                  0, {}}), caseNameField);
+                  0, {}}}), caseNameField);
 
 // The preamble's failures print their text and end the command before any store.
 struct PreambleCase {
@@ -279,7 +279,7 @@ TEST_P(TablePreamble, AModelWithoutTheListIsNotAvailable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, TablePreamble,
-    ::testing::Values(PreambleCase{"AddPidMpe", [] { return addpidmpe_command(PIDS_5, 1); }},
+    ::testing::ValuesIn(std::vector<PreambleCase>{PreambleCase{"AddPidMpe", [] { return addpidmpe_command(PIDS_5, 1); }},
                       PreambleCase{"DeletePidMpe", [] { return delpidmpe_command(PIDS_5, 1); }},
                       PreambleCase{"MapPid", [] { return mappid_command(5, "239.1.1.1", 1, true); }},
                       PreambleCase{"UnmapPid", [] { return unmappid_command(5, "239.1.1.1", 1, true); }},
@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PreambleCase{"AddPat", [] { return addpat_command(5, 100, true); }},
                       PreambleCase{"DeletePat", [] { return delpat_command(5, true); }},
                       PreambleCase{"ShowPids", showpids_command}, PreambleCase{"ShowMap", showmap_command},
-                      PreambleCase{"ShowPat", showpat_command}),
+                      PreambleCase{"ShowPat", showpat_command}}),
     caseNameField);
 
 TEST_F(RecordingReceiverTest, TheCAMCommandsOfAModelWithoutCAProgramNumbersSaySo) {

@@ -39,7 +39,7 @@ TEST_P(VideoSetup, PrintsTheTextsOfEveryStepAndAppliesOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VideoSetup,
-    ::testing::Values(
+    ::testing::ValuesIn(std::vector<TableCase>{
         TableCase{"AddMapsThePCRPIDOnceAndNoTeletext", nullptr,
                   [] { return addvidwiz_command("239.1.1.1", 5000, 7, false, 100, 101, 102, 101, 0); },
                   "Program entry added to PAT\n" + MAPPED + MAPPED + MAPPED +
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"DeleteToAnAddressThatIsNotOne", nullptr, [] { return delvideoprogram_command("239.1", 5000, 7); },
                   "\nInvalid IP address destination specified for delete video commands.\n", -1, {}},
         TableCase{"DeleteToPortZero", nullptr, [] { return delvideoprogram_command("239.1.1.1", 0, 7); },
-                  "\nInvalid port destination specified for delete video command.\n", -1, {}}), caseNameField);
+                  "\nInvalid port destination specified for delete video command.\n", -1, {}}}), caseNameField);
 
 TEST_F(RecordingReceiverTest, AddVideoAfterARefusedLoginSendsNothing) {
     logIn(tableModelWords());
@@ -221,7 +221,7 @@ TEST_P(VideoProgram, PrintsItsTextsAndAppliesWhatItStored) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VideoProgram,
-    ::testing::Values(
+    ::testing::ValuesIn(std::vector<ProgramCase>{
         ProgramCase{"AddToAFreeEntryWarnsOfAProgramTheGuideLacks",
                     [] { return addVProgram_command(9, "239.1.1.002", 5001); },
                     "\nWARNING: Program number 9 is not in program guide.\nProgram added successfully.\n", 0,
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "\n\t\tProgram Guide Contents\n\n"
                     "7\tNews" + std::string(36, ' ') + "\t\n"
                     "8\tData?[2J" + std::string(32, ' ') + "\t\n\n",
-                    0, {}}), caseNameField);
+                    0, {}}}), caseNameField);
 
 TEST_F(RecordingReceiverTest, AFullVideoProgramListTakesNothing) {
     RecordingReceiver& r = logIn(programModelWords(true));
