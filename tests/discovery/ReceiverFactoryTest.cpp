@@ -67,7 +67,9 @@ TEST(ReceiverFactory, Code118MakesTheClassOfCode102) {
     std::unique_ptr<Receiver> byCode118 = create(packet);
     ASSERT_NE(nullptr, byOwnCode);
     ASSERT_NE(nullptr, byCode118);
-    EXPECT_EQ(typeid(*byOwnCode), typeid(*byCode118));
+    const Receiver& own = *byOwnCode;
+    const Receiver& other = *byCode118;
+    EXPECT_EQ(typeid(own), typeid(other));
 }
 
 TEST(ReceiverFactory, UnknownDeviceCodesGiveNoObject) {

@@ -328,7 +328,7 @@ TEST_P(K83OneShotNet, PasswordRebootAndAddressChange) {
     // An address of its own per model, held until the move, so no other test's receiver
     // takes it (a receiver does not move to an address that another one holds).
     LoopbackAddressClaim target;
-    const auto model = std::find_if(std::begin(MODELS), std::end(MODELS), [this](const ModelCase& m) {
+    const auto model = std::find_if(std::begin(MODELS), std::end(MODELS), [](const ModelCase& m) {
         return std::string(m.name) == GetParam().name;
     });
     ASSERT_TRUE(target.claim("127.0.0." + std::to_string(230 + (model - std::begin(MODELS)))));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -132,7 +133,9 @@ TEST_F(K62M26MessagesTest, ListWriteCarriesTheModeAndTheEntries) {
         ASSERT_TRUE(model.buildVProgramMessage(msg));
         EXPECT_EQ(TABLE_OP_WRITE, get16(msg.Opcode));
         EXPECT_EQ(c.mode, get16(msg.mode));
-        EXPECT_EQ(c.destination, std::vector<unsigned char>(msg.destinationIP, msg.destinationIP + 6));
+        std::vector<unsigned char> destination(std::begin(msg.destinationIP), std::end(msg.destinationIP));
+        destination.insert(destination.end(), std::begin(msg.destinationUDP), std::end(msg.destinationUDP));
+        EXPECT_EQ(c.destination, destination);
         EXPECT_EQ(40000, get16(msg.ProgramList[2].programNumber));
         EXPECT_EQ(1011, get16(msg.ProgramList[11].programNumber));
         EXPECT_EQ("10.0.0.11", addressText(msg.ProgramList[11].destinationIP));
