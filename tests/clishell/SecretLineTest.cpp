@@ -16,6 +16,15 @@
 #include "support/CaseNames.h"
 #include "TestTree.h"
 
+// GCC tells of AddressSanitizer by a macro, clang by a feature test.
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 const std::string P = PROMPT;
@@ -157,7 +166,7 @@ void registerWithSecretCommands(cli_def* cli)
 
 TEST(SecretLine, NoCopyOfASecretTypedOnALineStaysInTheShell)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(UNDER_ADDRESS_SANITIZER)
     // AddressSanitizer quarantines freed blocks unreused and its interceptors keep copies of
     // their own, so a scan of the process's memory cannot tell what the shell left behind.
     GTEST_SKIP() << "memory scan is meaningless under AddressSanitizer";
@@ -175,7 +184,7 @@ TEST(SecretLine, NoCopyOfASecretTypedOnALineStaysInTheShell)
 
 TEST(SecretLine, NoCopyOfASecretTypedAtAPromptStaysInTheShell)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(UNDER_ADDRESS_SANITIZER)
     GTEST_SKIP() << "memory scan is meaningless under AddressSanitizer";
 #endif
     ShellProcess shell(registerWithSecretCommands);
@@ -189,7 +198,7 @@ TEST(SecretLine, NoCopyOfASecretTypedAtAPromptStaysInTheShell)
 
 TEST(SecretLine, NoCopyOfASecretPrintedThroughTheFiltersStaysInTheShell)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(UNDER_ADDRESS_SANITIZER)
     GTEST_SKIP() << "memory scan is meaningless under AddressSanitizer";
 #endif
     ShellProcess shell(registerWithSecretCommands);
