@@ -19,13 +19,9 @@ namespace {
 
 enum RawState { NOT_RAW, RAW };
 
-const int RESTORING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-const int SIGNAL_COUNT = sizeof RESTORING_SIGNALS / sizeof RESTORING_SIGNALS[0];
-
 volatile sig_atomic_t saved = 0;
 volatile sig_atomic_t rawState = NOT_RAW;
 bool inputEnded = false;
-bool restoreHandlerInstalled[SIGNAL_COUNT];
 bool exitHookRegistered = false;
 
 void writeSettings(const struct termios& settings)
@@ -33,55 +29,10 @@ void writeSettings(const struct termios& settings)
     tcsetattr(STDIN_FILENO, TCSANOW, &settings);
 }
 
-void restoreAndReraise(int signal)
-{
-    const int savedErrno = errno;
-    if (saved && rawState != NOT_RAW) {
-        writeSettings(Savevid);
-    }
-    // SA_RESETHAND has put the default action back and SA_NODEFER lets it act at once.
-    raise(signal);
-    errno = savedErrno;
-}
-
 void restoreAtExit()
 {
-    if (saved && rawState != NOT_RAW) {
-        writeSettings(Savevid);
-        rawState = NOT_RAW;
-    }
-}
-
-void installRestoreHandlers()
-{
-    for (int i = 0; i < SIGNAL_COUNT; ++i) {
-        struct sigaction current {};
-        if (restoreHandlerInstalled[i] || sigaction(RESTORING_SIGNALS[i], nullptr, &current) != 0 ||
-            current.sa_handler != SIG_DFL || (current.sa_flags & SA_SIGINFO)) {
-            continue;
-        }
-        struct sigaction action {};
-        action.sa_handler = restoreAndReraise;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND | SA_NODEFER;
-        restoreHandlerInstalled[i] = sigaction(RESTORING_SIGNALS[i], &action, nullptr) == 0;
-    }
-    if (!exitHookRegistered) {
-        exitHookRegistered = atexit(restoreAtExit) == 0;
-    }
-}
-
-void removeRestoreHandlers()
-{
-    for (int i = 0; i < SIGNAL_COUNT; ++i) {
-        struct sigaction current {};
-        // A handler that has fired has already reset itself to the default action.
-        if (restoreHandlerInstalled[i] && sigaction(RESTORING_SIGNALS[i], nullptr, &current) == 0 &&
-            current.sa_handler == restoreAndReraise) {
-            signal(RESTORING_SIGNALS[i], SIG_DFL);
-        }
-        restoreHandlerInstalled[i] = false;
-    }
+    vidreset_if_changed();
+    rawState = NOT_RAW;
 }
 
 // Whether stdin's buffer holds no byte, so that the next getchar reads from descriptor 0.
@@ -108,7 +59,7 @@ bool awaitKey()
     sigset_t previous;
     sigemptyset(&alarmOnly);
     sigaddset(&alarmOnly, SIGALRM);
-    if (sigprocmask(SIG_BLOCK, &alarmOnly, &previous) != 0) {
+    if (pthread_sigmask(SIG_BLOCK, &alarmOnly, &previous) != 0) {
         return loopOK;
     }
     while (loopOK) {
@@ -118,7 +69,7 @@ bool awaitKey()
             break;
         }
     }
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return loopOK;
 }
 
@@ -137,14 +88,15 @@ void vidsetup(int vmin, int vtime)
     newvid.c_lflag &= ~tcflag_t(ICANON | ECHO);
     newvid.c_cc[VMIN] = cc_t(vmin);
     newvid.c_cc[VTIME] = cc_t(vtime);
-    // Guarded before the change, so that a signal arriving meanwhile still restores.
+    // Marked before the change, so that an ending signal arriving meanwhile still restores.
     if (saved) {
-        installRestoreHandlers();
+        if (!exitHookRegistered) {
+            exitHookRegistered = atexit(restoreAtExit) == 0;
+        }
         rawState = RAW;
     }
     if (tcsetattr(STDIN_FILENO, TCSANOW, &newvid) != 0 && saved) {
         rawState = NOT_RAW;
-        removeRestoreHandlers();
     }
 }
 
@@ -155,7 +107,13 @@ void vidreset()
     }
     writeSettings(Savevid);
     rawState = NOT_RAW;
-    removeRestoreHandlers();
+}
+
+void vidreset_if_changed()
+{
+    if (saved && rawState != NOT_RAW) {
+        writeSettings(Savevid);
+    }
 }
 
 int cli_read_key()

@@ -11,12 +11,13 @@ extern struct termios newvid;
 void vidsave();
 // Key-by-key reading without echo: clears ICANON and ECHO, keeps every other setting, and
 // sets VMIN and VTIME. Changes nothing when standard input is not a terminal. Once changed,
-// the saved settings come back whatever ends the program: program exit, and SIGINT,
-// SIGTERM, SIGHUP and SIGQUIT (those left at their default action), which are then raised
-// again with that action.
+// the saved settings come back also when the program exits without vidreset.
 void vidsetup(int vmin, int vtime);
 // Writes the saved settings back.
 void vidreset();
+// Writes the saved settings back if the shell has changed the terminal and not yet restored
+// it. Async-signal-safe: for the handler of a signal that ends the program.
+void vidreset_if_changed();
 
 // Reads one key (a byte) from standard input, waiting again when a signal other than the
 // idle alarm breaks the wait; answers EOF at the end of input or once the shell timed out.

@@ -2,6 +2,7 @@
 
 #include "Cmdline.h"
 #include "CommandPreamble.h"
+#include "EndingSignals.h"
 #include "OneShotRunner.h"
 #include "StandardStreams.h"
 #include "tavicli.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     // Past a file-size limit a write then fails with EFBIG, which the save and the CSV export
     // report, instead of the program being killed part-way through a file.
     signal(SIGXFSZ, SIG_IGN);
+    handleEndingSignals();
 
     int status;
     if (cliMode(argc, argv)) {

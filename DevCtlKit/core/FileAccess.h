@@ -17,9 +17,10 @@ FileRead readRegularFile(const std::string& path, size_t maxBytes, std::string& 
 
 // Writes the file anew through writeContent, which answers whether all of it went out: into a new
 // file beside it, which takes the name (and the old file's permissions) only once it is whole
-// and on disk. On any failure, and when SIGINT, SIGTERM or SIGHUP end the process meanwhile, the
-// old file is as it was and nothing is left beside it. A name of something other than a regular
-// file (a device such as /dev/null) is written in place.
+// and on disk. On any failure the old file is as it was and nothing is left beside it;
+// so too when a signal ends the process meanwhile, if its handler removes
+// TemporaryFile::pendingName(). A name of something other than a regular file (a device such as
+// /dev/null) is written in place.
 bool replaceFile(const std::string& path, const std::function<bool(FILE*)>& writeContent);
 
 #endif

@@ -2,10 +2,8 @@
 #define TEMPORARYFILE_H
 
 // A new file that is to take another's name once it is whole. Until it does, it is removed at
-// the end of its scope, and also when SIGINT, SIGTERM or SIGHUP end the process meanwhile: the
-// signal then removes it and takes the effect it would have had (a handler the process had
-// runs, a signal it ignored stays ignored). One at a time: the signal handler finds the name
-// in a buffer of its own.
+// the end of its scope; a program that ends by a signal meanwhile removes it by pendingName().
+// One at a time, since that name is kept in one buffer.
 
 #include <string>
 
@@ -24,8 +22,13 @@ public:
     // Gives the file the name target; on failure it is still removed at the end.
     bool renameTo(const std::string& target);
 
+    // The name of the file while it exists under it, else "". Async-signal-safe: the text
+    // changes only while the thread that changes it blocks every signal, so a handler never
+    // reads half a name, nor one the file has already left for its final name.
+    static const char* pendingName();
+
 private:
-    // Clears the name and puts the previous signal actions back; the ending signals are held.
+    // Clears the name; every signal is held meanwhile.
     void release();
 
     int m_descriptor = -1;

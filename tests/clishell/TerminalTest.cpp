@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string>
 
+#include "EndingSignals.h"
 #include "ShellProcess.h"
 #include "TestTree.h"
 #include "support/CaseNames.h"
@@ -40,6 +41,8 @@ void PrintTo(const Ending& c, std::ostream* os) {
     close(slave);
     const struct rlimit noCore = {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    // The engine installs no handler of its own: the program's ending signals restore its mode.
+    handleEndingSignals();
     vidsave();
     vidsetup(1, 0);
     cli_def* cli = cli_init();

@@ -8,7 +8,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -45,17 +44,8 @@ protected:
     }
 };
 
-const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
-const int SURVIVED = 3;
-
-// Stands for the shell's terminal restore: it leaves a mark, then ends the process by the signal.
-int markPipe[2];
-
-void markAndReraise(int signal) {
-    const ssize_t written = write(markPipe[1], "!", 1);
-    (void)written;
-    raise(signal);
-}
+// A handler of the process's own, which the library must leave in place.
+void mark(int) {}
 
 void setAction(int signal, void (*handler)(int), int flags = 0) {
     struct sigaction action {};
@@ -150,31 +140,6 @@ TEST_F(FileAccess, AWritePastTheFileSizeLimitLeavesTheOldFile) {
     EXPECT_EQ(names(), std::vector<std::string>{"config.xml"});
 }
 
-// Interrupted part-way through the write, a replacement leaves the old file and nothing beside
-// it, and the signal still ends the process as it would have: by the default action, or by the
-// handler the process had for it.
-TEST_F(FileAccess, ASignalDuringAReplacementRemovesTheNewFileAndEndsTheProcess) {
-    for (const int ending : ENDING_SIGNALS) {
-        for (const bool ownHandler : {false, true}) {
-            SCOPED_TRACE(std::string(strsignal(ending)) + (ownHandler ? ", own handler" : ", default action"));
-            const std::string old = write("config.xml", "old text");
-            ASSERT_EQ(pipe(markPipe), 0);
-            const int status = waitStatusOf([&] {
-                setAction(ending, ownHandler ? markAndReraise : SIG_DFL, SA_RESETHAND | SA_NODEFER);
-                replaceFile(old, [ending](FILE* file) { return fputs("half", file) >= 0 && raise(ending) == 0; });
-                return SURVIVED;
-            });
-            close(markPipe[1]);
-            char mark = 0;
-            EXPECT_EQ(read(markPipe[0], &mark, 1), ownHandler ? 1 : 0);
-            close(markPipe[0]);
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending) << status;
-            EXPECT_EQ(readFile(old), "old text");
-            EXPECT_EQ(names(), std::vector<std::string>{"config.xml"});
-        }
-    }
-}
-
 // As under nohup: the replacement goes through and the signal is still ignored after it.
 TEST_F(FileAccess, AnIgnoredSignalStaysIgnoredDuringAReplacement) {
     const std::string old = write("config.xml", "old text");
@@ -189,34 +154,38 @@ TEST_F(FileAccess, AnIgnoredSignalStaysIgnoredDuringAReplacement) {
     EXPECT_EQ(names(), std::vector<std::string>{"config.xml"});
 }
 
-// Guarded only while the new file exists: afterwards, whether the replacement went through or
-// not, every action and the signal mask are as they were.
-TEST_F(FileAccess, AReplacementPutsThePreviousSignalActionsBack) {
+// Signals are the program's to handle: a replacement, whether it goes through or not, changes no
+// signal's action, and holds signals back only for a moment of its own.
+TEST_F(FileAccess, AReplacementLeavesEverySignalActionAndTheMaskAsTheyWere) {
     const std::string old = write("config.xml", "old text");
     const int status = waitStatusOf([&old] {
-        setAction(SIGINT, markAndReraise, SA_RESETHAND | SA_NODEFER);
+        setAction(SIGINT, mark, SA_RESETHAND);
         setAction(SIGTERM, SIG_DFL);
         setAction(SIGHUP, SIG_IGN);
+        setAction(SIGQUIT, SIG_DFL);
         sigset_t before;
         sigprocmask(SIG_SETMASK, nullptr, &before);
-        bool guardedMeanwhile = true;
-        auto watching = [&guardedMeanwhile](bool succeeds) {
-            return [&guardedMeanwhile, succeeds](FILE*) {
-                guardedMeanwhile = guardedMeanwhile && actionOf(SIGINT).sa_handler != markAndReraise &&
-                                   actionOf(SIGTERM).sa_handler != SIG_DFL && actionOf(SIGHUP).sa_handler == SIG_IGN;
+        auto untouched = [&before] {
+            sigset_t now;
+            sigprocmask(SIG_SETMASK, nullptr, &now);
+            const struct sigaction interrupt = actionOf(SIGINT);
+            bool same = interrupt.sa_handler == mark && (interrupt.sa_flags & SA_RESETHAND) &&
+                        actionOf(SIGTERM).sa_handler == SIG_DFL && actionOf(SIGHUP).sa_handler == SIG_IGN &&
+                        actionOf(SIGQUIT).sa_handler == SIG_DFL;
+            for (int signal = 1; signal < NSIG; ++signal) {
+                same = same && sigismember(&now, signal) == sigismember(&before, signal);
+            }
+            return same;
+        };
+        bool untouchedMeanwhile = true;
+        auto watching = [&](bool succeeds) {
+            return [&untouchedMeanwhile, &untouched, succeeds](FILE*) {
+                untouchedMeanwhile = untouchedMeanwhile && untouched();
                 return succeeds;
             };
         };
         const bool results = replaceFile(old, watching(true)) && !replaceFile(old, watching(false));
-        sigset_t after;
-        sigprocmask(SIG_SETMASK, nullptr, &after);
-        const struct sigaction interrupt = actionOf(SIGINT);
-        const bool restored = interrupt.sa_handler == markAndReraise &&
-                              (interrupt.sa_flags & SA_RESETHAND) && (interrupt.sa_flags & SA_NODEFER) &&
-                              actionOf(SIGTERM).sa_handler == SIG_DFL && actionOf(SIGHUP).sa_handler == SIG_IGN &&
-                              sigismember(&after, SIGINT) == sigismember(&before, SIGINT) &&
-                              sigismember(&after, SIGTERM) == sigismember(&before, SIGTERM);
-        return results && guardedMeanwhile && restored ? 0 : 1;
+        return results && untouchedMeanwhile && untouched() ? 0 : 1;
     });
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(names(), std::vector<std::string>{"config.xml"});

@@ -1,0 +1,43 @@
+#include "EndingSignals.h"
+
+#include <unistd.h>
+
+#include <csignal>
+
+#include "TemporaryFile.h"
+#include "cli_terminal.h"
+
+namespace {
+
+const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Only what is safe in a signal handler.
+void undoAndReraise(int signal) {
+    vidreset_if_changed();
+    const char* pending = TemporaryFile::pendingName();
+    if (pending[0] != '\0') {
+        unlink(pending);
+    }
+    // SA_RESETHAND has put the default action back; the signal, held until this handler
+    // returns, then takes it.
+    raise(signal);
+}
+
+}  // namespace
+
+void handleEndingSignals() {
+    struct sigaction action {};
+    action.sa_handler = undoAndReraise;
+    action.sa_flags = SA_RESETHAND;
+    // One ending signal undoes at a time.
+    sigemptyset(&action.sa_mask);
+    for (const int signal : ENDING_SIGNALS) {
+        sigaddset(&action.sa_mask, signal);
+    }
+    for (const int signal : ENDING_SIGNALS) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+            sigaction(signal, &action, nullptr);
+        }
+    }
+}

@@ -1,0 +1,12 @@
+#ifndef ENDINGSIGNALS_H
+#define ENDINGSIGNALS_H
+
+// The signals that end a run: SIGINT, SIGTERM, SIGHUP and SIGQUIT. Whichever comes, what the run
+// has pending is undone first (the shell's terminal mode, a save's new file), and the signal then
+// takes its default action, so that the run ends as it would have (SIGQUIT with its core dump).
+
+// Installs the one handler for each of them, except one the process was started with ignored,
+// which stays ignored (as under nohup). Call once, before the terminal or any file is touched.
+void handleEndingSignals();
+
+#endif
