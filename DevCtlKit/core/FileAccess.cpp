@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "TemporaryFile.h"
 
@@ -42,6 +43,24 @@ std::string fileBehind(const std::string& path) {
     std::string file = resolved;
     free(resolved);
     return file;
+}
+
+// The new file takes the old one's owner and group, as sed -i does: a save by root must not take
+// a user's file away from them. Only root may give a file away; anyone else keeps the group
+// where they belong to it. Before the permissions: a change of owner may clear set-ID bits.
+void keepOwner(int fd, const struct stat& old) {
+    if (fchown(fd, old.st_uid, old.st_gid) == 0) {
+        return;
+    }
+    const int reason = errno;
+    const bool groupKept = fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+    struct stat now;
+    const bool ownerKept = fstat(fd, &now) == 0 && now.st_uid == old.st_uid;
+    if (ownerKept && groupKept) {
+        return;
+    }
+    fprintf(stderr, "tavi: the saved file does not keep the old file's %s: %s.\n",
+            ownerKept ? "group" : groupKept ? "owner" : "owner and group", strerror(reason));
 }
 
 bool writeAndClose(FILE* file, const std::function<bool(FILE*)>& writeContent, bool toDisk) {
@@ -118,6 +137,9 @@ bool replaceFile(const std::string& path, const std::function<bool(FILE*)>& writ
     const int fd = fresh.descriptor();
     if (fd < 0) {
         return false;
+    }
+    if (exists) {
+        keepOwner(fd, old);
     }
     FILE* file = fchmod(fd, exists ? old.st_mode & PERMISSION_BITS : newFileMode()) == 0 ? fdopen(fd, "w") : nullptr;
     if (file == nullptr) {

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <grp.h>
+
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "FileAccess.h"
+#include "support/ChildOutput.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -31,17 +34,26 @@ protected:
         return [text, succeeds](FILE* file) { return fputs(text.c_str(), file) >= 0 && succeeds; };
     }
 
-    // The wait status of a child process that runs body and exits with its answer.
-    static int waitStatusOf(const std::function<int()>& body) {
+    // A child process that runs body and exits with its answer: its wait status, and what it
+    // wrote on standard error.
+    static ChildOutput childRun(const std::function<int()>& body) {
+        int errors[2];
+        EXPECT_EQ(pipe(errors), 0);
+        fflush(nullptr);
         const pid_t child = fork();
         if (child == 0) {
+            close(errors[0]);
+            dup2(errors[1], STDERR_FILENO);
             _exit(body());
         }
-        int status = -1;
+        close(errors[1]);
         EXPECT_GT(child, 0);
-        EXPECT_EQ(waitpid(child, &status, 0), child);
-        return status;
+        const ChildOutput output = readChildOutput(child, errors[0]);
+        close(errors[0]);
+        return output;
     }
+
+    static int waitStatusOf(const std::function<int()>& body) { return childRun(body).status; }
 };
 
 // A handler of the process's own, which the library must leave in place.
@@ -106,6 +118,71 @@ TEST_F(FileAccess, AReplacementTakesTheOldFilesPlaceAndPermissions) {
     ASSERT_EQ(stat((path("fresh.xml")).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0644u);
     EXPECT_EQ(readFile(path("fresh.xml")), "fresh");
+}
+
+// Ids of nobody on the machine: a user who saves, another user, and a group of each.
+const uid_t SAVER = 12345;
+const uid_t OTHER = 23456;
+const gid_t OTHERS_GROUP = 23457;
+
+struct Ownership {
+    const char* name;
+    uid_t savedBy;             // 0: root
+    bool saverInOthersGroup;   // the saver belongs to the old file's group
+    uid_t oldOwner;
+    mode_t mode;
+    uid_t newOwner;
+    gid_t newGroup;
+    const char* message;
+};
+
+// The old file is OTHERS_GROUP's; a saver other than root has the group SAVER of its own.
+const Ownership OWNERSHIPS[] = {
+    // Set-ID bits, which a change of owner clears, are given after the owner.
+    {"RootGivesTheFileBack", 0, false, OTHER, 06750, OTHER, OTHERS_GROUP, ""},
+    {"AnOwnerInTheGroupKeepsBoth", SAVER, true, SAVER, 0660, SAVER, OTHERS_GROUP, ""},
+    {"AnotherUserInTheGroupKeepsTheGroup", SAVER, true, OTHER, 0666, SAVER, OTHERS_GROUP,
+     "tavi: the saved file does not keep the old file's owner: Operation not permitted.\n"},
+    {"AnotherUserOutsideTheGroupKeepsNeither", SAVER, false, OTHER, 0666, SAVER, SAVER,
+     "tavi: the saved file does not keep the old file's owner and group: Operation not permitted.\n"},
+    {"AnOwnerOutsideTheGroupLosesTheGroup", SAVER, false, SAVER, 0666, SAVER, SAVER,
+     "tavi: the saved file does not keep the old file's group: Operation not permitted.\n"},
+};
+
+// For a child of a test run as root: from now on it is the user SAVER.
+bool becomeSaver(bool inOthersGroup) {
+    const gid_t groups[] = {OTHERS_GROUP};
+    return setgroups(inOthersGroup ? 1 : 0, groups) == 0 && setgid(SAVER) == 0 && setuid(SAVER) == 0;
+}
+
+// A root cron job that saves an operator's file must leave it theirs. A saver who may not give
+// the file away gets a line saying what it does not keep, and the save goes through.
+TEST_F(FileAccess, AReplacementKeepsTheOldFilesOwnerAndGroupWhereItMay) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "making files of other users, and saving as one, needs root";
+    }
+    ASSERT_EQ(chmod(path().c_str(), 0777), 0);
+    for (const Ownership& c : OWNERSHIPS) {
+        SCOPED_TRACE(c.name);
+        const std::string old = write("config.xml", "old text");
+        ASSERT_EQ(chown(old.c_str(), c.oldOwner, OTHERS_GROUP), 0);
+        ASSERT_EQ(chmod(old.c_str(), c.mode), 0);
+        const ChildOutput saved = childRun([&c, &old] {
+            if (c.savedBy != 0 && !becomeSaver(c.saverInOthersGroup)) {
+                return 2;
+            }
+            return replaceFile(old, writing("new text")) ? 0 : 1;
+        });
+        EXPECT_TRUE(WIFEXITED(saved.status) && WEXITSTATUS(saved.status) == 0) << saved.status;
+        EXPECT_EQ(saved.text, c.message);
+        EXPECT_EQ(readFile(old), "new text");
+        struct stat info;
+        ASSERT_EQ(stat(old.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, c.newOwner);
+        EXPECT_EQ(info.st_gid, c.newGroup);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(names(), std::vector<std::string>{"config.xml"});
+    }
 }
 
 TEST_F(FileAccess, AReplacementThroughALinkKeepsTheLink) {
@@ -191,14 +268,20 @@ TEST_F(FileAccess, AReplacementLeavesEverySignalActionAndTheMaskAsTheyWere) {
     EXPECT_EQ(names(), std::vector<std::string>{"config.xml"});
 }
 
+// Run by a user other than root, since root may write any file.
 TEST_F(FileAccess, AFileThatCannotBeWrittenIsNotReplaced) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root may write any file";
-    }
     const std::string old = write("config.xml", "read only");
     ASSERT_EQ(chmod(old.c_str(), 0444), 0);
-    EXPECT_FALSE(replaceFile(old, writing("new")));
+    ASSERT_EQ(chmod(path().c_str(), 0777), 0);
+    const int status = waitStatusOf([&old] {
+        if (geteuid() == 0 && !becomeSaver(false)) {
+            return 2;
+        }
+        return replaceFile(old, writing("new")) ? 1 : 0;
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(readFile(old), "read only");
+    EXPECT_EQ(names(), std::vector<std::string>{"config.xml"});
 }
 
 }  // namespace
