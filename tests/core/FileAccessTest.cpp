@@ -241,10 +241,10 @@ TEST_F(FileAccess, AReplacementLeavesEverySignalActionAndTheMaskAsTheyWere) {
         setAction(SIGHUP, SIG_IGN);
         setAction(SIGQUIT, SIG_DFL);
         sigset_t before;
-        sigprocmask(SIG_SETMASK, nullptr, &before);
+        pthread_sigmask(SIG_SETMASK, nullptr, &before);
         auto untouched = [&before] {
             sigset_t now;
-            sigprocmask(SIG_SETMASK, nullptr, &now);
+            pthread_sigmask(SIG_SETMASK, nullptr, &now);
             const struct sigaction interrupt = actionOf(SIGINT);
             bool same = interrupt.sa_handler == mark && (interrupt.sa_flags & SA_RESETHAND) &&
                         actionOf(SIGTERM).sa_handler == SIG_DFL && actionOf(SIGHUP).sa_handler == SIG_IGN &&
