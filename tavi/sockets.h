@@ -8,14 +8,14 @@
 #include <cstdint>
 #include <string>
 
-#include "DatagramExchange.h"
+#include "DatagramLimit.h"
 
 // A datagram to send.
 struct tsocketData {
     std::string tSocketAddress;
     unsigned tSocketPort;
     unsigned length;
-    unsigned char DataGram[DatagramExchange::DATAGRAM_LIMIT];
+    unsigned char DataGram[DATAGRAM_LIMIT];
 };
 
 // A datagram received; its words are in network order until Cnvtntohs turns them.
@@ -23,7 +23,7 @@ struct rsocketData {
     std::string rSocketAddress;
     unsigned rSocketPort;  // host order
     unsigned length;
-    uint16_t DataGram[DatagramExchange::DATAGRAM_LIMIT / 2];
+    uint16_t DataGram[DATAGRAM_LIMIT / 2];
 };
 
 // The open download socket, -1 when none.

@@ -223,7 +223,7 @@ bool Receiver::getConfig(int socket_index, unsigned char* request_packet, unsign
     if (reply_packet == nullptr || reply_packet_size < 0) {
         return false;
     }
-    int capacity = reply_packet_size == 0 ? static_cast<int>(DatagramExchange::DATAGRAM_LIMIT) : reply_packet_size;
+    int capacity = reply_packet_size == 0 ? static_cast<int>(DATAGRAM_LIMIT) : reply_packet_size;
     return exchange(configSocket(socket_index), request_packet, request_packet_size, reply_packet, capacity,
                     reply_packet_size);
 }
