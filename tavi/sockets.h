@@ -32,6 +32,8 @@ extern int mySocket;
 extern std::string destinationIPaddress;
 // The receive time-out of the open socket, in seconds.
 extern int RECEIVE_TIMEOUT;
+// The datagrams from other ports a wait for a reply takes and skips before it fails.
+const int FOREIGN_DATAGRAM_LIMIT = 100;
 
 // Opens mySocket bound to UDPport on every local address, in blocking mode with a receive
 // time-out of receiveTimeout seconds. On failure prints "Failed to establish socket! : N"
