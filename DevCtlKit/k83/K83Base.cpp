@@ -139,7 +139,7 @@ bool K83Base::pollWith(pstruct& creds, unsigned char* packet, int timeout) {
 }
 
 bool K83Base::connected(int timeout) {
-    // One send and one wait, on a socket of its own: a late reply answers no later check.
+    // On a socket of its own: a late reply answers no later check.
     DatagramExchange check = DatagramExchange::like(configSocket(0));
     if (!check.isOpen() || timeout < 0) {
         return false;
@@ -156,7 +156,7 @@ bool K83Base::connected(int timeout) {
         return ours ? ReplyVerdict::TAKE : ReplyVerdict::DISCARD;
     };
     unsigned char reply[DATAGRAM_LIMIT];
-    return check.tries(1)
+    return check.tries(LINK_CHECK_TRIES)
                .waitPerTry(timeout * NetworkCalls::MICROS_PER_MILLI)
                .run(&request, sizeof request, identifyReply, reply, sizeof reply) >= 0;
 }

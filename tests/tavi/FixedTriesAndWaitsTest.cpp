@@ -56,6 +56,7 @@ const std::vector<Fixed> TRIES_AND_WAITS = {
     {"DownloadForeignDatagramsSkipped", FOREIGN_DATAGRAM_LIMIT, 100},
     {"K83BusyGuardPause", K83BusyGuard::PAUSE_MICROS, 10 * S},
     {"K83GuideWalkBudget", K83Base::WALK_BUDGET_MICROS, 5 * S},
+    {"K83LinkCheckTries", K83Base::LINK_CHECK_TRIES, 1},
     {"ShellIdleAlarm", IDLE_SECONDS * S, 600 * S},
 };
 
