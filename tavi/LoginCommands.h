@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+// The login time-out of the shell's login, also to a receiver chosen from its list.
+const int SHELL_LOGIN_TIMEOUT_MS = 4000;
+
 // The wait of each probe of a login given timeout ms: half of it, but never no wait at all, so
 // that every accepted value works.
 constexpr int loginProbeTimeoutMs(int timeout) { return std::max(1, timeout / 2); }

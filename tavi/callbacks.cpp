@@ -18,7 +18,6 @@
 
 namespace {
 
-const int LOGIN_TIMEOUT_MS = 4000;
 const char LOGIN_USAGE[] =
     "\nlogin <ip-address>\nInitiates connection to a receiver identified by the given IP address.";
 // The receiver choice of "list": at most this many characters of the typed line are read;
@@ -27,7 +26,7 @@ const int CHOICE_CHARACTERS = 4;
 
 // The shell's login: the password is prompted for, up to three times.
 int logInAndShow(cli_def* cli, const char* address) {
-    int result = login_command(address, LOGIN_TIMEOUT_MS, true, nullptr);
+    int result = login_command(address, SHELL_LOGIN_TIMEOUT_MS, true, nullptr);
     showReceiverInHostName(cli, result == 0);
     return result;
 }

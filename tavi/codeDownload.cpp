@@ -21,7 +21,6 @@
 namespace {
 
 const size_t CODE_FILE_LIMIT = 100000;
-const int STATUS_TRIES = 6;
 
 enum class CodeFile { READ, INVALID, UNREADABLE };
 
@@ -112,7 +111,7 @@ int updateFirmware_command(char* firmwareFilePath) {
         return -1;
     }
     // The receiver is restarting.
-    for (int attempt = 0; attempt < STATUS_TRIES && !hdev->getStatus(); ++attempt) {
+    for (int attempt = 0; attempt < RESTART_STATUS_TRIES && !hdev->getStatus(); ++attempt) {
     }
     hdev->updateStatus();
     showdevice_command();

@@ -15,6 +15,8 @@ const int REQUEST_TIMEOUT_S = 1;
 const int SECTION_TIMEOUT_S = 10;
 // The pause between the receiver's word that the code is complete and the start.
 const long long START_PAUSE_MICROS = 10 * NetworkCalls::MICROS_PER_SECOND;
+// The status refreshes after a download, while the receiver restarts, until one answers.
+const int RESTART_STATUS_TRIES = 6;
 
 // Checks the login and the model, sends the file, then shows the device once the receiver
 // answers again. 0, or -1 when the file is refused or the download fails.

@@ -21,7 +21,6 @@ const int ERROR_CREATE = 1;
 const int ERROR_BIND = 2;
 const int ERROR_TIMEOUT = 3;
 const int ERROR_BLOCKING = 5;
-const int FOREIGN_DATAGRAM_LIMIT = 100;
 
 int failedSocket(int error) {
     printf("Failed to establish socket! : %d\n", error);

@@ -8,14 +8,14 @@
 #include <cstdint>
 #include <string>
 
-#include "DatagramExchange.h"
+#include "DatagramLimit.h"
 
 // A datagram to send.
 struct tsocketData {
     std::string tSocketAddress;
     unsigned tSocketPort;
     unsigned length;
-    unsigned char DataGram[DatagramExchange::DATAGRAM_LIMIT];
+    unsigned char DataGram[DATAGRAM_LIMIT];
 };
 
 // A datagram received; its words are in network order until Cnvtntohs turns them.
@@ -23,7 +23,7 @@ struct rsocketData {
     std::string rSocketAddress;
     unsigned rSocketPort;  // host order
     unsigned length;
-    uint16_t DataGram[DatagramExchange::DATAGRAM_LIMIT / 2];
+    uint16_t DataGram[DATAGRAM_LIMIT / 2];
 };
 
 // The open download socket, -1 when none.
@@ -32,6 +32,8 @@ extern int mySocket;
 extern std::string destinationIPaddress;
 // The receive time-out of the open socket, in seconds.
 extern int RECEIVE_TIMEOUT;
+// The datagrams from other ports a wait for a reply takes and skips before it fails.
+const int FOREIGN_DATAGRAM_LIMIT = 100;
 
 // Opens mySocket bound to UDPport on every local address, in blocking mode with a receive
 // time-out of receiveTimeout seconds. On failure prints "Failed to establish socket! : N"

@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "DatagramLimit.h"
 #include "NetworkCalls.h"
 #include "UdpSocket.h"
 
@@ -25,8 +26,6 @@ class DatagramExchange {
 public:
     static constexpr int TRIES = 4;
     static constexpr long long TRY_WAIT_MICROS = NetworkCalls::MICROS_PER_SECOND;
-    // The largest datagram exchanged with a receiver; a longer one is cut to it when read.
-    static constexpr size_t DATAGRAM_LIMIT = 1500;
     // The wait of each try of a status poll, and of each link check of the re-contact after a
     // network change.
     static constexpr int STATUS_POLL_TIMEOUT_MS = 2000;

@@ -14,6 +14,9 @@
 class TiXmlDocument;
 
 const int STATUS_PACKET_SIZE = 1500;
+// The wait for a broadcast status runs while the clock's second count has moved on by no more
+// than this.
+const long long BROADCAST_STATUS_WAIT_SECONDS = 1;
 
 // Abstract base of every receiver model: the parameter store, the last status packet and the
 // UDP link. Values cross this interface as text; errors never cross it as exceptions.

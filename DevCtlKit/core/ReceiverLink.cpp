@@ -17,9 +17,6 @@
 
 namespace {
 
-// The broadcast wait runs while the clock's second count has moved on by no more than this.
-const long long STATUS_WAIT_SECONDS = 1;
-
 // A configuration exchange: a try is answered by one datagram of at least `needed` of the
 // `capacity` bytes it may hold, which are then copied to reply (when given); anything else
 // ends the try.
@@ -136,7 +133,7 @@ bool Receiver::getStatus() {
     }
     // The wait ends when the second count has moved on by more than one: after 1 to 2 seconds.
     const long long second = NetworkCalls::MICROS_PER_SECOND;
-    long long deadline = (monotonicMicros() / second + STATUS_WAIT_SECONDS + 1) * second;
+    long long deadline = (monotonicMicros() / second + BROADCAST_STATUS_WAIT_SECONDS + 1) * second;
     drainQueued(status_socket, deadline);
     // Datagrams land in scratch first, so only an accepted packet ever reaches the status buffer;
     // the zeroed tail keeps a short datagram from borrowing bytes of an earlier one.
@@ -223,7 +220,7 @@ bool Receiver::getConfig(int socket_index, unsigned char* request_packet, unsign
     if (reply_packet == nullptr || reply_packet_size < 0) {
         return false;
     }
-    int capacity = reply_packet_size == 0 ? static_cast<int>(DatagramExchange::DATAGRAM_LIMIT) : reply_packet_size;
+    int capacity = reply_packet_size == 0 ? static_cast<int>(DATAGRAM_LIMIT) : reply_packet_size;
     return exchange(configSocket(socket_index), request_packet, request_packet_size, reply_packet, capacity,
                     reply_packet_size);
 }

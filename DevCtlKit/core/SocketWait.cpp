@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <climits>
 
-#include "DatagramExchange.h"
+#include "DatagramLimit.h"
 #include "NetworkCalls.h"
 
 long long monotonicMicros() { return network().monotonicMicros(); }
@@ -36,7 +36,7 @@ bool waitReadableUntil(int fd, long long deadlineMicros) {
 }
 
 void drainQueued(int fd, long long deadlineMicros) {
-    unsigned char discard[DatagramExchange::DATAGRAM_LIMIT];
+    unsigned char discard[DATAGRAM_LIMIT];
     while (monotonicMicros() < deadlineMicros) {
         if (network().recv(fd, discard, sizeof discard, MSG_DONTWAIT) >= 0) {
             continue;

@@ -11,7 +11,7 @@
 #include <set>
 #include <utility>
 
-#include "DatagramExchange.h"
+#include "DatagramLimit.h"
 #include "DiscoverRequestMSG.h"
 #include "NetworkCalls.h"
 #include "Receiver.h"
@@ -28,7 +28,7 @@ const int NUM_AUTO_DETECT_PORTS = sizeof AUTO_DETECT_STATUS_PORTS / sizeof AUTO_
 static_assert(NUM_AUTO_DETECT_PORTS == 10, "ten auto-detect status ports");
 
 const unsigned char STATUS_REQUEST[] = {0x47, 0x47, 0x48, 0x48, 0x49, 0x49};
-using Datagram = unsigned char[DatagramExchange::DATAGRAM_LIMIT];
+using Datagram = unsigned char[DATAGRAM_LIMIT];
 
 long long nowMs() {
     return monotonicMicros() / NetworkCalls::MICROS_PER_MILLI;

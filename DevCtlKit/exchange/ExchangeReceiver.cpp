@@ -174,7 +174,7 @@ void ExchangeReceiver::keepCredentials(const pstruct& creds) {
 }
 
 bool ExchangeReceiver::answersOwnSocket(const unsigned char* request, size_t size, uint16_t port, size_t replySize) {
-    if (replySize == 0 || replySize > DatagramExchange::DATAGRAM_LIMIT) {
+    if (replySize == 0 || replySize > DATAGRAM_LIMIT) {
         return false;
     }
     // A socket of its own: the login does not depend on the link. Only a reply of exactly the
@@ -183,7 +183,7 @@ bool ExchangeReceiver::answersOwnSocket(const unsigned char* request, size_t siz
     auto exactLength = [replySize](const unsigned char*, size_t length) {
         return length == replySize ? ReplyVerdict::TAKE : ReplyVerdict::END_TRY;
     };
-    return login.run(request, size, exactLength, nullptr, DatagramExchange::DATAGRAM_LIMIT) >= 0;
+    return login.run(request, size, exactLength, nullptr, DATAGRAM_LIMIT) >= 0;
 }
 
 bool ExchangeReceiver::carriesOwnIdentity(const StatusPoll& poll, unsigned char* packet) {
@@ -192,7 +192,7 @@ bool ExchangeReceiver::carriesOwnIdentity(const StatusPoll& poll, unsigned char*
 }
 
 bool ExchangeReceiver::pollExactStatus(const StatusPoll& poll, unsigned char* packet, int timeout) {
-    if (packet == nullptr || poll.packetSize > DatagramExchange::DATAGRAM_LIMIT ||
+    if (packet == nullptr || poll.packetSize > DATAGRAM_LIMIT ||
         poll.deviceCodeOffset >= poll.packetSize) {
         return false;
     }
@@ -209,8 +209,8 @@ bool ExchangeReceiver::pollExactStatus(const StatusPoll& poll, unsigned char* pa
 
 bool ExchangeReceiver::pollInto(DatagramExchange& poll, const void* request, size_t size, const ReplyTest& test,
                                 unsigned char* packet) {
-    static_assert(DatagramExchange::DATAGRAM_LIMIT <= STATUS_PACKET_SIZE, "a polled datagram fits a status packet");
-    unsigned char scratch[DatagramExchange::DATAGRAM_LIMIT];
+    static_assert(DATAGRAM_LIMIT <= STATUS_PACKET_SIZE, "a polled datagram fits a status packet");
+    unsigned char scratch[DATAGRAM_LIMIT];
     long got = poll.run(request, size, test, scratch, sizeof scratch);
     if (got < 0) {
         return false;

@@ -104,7 +104,7 @@ protected:
     template <class Request, class Reply>
     bool readTable(int portIndex, Request& request, Reply& reply) {
         sign(request);
-        unsigned char received[DatagramExchange::DATAGRAM_LIMIT] = {};
+        unsigned char received[DATAGRAM_LIMIT] = {};
         static_assert(sizeof(Reply) <= sizeof received, "a reply fits one datagram");
         if (!readExchange(portIndex, bytesOf(request), sizeof request, received, sizeof reply)) {
             return false;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "DatagramExchange.h"
+#include "DatagramLimit.h"
 #include "K62M26Base.h"
 #include "ProgramGuide.h"
 #include "ServiceDescriptionTable.h"
@@ -166,7 +166,7 @@ bool K62M26Base::readProgramNames() {
         K62M26GetPSIMSG request{};
         put16(request.TableID, SDT_ACTUAL_TABLE_ID);
         put16(request.SectionNumber, static_cast<uint16_t>(section));
-        unsigned char reply[DatagramExchange::DATAGRAM_LIMIT] = {};
+        unsigned char reply[DATAGRAM_LIMIT] = {};
         long received = readAnyReply(I_PSI_TABLE_PORT, request, reply, sizeof reply);
         if (received < 0) {
             break;

@@ -73,12 +73,12 @@ bool K83Base::getConfig(int socket_index, unsigned char* request_packet, unsigne
                         int request_packet_size, int reply_packet_size) {
     int fd = configSocket(socket_index);
     if (fd < 0 || request_packet == nullptr || reply_packet == nullptr || request_packet_size < 0 ||
-        reply_packet_size < 0 || static_cast<size_t>(reply_packet_size) > DatagramExchange::DATAGRAM_LIMIT) {
+        reply_packet_size < 0 || static_cast<size_t>(reply_packet_size) > DATAGRAM_LIMIT) {
         return false;
     }
     K83BusyGuard busy(reply_pending);
     size_t replySize = static_cast<size_t>(reply_packet_size);
-    size_t capacity = replySize == 0 ? DatagramExchange::DATAGRAM_LIMIT : replySize;
+    size_t capacity = replySize == 0 ? DATAGRAM_LIMIT : replySize;
     return DatagramExchange::like(fd).run(request_packet, static_cast<size_t>(request_packet_size),
                                           echoedReply(request_packet, replySize), reply_packet, capacity) >= 0;
 }
@@ -92,7 +92,7 @@ bool K83Base::sendConfig(int socket_index, unsigned char* packet, int packet_siz
     auto acknowledgement = [packet](const unsigned char* datagram, size_t length) {
         return echoesOpcode(datagram, length, packet) ? ReplyVerdict::TAKE : ReplyVerdict::DISCARD;
     };
-    unsigned char scratch[DatagramExchange::DATAGRAM_LIMIT];
+    unsigned char scratch[DATAGRAM_LIMIT];
     return DatagramExchange::like(fd).run(packet, static_cast<size_t>(packet_size), acknowledgement, scratch,
                                           sizeof scratch) >= 0;
 }
@@ -139,7 +139,7 @@ bool K83Base::pollWith(pstruct& creds, unsigned char* packet, int timeout) {
 }
 
 bool K83Base::connected(int timeout) {
-    // One send and one wait, on a socket of its own: a late reply answers no later check.
+    // On a socket of its own: a late reply answers no later check.
     DatagramExchange check = DatagramExchange::like(configSocket(0));
     if (!check.isOpen() || timeout < 0) {
         return false;
@@ -155,8 +155,8 @@ bool K83Base::connected(int timeout) {
         bool ours = matches(RECEIVER_MAC, macText(reply->ReceiverMAC), CURRENT) && deviceCodeMatches(datagram);
         return ours ? ReplyVerdict::TAKE : ReplyVerdict::DISCARD;
     };
-    unsigned char reply[DatagramExchange::DATAGRAM_LIMIT];
-    return check.tries(1)
+    unsigned char reply[DATAGRAM_LIMIT];
+    return check.tries(LINK_CHECK_TRIES)
                .waitPerTry(timeout * NetworkCalls::MICROS_PER_MILLI)
                .run(&request, sizeof request, identifyReply, reply, sizeof reply) >= 0;
 }

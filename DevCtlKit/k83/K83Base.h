@@ -28,6 +28,8 @@ public:
     // long after the walk began.
     static constexpr long long SECTION_RETRY_PAUSE_MICROS = 100 * NetworkCalls::MICROS_PER_MILLI;
     static constexpr long long WALK_BUDGET_MICROS = 5 * NetworkCalls::MICROS_PER_SECOND;
+    // The link check sends its request this often, each send waiting the caller's time-out.
+    static constexpr int LINK_CHECK_TRIES = 1;
 
     K83Base();
     explicit K83Base(unsigned char* reply);  // the reply is not read here

@@ -6,7 +6,7 @@
 #include <bitset>
 #include <cstring>
 
-#include "DatagramExchange.h"
+#include "DatagramLimit.h"
 #include "K83SdtSection.h"
 #include "NetworkCalls.h"
 #include "ProgramGuide.h"
@@ -74,7 +74,7 @@ bool K83Base::readStreamInfo() {
         put16(request.OpCode, K83_OP_PROGRAM_INFO);
         put16(request.streamType, type);
         put16(request.programNumber, static_cast<uint16_t>(getIndexedParameter(VPROGRAM_NUMBER, i, CURRENT).asShort()));
-        unsigned char reply[DatagramExchange::DATAGRAM_LIMIT] = {};
+        unsigned char reply[DATAGRAM_LIMIT] = {};
         long received = readAnyReply(0, request, reply, sizeof reply);
         if (received > 0) {
             storeProgramInfo(reply, static_cast<size_t>(received), i);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "DatagramExchange.h"
+#include "DatagramLimit.h"
 #include "KTabBase.h"
 #include "sha1.h"
 
@@ -46,7 +46,7 @@ bool KTabBase::readSecretTable(int portIndex, uint16_t opcode, Message& reply) {
     Message request{};
     put16(request.Opcode, opcode);
     sign(request);
-    unsigned char received[DatagramExchange::DATAGRAM_LIMIT] = {};
+    unsigned char received[DATAGRAM_LIMIT] = {};
     bool answered = readExchange(portIndex, bytesOf(request), sizeof request, received, sizeof reply);
     if (answered) {
         memcpy(&reply, received, sizeof reply);

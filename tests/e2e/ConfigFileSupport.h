@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "support/OneShotFailures.h"
 #include "support/ScratchFolder.h"
 
 namespace configfile {
@@ -19,8 +20,6 @@ namespace configfile {
 const char SIM_PASSWORD[] = "secret";
 const std::string LOADED = "\nConfiguration loaded.\n";
 const std::string LOAD_FAILED = "\nError loading configuration from file.\n";
-// The one-shot runner's line after the switches that come before -reboot.
-const std::string END_OF_RUN = "\n";
 
 using ::readFile;
 using ::writeFile;

@@ -15,6 +15,7 @@
 #include "E2ESupport.h"
 #include "SimulatedEarlyReceiver.h"
 #include "support/CaseNames.h"
+#include "support/OneShotFailures.h"
 #include "support/ScratchFolder.h"
 #include "support/TaviRun.h"
 
@@ -22,7 +23,6 @@ namespace {
 
 const SimMac MAC = {0x02, 0x47, 0x19, 0x00, 0x0C, 0xFE};
 const char* const MAC_TEXT = "02-47-19-00-0c-fe";
-const std::string END_OF_RUN = "\n";
 const std::string NOT_AVAILABLE = "\nCommand not available for this receiver model.\n";
 
 struct EarlyCase {

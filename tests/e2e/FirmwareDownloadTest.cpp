@@ -16,27 +16,17 @@
 #include "FirmwareFixture.h"
 #include "ShellPty.h"
 #include "support/OneShotTransport.h"
-#include "support/TestNamespace.h"
+#include "support/OwnNetwork.h"
 #include "support/VirtualTime.h"
 
 namespace {
 
 using namespace firmware;
 
-class FirmwareDownloadNet : public ::testing::Test {
+// -updatefirmware of a code file to a K62M28 that takes it, over either transport.
+class FirmwareUpdate : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!TestNamespace::runnerKeepsFixedPortsFree()) {
-            GTEST_SKIP() << TestNamespace::FIXED_PORT_SKIP;
-        }
-        if (TestNamespace::inside()) {
-            std::string why;
-            ASSERT_TRUE(TestNamespace::enterPrivateNetwork(why)) << why;
-        }
-        ASSERT_NO_FATAL_FAILURE(startWithTheFile());
-    }
-
-    void startWithTheFile() {
         ASSERT_NE(file.path(), "");
         sim = start("K62M28");
         expectCode(*sim, file);
@@ -65,11 +55,16 @@ protected:
     std::unique_ptr<SimulatedK62Receiver> sim;
 };
 
-class FirmwareDownloadInProcess : public FirmwareDownloadNet {
+class FirmwareDownloadNet : public FirmwareUpdate {
 protected:
-    FirmwareDownloadInProcess() { transport.useScriptedNetwork(); }
-    void SetUp() override { startWithTheFile(); }
+    void SetUp() override {
+        ENTER_OWN_NETWORK_FOR_FIXED_PORTS();
+        FirmwareUpdate::SetUp();
+    }
+};
 
+class FirmwareDownloadInProcess : public InProcess<FirmwareUpdate> {
+protected:
     ScriptedNetwork& network() { return transport.scriptedNetwork(); }
 
     // The datagrams the program sent to the receiver's port, from the from-th one sent on.
@@ -164,10 +159,7 @@ TEST_F(FirmwareDownloadNet, TheDownloadWorksWithStandardInputClosed) {
 
 // The model check ends the command before the download opens its port: this test needs no
 // network of its own.
-class FirmwareModelCheckNet : public FirmwareDownloadNet {
-protected:
-    void SetUp() override { startWithTheFile(); }
-};
+using FirmwareModelCheckNet = FirmwareUpdate;
 
 TEST_F(FirmwareModelCheckNet, AReceiverWithoutTheDownloadIsRefused) {
     std::unique_ptr<SimulatedK62Receiver> k62 = start("K62");

@@ -17,6 +17,7 @@
 
 #include "E2ESupport.h"
 #include "SimulatedK41M09Receiver.h"
+#include "support/OneShotFailures.h"
 #include "support/ScratchFolder.h"
 #include "support/TaviRun.h"
 
@@ -25,7 +26,6 @@ namespace {
 const char* const PASSWORD = "secret";
 const char* const MAC_TEXT = "02-47-19-55-00-09";
 const SimMac MAC = {0x02, 0x47, 0x19, 0x55, 0x00, 0x09};
-const std::string END_OF_RUN = "\n";
 const std::string NOT_AVAILABLE = "\nCommand not available for this receiver model.\n";
 
 const uint8_t LNB_POWER_BIT = 0x01;

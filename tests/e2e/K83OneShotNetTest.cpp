@@ -20,6 +20,7 @@
 #include "ShellPty.h"
 #include "SimulatedK83Receiver.h"
 #include "support/CaseNames.h"
+#include "support/OneShotFailures.h"
 #include "support/ScratchFolder.h"
 #include "support/TaviRun.h"
 
@@ -27,7 +28,6 @@ namespace {
 
 const char* const PASSWORD = "secret";
 const char* const NOT_AVAILABLE = "\nCommand not available for this receiver model.\n";
-const std::string END_OF_RUN = "\n";
 
 struct ModelCase {
     const char* name;

@@ -27,7 +27,7 @@
 #include "support/ListBroadcast.h"
 #include "support/LocalReceivers.h"
 #include "support/OneShotTransport.h"
-#include "support/TestNamespace.h"
+#include "support/OwnNetwork.h"
 #include "support/VirtualTime.h"
 
 namespace {
@@ -37,17 +37,9 @@ using namespace listbroadcast;
 // On loopback: two phases, each ending at most 5 seconds after the last datagram that counts.
 const int LIST_TIMEOUT_MS = 40000;
 
-class ListBroadcastNet : public ::testing::Test {
+// -list of the local receivers, over either transport.
+class LocalList : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!TestNamespace::inside()) {
-            GTEST_SKIP() << TestNamespace::BROADCAST_SKIP;
-        }
-        // Other tests of the suite broadcast too: this one listens only to its own receivers.
-        std::string why;
-        ASSERT_TRUE(TestNamespace::enterPrivateNetwork(why)) << why;
-    }
-
     TaviResult list() {
         TaviRunOptions options;
         options.timeoutMs = LIST_TIMEOUT_MS;
@@ -58,12 +50,15 @@ protected:
     LocalReceivers receivers{[this](SimulatedReceiver& sim) { return transport.start(sim); }};
 };
 
-// On the scripted network no broadcast leaves the process: no namespace is needed.
-class ListBroadcastInProcess : public ListBroadcastNet {
+class ListBroadcastNet : public LocalList {
 protected:
-    ListBroadcastInProcess() { transport.useScriptedNetwork(); }
-    void SetUp() override {}
+    void SetUp() override { ENTER_OWN_NETWORK_TO_BROADCAST(); }
+};
 
+// On the scripted network no broadcast leaves the process: no namespace is needed, and so the
+// suites carry no "Broadcast" in their names, which would keep them to the namespace.
+class ListInProcess : public InProcess<LocalList> {
+protected:
     ScriptedNetwork& network() { return transport.scriptedNetwork(); }
 };
 
@@ -71,7 +66,7 @@ protected:
 // discovery reply is no status packet, and the factory builds such a model only from one).
 using namespace virtualtime;
 
-TEST_F(ListBroadcastInProcess, ListsEveryMakersReceiverOnce) {
+TEST_F(ListInProcess, ListsEveryMakersReceiverOnce) {
     std::vector<std::string> expected;
     ASSERT_NO_FATAL_FAILURE(everyMakersReceivers(receivers, expected));
     TaviResult run = list();
@@ -79,7 +74,7 @@ TEST_F(ListBroadcastInProcess, ListsEveryMakersReceiverOnce) {
     EXPECT_EQ(transport.lastRunMicros(), LIST_HEARD_BY_STATUS);
 }
 
-TEST_F(ListBroadcastInProcess, WithNobodyAnsweringSaysSo) {
+TEST_F(ListInProcess, WithNobodyAnsweringSaysSo) {
     TaviResult run = list();
     EXPECT_EQ("No local receivers found.\n", run.out);
     EXPECT_EQ("", run.err);
@@ -94,7 +89,7 @@ TEST_F(ListBroadcastInProcess, WithNobodyAnsweringSaysSo) {
 
 // Code 118 is the K41M13's second code: the object takes its identity from those packets too, and
 // the search lists the receiver once and ends while it keeps broadcasting.
-TEST_F(ListBroadcastInProcess, AReceiverOfTheSecondK41M13CodeIsListedOnce) {
+TEST_F(ListInProcess, AReceiverOfTheSecondK41M13CodeIsListedOnce) {
     const SimMac mac = {0x02, 0x47, 0x19, 0x00, 0x01, 0x18};
     SimulatedKTabReceiver* sim = receivers.addKTab("K41M13", 8565, &mac, 118);
     ASSERT_TRUE(factoryBuilds(*sim));
@@ -106,7 +101,7 @@ TEST_F(ListBroadcastInProcess, AReceiverOfTheSecondK41M13CodeIsListedOnce) {
 
 // The K41M09 and the five early models answer no discovery request: they are heard on the
 // status ports, among receivers that answer the broadcast.
-TEST_F(ListBroadcastInProcess, ListsTheK41M09AndTheEarlyModelsAmongKTabReceivers) {
+TEST_F(ListInProcess, ListsTheK41M09AndTheEarlyModelsAmongKTabReceivers) {
     std::vector<std::string> expected;
     std::vector<SimulatedReceiver*> quiet;
     auto heard = [&](std::unique_ptr<SimulatedReceiver> sim, const std::string& name, const SimMac& mac,
@@ -145,7 +140,7 @@ TEST_F(ListBroadcastInProcess, ListsTheK41M09AndTheEarlyModelsAmongKTabReceivers
     EXPECT_EQ(transport.lastRunMicros(), LIST_HEARD_BY_STATUS);
 }
 
-class K62M26ListInProcess : public ListBroadcastInProcess {};
+class K62M26ListInProcess : public ListInProcess {};
 
 TEST_F(K62M26ListInProcess, TheVideoReceiversAreListedAmongKTabReceivers) {
     K62M26SimConfig video;
@@ -168,7 +163,7 @@ TEST_F(K62M26ListInProcess, TheVideoReceiversAreListedAmongKTabReceivers) {
     EXPECT_EQ(transport.lastRunMicros(), LIST_HEARD_BY_STATUS);
 }
 
-class K83ListInProcess : public ListBroadcastInProcess {};
+class K83ListInProcess : public ListInProcess {};
 
 // The search lists K83 receivers by their discovery reply next to KTab ones by their status,
 // and not another maker's.
@@ -212,12 +207,12 @@ void PrintTo(const HeldPortsCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ListBroadcastHeldPortsInProcess : public ListBroadcastInProcess, public ::testing::WithParamInterface<HeldPortsCase> {};
+class ListHeldPortsInProcess : public ListInProcess, public ::testing::WithParamInterface<HeldPortsCase> {};
 
 // Ports another program holds without address reuse, as a monitoring daemon may: each is named
 // with the system's reason, a receiver heard on another port is listed, and with every port held
 // the search fails instead of finding the subnet empty.
-TEST_P(ListBroadcastHeldPortsInProcess, EachHeldPortIsNamedAndOnlyASearchWithNoPortFails) {
+TEST_P(ListHeldPortsInProcess, EachHeldPortIsNamedAndOnlyASearchWithNoPortFails) {
     const HeldPortsCase& c = GetParam();
     holdPorts(network(), c.held);
     const SimMac mac = {0x02, 0x47, 0x19, 0x00, 0x83, 0x09};
@@ -233,7 +228,7 @@ TEST_P(ListBroadcastHeldPortsInProcess, EachHeldPortIsNamedAndOnlyASearchWithNoP
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ports, ListBroadcastHeldPortsInProcess,
+    Ports, ListHeldPortsInProcess,
     ::testing::ValuesIn(std::vector<HeldPortsCase>{
         HeldPortsCase{"OneHeldReceiverOnAnother", {8309}, 6516, true, 0, LIST_HEARD_BY_STATUS},
         HeldPortsCase{"OneHeldReceiverOnIt", {8309}, 8309, false, 0, LIST_OF_NOBODY},
@@ -243,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
     caseNameField);
 
 // The discovery phase has run by then: what answered it is listed, and the run still fails.
-TEST_F(ListBroadcastInProcess, WithEveryStatusPortHeldTheReceiversThatAnsweredTheDiscoveryAreListedAndTheRunFails) {
+TEST_F(ListInProcess, WithEveryStatusPortHeldTheReceiversThatAnsweredTheDiscoveryAreListedAndTheRunFails) {
     holdPorts(network(), everyStatusPort());
     K83SimConfig config;
     config.model = "K83M39";
@@ -269,10 +264,10 @@ void PrintTo(const DiscoveryRefusalCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ListBroadcastDiscoveryRefusedInProcess : public ListBroadcastInProcess, public ::testing::WithParamInterface<DiscoveryRefusalCase> {};
+class ListDiscoveryRefusedInProcess : public ListInProcess, public ::testing::WithParamInterface<DiscoveryRefusalCase> {};
 
 // The discovery request that cannot go out is named too; the status ports are still listened on.
-TEST_P(ListBroadcastDiscoveryRefusedInProcess, IsNamedAndTheStatusPortsStillListed) {
+TEST_P(ListDiscoveryRefusedInProcess, IsNamedAndTheStatusPortsStillListed) {
     GetParam().refuse(network());
     const SimMac mac = {0x02, 0x47, 0x19, 0x00, 0x20, 0x48};
     SimulatedKTabReceiver* sim = receivers.addKTab("K62", 6516, &mac);
@@ -287,7 +282,7 @@ TEST_P(ListBroadcastDiscoveryRefusedInProcess, IsNamedAndTheStatusPortsStillList
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Refusals, ListBroadcastDiscoveryRefusedInProcess,
+    Refusals, ListDiscoveryRefusedInProcess,
     ::testing::ValuesIn(std::vector<DiscoveryRefusalCase>{
         DiscoveryRefusalCase{"NoSocket", [](ScriptedNetwork& net) { net.refuseSockets(1, EMFILE); },
                              "tavi: cannot open a socket for the discovery request: Too many open files\n",

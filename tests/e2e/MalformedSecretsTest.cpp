@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "FirmwareFixture.h"
-#include "OneShotFailures.h"
 #include "ReceiverSecrets.h"
 #include "SimBytes.h"
 #include "SimulatedK41M09Receiver.h"
@@ -25,6 +24,7 @@
 #include "SimulatedK83Receiver.h"
 #include "support/InProcessRun.h"
 #include "support/OnScriptedNetwork.h"
+#include "support/OneShotFailures.h"
 #include "support/ReceiverOf.h"
 
 namespace {

@@ -9,20 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "OneShotFailures.h"
 #include "SimulatedK41M09Receiver.h"
 #include "SimulatedK62M26Receiver.h"
 #include "SimulatedK83M29Receiver.h"
 #include "SimulatedK83Receiver.h"
 #include "support/InProcessRun.h"
 #include "support/OnScriptedNetwork.h"
+#include "support/OneShotFailures.h"
 #include "support/ReceiverOf.h"
 #include "support/VirtualTime.h"
 
 namespace {
 
 const char* const PASSWORD = "secret";
-const size_t TRIES = 4;
 
 struct RefusedCase {
     const char* name;
@@ -96,7 +95,7 @@ TEST_P(RefusedLoginInProcess, FailsAfterItsTriesAndRunsNoSwitch) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 1);
     std::vector<SimDatagram> tries = sim->received(c.loginPort(*sim));
-    ASSERT_EQ(tries.size(), TRIES);
+    ASSERT_EQ(tries.size(), ROUND);
     for (const SimDatagram& d : tries) {
         EXPECT_EQ(d.verdict, c.verdict);
     }

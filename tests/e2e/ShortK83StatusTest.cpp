@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "OneShotFailures.h"
 #include "SimBytes.h"
 #include "SimulatedK83Receiver.h"
+#include "support/OneShotFailures.h"
 #include "support/OneShotTransport.h"
 #include "support/VirtualTime.h"
 
@@ -83,7 +83,7 @@ void expectNoStatus(const ShortCase& c, const SimulatedK83Receiver& sim, const s
     }
 }
 
-class ShortK83StatusNet : public ::testing::TestWithParam<ShortCase> {
+class ShortK83Status : public ::testing::TestWithParam<ShortCase> {
 protected:
     void runTheDisplays() {
         const ShortCase& c = GetParam();
@@ -97,10 +97,8 @@ protected:
     std::unique_ptr<SimulatedK83Receiver> sim;
 };
 
-class ShortK83StatusInProcess : public ShortK83StatusNet {
-protected:
-    ShortK83StatusInProcess() { transport.useScriptedNetwork(); }
-};
+using ShortK83StatusNet = ShortK83Status;
+using ShortK83StatusInProcess = InProcess<ShortK83Status>;
 
 // The probe first asks the KTab status port, which a K83 does not answer; then the K83's round
 // of four 2-second status polls, whether its first reply came whole or not.

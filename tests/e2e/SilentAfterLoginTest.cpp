@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "OneShotFailures.h"
 #include "SimulatedK41M09Receiver.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62M26Receiver.h"
 #include "SimulatedK62Receiver.h"
 #include "SimulatedK83M29Receiver.h"
 #include "SimulatedK83Receiver.h"
+#include "support/OneShotFailures.h"
 #include "support/OneShotTransport.h"
 #include "support/VirtualTime.h"
 
@@ -135,7 +135,7 @@ void expectOneRoundThenSilence(const FamilyCase& family, const SimulatedReceiver
     }
 }
 
-class SilentAfterLoginNet : public ::testing::TestWithParam<FamilyCase> {
+class SilentAfterLogin : public ::testing::TestWithParam<FamilyCase> {
 protected:
     // A run of every display against the family's receiver, silent from the login's refresh on.
     void runEveryDisplay() {
@@ -151,10 +151,8 @@ protected:
     std::unique_ptr<SimulatedReceiver> sim;
 };
 
-class SilentAfterLoginInProcess : public SilentAfterLoginNet {
-protected:
-    SilentAfterLoginInProcess() { transport.useScriptedNetwork(); }
-};
+using SilentAfterLoginNet = SilentAfterLogin;
+using SilentAfterLoginInProcess = InProcess<SilentAfterLogin>;
 
 TEST_P(SilentAfterLoginInProcess, EveryDisplayFailsAfterOneRoundOfPolls) {
     ASSERT_NO_FATAL_FAILURE(runEveryDisplay());

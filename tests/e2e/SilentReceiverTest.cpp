@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "E2ESupport.h"
-#include "OneShotFailures.h"
 #include "ProbeResponder.h"
 #include "SimulatedK62Receiver.h"
+#include "support/OneShotFailures.h"
 #include "support/OneShotTransport.h"
 #include "support/TaviRun.h"
 #include "support/VirtualTime.h"
@@ -55,7 +55,7 @@ SimFaults noise() {
     return faults;
 }
 
-class SilentReceiverNet : public ::testing::Test {
+class SilentReceiver : public ::testing::Test {
 protected:
     void SetUp() override {
         sim = receiver();
@@ -82,10 +82,8 @@ protected:
     std::unique_ptr<SimulatedK62Receiver> sim;
 };
 
-class SilentReceiverInProcess : public SilentReceiverNet {
-protected:
-    SilentReceiverInProcess() { transport.useScriptedNetwork(); }
-};
+using SilentReceiverNet = SilentReceiver;
+using SilentReceiverInProcess = InProcess<SilentReceiver>;
 
 // Answers the login, then nothing: no display shows the last values heard as current.
 TEST_F(SilentReceiverInProcess, DisplaysAfterTheReceiverFellSilentFailTheRun) {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "OneShotFailures.h"
 #include "SimBytes.h"
 #include "SimulatedK62Receiver.h"
 #include "SimulatedK83Receiver.h"
+#include "support/OneShotFailures.h"
 #include "support/OneShotTransport.h"
 
 namespace {

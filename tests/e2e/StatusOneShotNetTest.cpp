@@ -15,14 +15,13 @@
 
 #include "E2ESupport.h"
 #include "SimulatedK62Receiver.h"
+#include "support/OneShotFailures.h"
 #include "support/ScratchFolder.h"
 #include "support/TaviRun.h"
 
 namespace {
 
 const char* const PASSWORD = "secret";
-// Every one-shot run prints an empty line of its own between -reboot and -xmlstatus.
-const std::string END_OF_RUN = "\n";
 
 class StatusOneShotNet : public ::testing::Test {
 protected:

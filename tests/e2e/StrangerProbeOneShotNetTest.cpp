@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "OneShotFailures.h"
 #include "ProbeResponder.h"
 #include "discovery/ReceiverSearch.h"
+#include "support/OneShotFailures.h"
 #include "support/TaviRun.h"
 
 namespace {

@@ -8,13 +8,12 @@
 #include "SimulatedK41M09Receiver.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62Receiver.h"
+#include "support/OneShotFailures.h"
 #include "support/TaviRun.h"
 
 namespace {
 
 const char* const PASSWORD = "secret";
-// Every one-shot run prints an empty line of its own between -reboot and -xmlstatus.
-const std::string END_OF_RUN = "\n";
 const uint16_t TABLE_WRITE = 2;
 const uint16_t FREE_PID_WORD = 0x1FFF;
 const uint16_t MPE_BIT = 0x2000;

@@ -9,7 +9,7 @@
 #include "SimulatedK62Receiver.h"
 #include "SimulatedK83Receiver.h"
 #include "UdpTestClient.h"
-#include "support/TestNamespace.h"
+#include "support/OwnNetwork.h"
 
 TEST(SimAddressNet, ReceiversTakeDistinctAddressesAndMACs) {
     SimulatedK62Receiver first(testConfig());
@@ -105,11 +105,7 @@ namespace {
 class SimBroadcastNet : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!TestNamespace::inside()) {
-            GTEST_SKIP() << TestNamespace::BROADCAST_SKIP;
-        }
-        std::string why;
-        ASSERT_TRUE(TestNamespace::enterPrivateNetwork(why)) << why;
+        ENTER_OWN_NETWORK_TO_BROADCAST();
     }
 };
 

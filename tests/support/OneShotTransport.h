@@ -40,4 +40,12 @@ private:
     long long m_lastRunMicros = 0;
 };
 
+// A fixture's cases in process: Fixture runs them through its member `transport`, which
+// otherwise runs the built binary over loopback.
+template <class Fixture>
+class InProcess : public Fixture {
+protected:
+    InProcess() { this->transport.useScriptedNetwork(); }
+};
+
 #endif

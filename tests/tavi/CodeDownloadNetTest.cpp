@@ -10,21 +10,15 @@
 #include "SimulatedK62Receiver.h"
 #include "UdpSocket.h"
 #include "codeDownload.h"
+#include "support/OwnNetwork.h"
 #include "support/ScratchFolder.h"
-#include "support/TestNamespace.h"
 
 namespace {
 
 class CodeDownloadNet : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!TestNamespace::runnerKeepsFixedPortsFree()) {
-            GTEST_SKIP() << TestNamespace::FIXED_PORT_SKIP;
-        }
-        if (TestNamespace::inside()) {
-            std::string why;
-            ASSERT_TRUE(TestNamespace::enterPrivateNetwork(why)) << why;
-        }
+        ENTER_OWN_NETWORK_FOR_FIXED_PORTS();
         KTabSimConfig config;
         config.model = KTabSimModel::byName("K62M28");
         sim.reset(new SimulatedK62Receiver(config));

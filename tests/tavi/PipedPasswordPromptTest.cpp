@@ -18,6 +18,7 @@
 #include "SimulatedK62Receiver.h"
 #include "support/CaseNames.h"
 #include "support/OnScriptedNetwork.h"
+#include "support/OneShotFailures.h"
 #include "support/TaviArguments.h"
 #include "support/VirtualTime.h"
 #include "tavicli.h"
@@ -26,8 +27,6 @@ namespace {
 
 const char PASSWORD[] = "secret";
 const char ADDRESS[] = "<address>";  // stands for the receiver's address in a case
-// A refused KTab login: four tries of one second, none answered.
-const size_t LOGIN_TRIES = 4;
 
 struct PipedPromptCase {
     const char* name;
@@ -114,7 +113,7 @@ TEST_P(PipedPasswordPrompt, TheCommandEndsWithoutATryAndTheShellWithTheInput) {
     const std::string out = ::testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(sim->received(c.port).size(), c.refused * LOGIN_TRIES) << out;
+    EXPECT_EQ(sim->received(c.port).size(), c.refused * ROUND) << out;
     EXPECT_EQ(net.nowMicros() - begun, static_cast<long long>(c.refused) * virtualtime::UNANSWERED_EXCHANGE)
         << "the only waits are those of the entries refused";
     EXPECT_EQ(err, c.prompts);

@@ -18,6 +18,7 @@
 #include "WireFormat.h"
 #include "k62m26/SdtSectionBytes.h"
 #include "support/CaseNames.h"
+#include "support/OneShotFailures.h"
 #include "support/OneShotTransport.h"
 #include "support/TaviRun.h"
 #include "support/VirtualTime.h"
@@ -26,8 +27,6 @@ namespace {
 
 const char* const PASSWORD = "secret";
 const char* const NOT_AVAILABLE = "\nCommand not available for this receiver model.\n";
-// Every one-shot run prints an empty line of its own between -reboot and -xmlstatus.
-const std::string END_OF_RUN = "\n";
 const SimMac MAC = {0x02, 0x47, 0x19, 0x00, 0x62, 0x26};
 
 std::vector<uint8_t> fieldsOf(const SimDatagram& d, size_t count) {
@@ -43,7 +42,7 @@ void PrintTo(const VideoModel& c, std::ostream* os) {
     *os << c.name;
 }
 
-class K62M26OneShotNet : public ::testing::TestWithParam<VideoModel> {
+class K62M26OneShot : public ::testing::TestWithParam<VideoModel> {
 protected:
     void SetUp() override {
         K62M26SimConfig config;
@@ -84,11 +83,9 @@ protected:
     std::unique_ptr<SimulatedK62M26Receiver> sim;
 };
 
+using K62M26OneShotNet = K62M26OneShot;
 // The cases that only wait out a receiver's unanswered tries.
-class K62M26OneShotInProcess : public K62M26OneShotNet {
-protected:
-    K62M26OneShotInProcess() { transport.useScriptedNetwork(); }
-};
+using K62M26OneShotInProcess = InProcess<K62M26OneShot>;
 
 TEST_P(K62M26OneShotNet, LoginReadsTheListAndADisplayShowsTheModel) {
     TaviResult result = run({"-shdev"});

@@ -108,7 +108,7 @@ std::string contentOf(const std::string& file) {
     return file.substr(begin, end + 11 - begin);
 }
 
-class K83ConfigFileNet : public ::testing::Test, protected ScratchFolder {
+class K83ConfigFile : public ::testing::Test, protected ScratchFolder {
 protected:
     std::unique_ptr<SimulatedK83Receiver> start(const std::string& model, const std::string& address = "") {
         K83SimConfig config;
@@ -183,11 +183,9 @@ protected:
     std::vector<SimDatagram> loadDatagrams;
 };
 
+using K83ConfigFileNet = K83ConfigFile;
 // The cases that only wait out a receiver's unanswered tries.
-class K83ConfigFileInProcess : public K83ConfigFileNet {
-protected:
-    K83ConfigFileInProcess() { transport.useScriptedNetwork(); }
-};
+using K83ConfigFileInProcess = InProcess<K83ConfigFile>;
 
 // A video program with its flags, destination and audio PIDs; a data program; a generic MPE
 // entry; a generic PID entry whose TTL 0 reads as 4; a type without a name, which no file holds.
@@ -357,7 +355,7 @@ std::string movingFile(const std::string& model) {
     return configFile(model + "_CONFIG", MOVING_NETWORK, "    <TRANSPORT_STREAM PIDS=\"By VProgram\" />\n");
 }
 
-class K83MovingFileNet : public K83ConfigFileNet, public ::testing::WithParamInterface<const char*> {};
+class K83MovingFileNet : public K83ConfigFile, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(K83MovingFileNet, ALoadedFileNeverMovesTheReceiver) {
     std::unique_ptr<SimulatedK83Receiver> sim = start(GetParam());
@@ -440,7 +438,7 @@ void PrintTo(const ForeignEntriesCase& c, std::ostream* os) {
     *os << c.model;
 }
 
-class K83ForeignEntriesNet : public K83ConfigFileNet, public ::testing::WithParamInterface<ForeignEntriesCase> {};
+class K83ForeignEntriesNet : public K83ConfigFile, public ::testing::WithParamInterface<ForeignEntriesCase> {};
 
 // The reader takes only the entries of the model's own form and drops the others without a
 // message; the list goes out free, and every write is acknowledged.
@@ -579,7 +577,7 @@ void PrintTo(const FirmwareCase& c, std::ostream* os) {
     *os << "DSP firmware " << (c.dspFirmware >> 4) << "." << (c.dspFirmware & 15);
 }
 
-class K83M29SourceRemapNet : public K83ConfigFileNet, public ::testing::WithParamInterface<FirmwareCase> {};
+class K83M29SourceRemapNet : public K83ConfigFile, public ::testing::WithParamInterface<FirmwareCase> {};
 
 // Only firmware from 2.10 on has multicast source remapping: older firmware never gets enable
 // word 2 from a file and saves none.

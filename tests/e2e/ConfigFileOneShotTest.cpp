@@ -58,7 +58,8 @@ void fillTables(KTabState& s) {
     s.fixedKeys[0].key = {1, 2, 3, 4, 5, 6, 7, 8};
 }
 
-class ConfigFileNet : public ::testing::Test, protected ScratchFolder {
+// A configuration file saved or loaded by one-shot runs, over either transport.
+class ConfigFileOneShot : public ::testing::Test, protected ScratchFolder {
 protected:
     std::unique_ptr<SimulatedKTabReceiver> start(const std::string& model, const std::string& address = "") {
         KTabSimConfig config;
@@ -85,11 +86,9 @@ protected:
     OneShotTransport transport;
 };
 
+using ConfigFileNet = ConfigFileOneShot;
 // The cases that only wait out a receiver's four unanswered tries.
-class ConfigFileInProcess : public ConfigFileNet {
-protected:
-    ConfigFileInProcess() { transport.useScriptedNetwork(); }
-};
+using ConfigFileInProcess = InProcess<ConfigFileOneShot>;
 
 // What the load must have put back: a fresh receiver's state with every setting the model's
 // files carry taken from the saved one.
@@ -140,7 +139,7 @@ void expectSameSettings(const KTabState& want, const KTabState& got) {
     }
 }
 
-class ConfigRoundTripNet : public ConfigFileNet, public ::testing::WithParamInterface<const char*> {};
+class ConfigRoundTripNet : public ConfigFileOneShot, public ::testing::WithParamInterface<const char*> {};
 
 // Save; a fresh receiver of that model at that address; load; save again.
 TEST_P(ConfigRoundTripNet, ASavedFileLoadsBackIntoAFreshReceiverAndSavesTheSame) {

@@ -245,7 +245,8 @@ std::string witnessPath(const std::string& family) {
     return std::string(TESTS_SOURCE_DIR) + "/e2e/witness/config-load-" + family + ".txt";
 }
 
-class ConfigFileValuesNet : public SavedFileTest<Family> {
+// A family's saved file loaded back, as saved or with one value changed, over either transport.
+class SavedFileLoad : public SavedFileTest<Family> {
 protected:
     void SetUp() override {
         SavedFileTest::SetUp();
@@ -275,10 +276,8 @@ protected:
     std::vector<uint16_t> nothingSent;
 };
 
-class ConfigFileValuesInProcess : public ConfigFileValuesNet {
-protected:
-    ConfigFileValuesInProcess() { transport.useScriptedNetwork(); }
-};
+using ConfigFileValuesNet = SavedFileLoad;
+using ConfigFileValuesInProcess = InProcess<SavedFileLoad>;
 
 TEST_P(ConfigFileValuesInProcess, ASavedFileLoadsAndSendsWhatItSentBefore) {
     TaviResult loaded = run({"-load", path("saved.xml")});

@@ -16,7 +16,7 @@ namespace {
 const char* const PASSWORD = "secret";
 const char* const LOGIN_FAILED = "\nLogin unsuccessful.\n\n";
 
-class OneShotLoginNet : public ::testing::Test {
+class OneShotLogin : public ::testing::Test {
 protected:
     void startSim(const std::string& model = "K62", bool followAddressChange = true) {
         KTabSimConfig config;
@@ -56,11 +56,9 @@ protected:
     std::unique_ptr<SimulatedK62Receiver> sim;
 };
 
+using OneShotLoginNet = OneShotLogin;
 // The cases that only wait out a receiver's unanswered tries.
-class OneShotLoginInProcess : public OneShotLoginNet {
-protected:
-    OneShotLoginInProcess() { transport.useScriptedNetwork(); }
-};
+using OneShotLoginInProcess = InProcess<OneShotLogin>;
 
 TEST_F(OneShotLoginNet, ARightPasswordLogsInAndRunsTheSwitches) {
     TaviResult run = login({"-shdev"});

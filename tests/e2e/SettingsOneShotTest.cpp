@@ -10,6 +10,7 @@
 #include "E2ESupport.h"
 #include "SimulatedK41TabReceiver.h"
 #include "SimulatedK62Receiver.h"
+#include "support/OneShotFailures.h"
 #include "support/OneShotTransport.h"
 #include "support/TaviRun.h"
 #include "support/VirtualTime.h"
@@ -17,8 +18,6 @@
 namespace {
 
 const char* const PASSWORD = "secret";
-// Every one-shot run prints an empty line of its own between -reboot and -xmlstatus.
-const std::string END_OF_RUN = "\n";
 
 // The unsigned fields before the signature tail, and whether the receiver took the signature.
 struct SignedMessage {
@@ -55,7 +54,7 @@ std::vector<uint8_t> addressBytes(const std::string& dotted) {
     return {static_cast<uint8_t>(a), static_cast<uint8_t>(b), static_cast<uint8_t>(c), static_cast<uint8_t>(d)};
 }
 
-class SettingsOneShotNet : public ::testing::Test {
+class SettingsOneShot : public ::testing::Test {
 protected:
     void SetUp() override {
         KTabSimConfig config;
@@ -84,11 +83,9 @@ protected:
     std::unique_ptr<SimulatedK62Receiver> sim;
 };
 
+using SettingsOneShotNet = SettingsOneShot;
 // The cases that only wait out a receiver's unanswered tries.
-class SettingsOneShotInProcess : public SettingsOneShotNet {
-protected:
-    SettingsOneShotInProcess() { transport.useScriptedNetwork(); }
-};
+using SettingsOneShotInProcess = InProcess<SettingsOneShot>;
 
 TEST_F(SettingsOneShotNet, SymbolRateSendsOneSignedRFMessage) {
     TaviResult result = run({"-sym", "27.5"});

@@ -15,7 +15,7 @@
 #include "ShellPty.h"
 #include "SimulatedK62Receiver.h"
 #include "support/CaseNames.h"
-#include "support/TestNamespace.h"
+#include "support/OwnNetwork.h"
 
 namespace {
 
@@ -404,11 +404,7 @@ TEST_F(ShellPtyLoginNet, FiltersSelectTheLinesOfTheDisplays) {
 class ShellPtyListBroadcastNet : public ShellPtyNet {
 protected:
     void SetUp() override {
-        if (!TestNamespace::inside()) {
-            GTEST_SKIP() << TestNamespace::BROADCAST_SKIP;
-        }
-        std::string why;
-        ASSERT_TRUE(TestNamespace::enterPrivateNetwork(why)) << why;
+        ENTER_OWN_NETWORK_TO_BROADCAST();
         KTabSimConfig config;
         config.model = KTabSimModel::byName("K62");
         config.password = PASSWORD;

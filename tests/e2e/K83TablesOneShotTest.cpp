@@ -22,6 +22,7 @@
 #include "SimBytes.h"
 #include "SimulatedK83Receiver.h"
 #include "support/CaseNames.h"
+#include "support/OneShotFailures.h"
 #include "support/OneShotTransport.h"
 #include "support/TaviRun.h"
 #include "support/VirtualTime.h"
@@ -32,9 +33,6 @@ using Bytes = std::vector<uint8_t>;
 using Entries = std::array<K83SimProgramEntry, 16>;
 
 const char* const PASSWORD = "secret";
-// Every one-shot run prints an empty line of its own between -reboot and -xmlstatus: after the
-// PID switches, before the program switches.
-const std::string END_OF_RUN = "\n";
 const size_t LIST_MESSAGE_SIZE = 512;
 const size_t SIGNED_BYTES = 490;  // the rest is the random word and the signature
 const uint16_t GENERIC_MPE = 128;
@@ -42,7 +40,6 @@ const uint16_t VIDEO_STREAM = 130;
 const uint16_t DATA_STREAM = 131;
 const uint16_t NULL_PID = 8191;
 const uint16_t READ_TTL = 4;  // what a TTL of 0 reads back as, and then goes out as
-const int TRIES = 4;
 
 const std::string PROGRAMS_HEAD = "\n\tDestination\t\tProgram\t\tCA Status\n\n";
 const std::string GUIDE_HEAD = "\n\t\tProgram Guide Contents\n\n";
@@ -231,7 +228,7 @@ TEST(K83TablesInProcess, AnUnacknowledgedPidListFailsTheCommand) {
     EXPECT_EQ(result.out, "\nError saving PID list.\n" + END_OF_RUN);
     EXPECT_EQ(result.status, 1);
     std::vector<Bytes> writes = tables.listWrites();
-    ASSERT_EQ(writes.size(), static_cast<size_t>(TRIES));
+    ASSERT_EQ(writes.size(), ROUND);
     for (const Bytes& write : writes) {
         EXPECT_EQ(write, signedListBytes(pidEntries({42, 100})));
     }
@@ -239,7 +236,8 @@ TEST(K83TablesInProcess, AnUnacknowledgedPidListFailsTheCommand) {
     EXPECT_EQ(tables.lastRunMicros(), virtualtime::K83_PROBE_THEN_EXCHANGE);
 }
 
-class K83ProgramsOneShotNet : public ::testing::Test {
+// A K83M41 with a guide of two sections, run one-shot over either transport.
+class K83Programs : public ::testing::Test {
 protected:
     void SetUp() override {
         tables = std::make_unique<K83Tables>("K83M41", runBy);
@@ -254,7 +252,9 @@ protected:
     std::unique_ptr<K83Tables> tables;
 };
 
-class K83ProgramsInProcess : public K83ProgramsOneShotNet {
+using K83ProgramsOneShotNet = K83Programs;
+
+class K83ProgramsInProcess : public K83Programs {
 protected:
     K83ProgramsInProcess() { runBy = RunBy::IN_PROCESS; }
 };
@@ -365,7 +365,7 @@ TEST_F(K83ProgramsInProcess, AnUnacknowledgedProgramListFailsTheCommand) {
     EXPECT_EQ(result.out, END_OF_RUN + "\nError adding program.\n");
     EXPECT_EQ(result.status, 1);
     std::vector<Bytes> writes = tables->listWrites();
-    ASSERT_EQ(writes.size(), static_cast<size_t>(TRIES));
+    ASSERT_EQ(writes.size(), ROUND);
     EXPECT_EQ(writes[0], signedListBytes(programEntries({dataProgram(8)})));
     EXPECT_EQ(tables->sim->snapshot().forwarding.written, 0);
     EXPECT_EQ(tables->lastRunMicros(), virtualtime::K83_PROBE_THEN_EXCHANGE);

@@ -16,6 +16,7 @@
 #include "ShellPty.h"
 #include "SimulatedK83M29Receiver.h"
 #include "support/CaseNames.h"
+#include "support/OneShotFailures.h"
 #include "support/OneShotTransport.h"
 #include "support/ScratchFolder.h"
 #include "support/TaviRun.h"
@@ -26,11 +27,10 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 const char* const PASSWORD = "secret";
-const std::string END_OF_RUN = "\n";
 const uint16_t ABSENT_TABLE_PORTS[] = {ktabport::CA_PROGRAM, ktabport::CAM_WATCHDOG, ktabport::FIXED_KEYS,
                                        ktabport::CIPHER_SABER, ktabport::KEY_SERVER};
 
-class K83M29OneShotNet : public ::testing::Test {
+class K83M29OneShot : public ::testing::Test {
 protected:
     void SetUp() override {
         K83M29SimConfig config;
@@ -70,11 +70,9 @@ protected:
     std::unique_ptr<SimulatedK83M29Receiver> sim;
 };
 
+using K83M29OneShotNet = K83M29OneShot;
 // The cases that only wait out a receiver's unanswered tries.
-class K83M29OneShotInProcess : public K83M29OneShotNet {
-protected:
-    K83M29OneShotInProcess() { transport.useScriptedNetwork(); }
-};
+using K83M29OneShotInProcess = InProcess<K83M29OneShot>;
 
 Bytes slice(const Bytes& bytes, size_t offset, size_t count) {
     if (bytes.size() < offset + count) {
@@ -231,7 +229,7 @@ void PrintTo(const RFCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class K83M29RFSwitchNet : public K83M29OneShotNet, public ::testing::WithParamInterface<RFCase> {};
+class K83M29RFSwitchNet : public K83M29OneShot, public ::testing::WithParamInterface<RFCase> {};
 
 // Each switch sends the whole 40-byte message once; the other fields are what the status said.
 TEST_P(K83M29RFSwitchNet, SendsItsFieldInTheWholeMessage) {

@@ -16,8 +16,8 @@
 #include "ShellPty.h"
 #include "SimulatedK83Receiver.h"
 #include "support/CaseNames.h"
+#include "support/OwnNetwork.h"
 #include "support/TaviRun.h"
-#include "support/TestNamespace.h"
 
 namespace {
 
@@ -132,11 +132,7 @@ TEST(UnwritableOutput, HelpOnAFullDevice) {
 
 // The search waits out its time (about ten seconds) with nobody to answer it.
 TEST(UnwritableOutputNet, ListOnAFullDevice) {
-    if (!TestNamespace::inside()) {
-        GTEST_SKIP() << TestNamespace::BROADCAST_SKIP;
-    }
-    std::string why;
-    ASSERT_TRUE(TestNamespace::enterPrivateNetwork(why)) << why;
+    ENTER_OWN_NETWORK_TO_BROADCAST();
     TaviRunOptions options;
     options.stdoutFile = FULL_DEVICE;
     TaviResult result = runTavi({"-list"}, options);
