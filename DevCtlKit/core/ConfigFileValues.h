@@ -34,9 +34,6 @@ public:
     // such as "it must be a whole number from 0 to 255"; "" when it may hold it, or no rule
     // names the attribute.
     static std::string fault(const std::string& element, const std::string& attribute, const std::string& text);
-    // A real number in the writer's form, such as "27.5" or "27500.000000", in single precision
-    // as the reader has always taken it; false for any other text.
-    static bool realNumber(const std::string& text, float& value);
 
 private:
     void check(const TiXmlElement* e, const char* name, const std::string& text);

@@ -11,8 +11,9 @@
 
 #include "ConfigFileValues.h"
 #include "FileAccess.h"
+#include "NumberText.h"
 #include "Receiver.h"
-#include "TuningRanges.h"
+#include "ValueRules.h"
 #include "ValueNames.h"
 #include "itoa.h"
 
@@ -22,10 +23,9 @@ namespace {
 const int FIRST_LATER_GROUP_CODE = 30;
 // The answer for a file with a value that does not fit its setting.
 const int VALUE_REFUSED = 15;
-// A symbol rate below this is in millions of symbols per second: 0.128 MSPS, the lowest rate,
-// is 128 in thousands.
-const float LOWEST_RATE_IN_THOUSANDS = 128.0f;
 const float THOUSANDS_PER_MILLION = 1000.0f;
+// A symbol rate below the lowest rate in thousands of symbols per second is in millions.
+const float LOWEST_RATE_IN_THOUSANDS = static_cast<float>(SYMBOL_RATE_MSPS.lowest * THOUSANDS_PER_MILLION);
 const uint16_t FIRST_DESTINATION_BIT = 0x8000;
 // TinyXML parses nested elements recursively, so a file nested deep enough exhausts the stack;
 // a configuration file is six levels deep.
@@ -404,16 +404,15 @@ private:
     float symbolRate(const TiXmlElement* e) {
         const std::string text = attribute(e, "SymbolRate");
         float rate = 0.0f;
-        const bool number = text.empty() || ConfigFileValues::realNumber(text, rate);
+        const bool number = text.empty() || readDigitsWithFraction(text, rate);
         if (rate < LOWEST_RATE_IN_THOUSANDS) {
             rate *= THOUSANDS_PER_MILLION;
         }
         const bool automatic = r.hasParameter(AUTO_SYMBOL_RATE);
         if (r.parameterWriteable(SYMBOL_RATE) && hasAttribute(e, "SymbolRate") &&
             !(number && acceptedSymbolRate(rate / THOUSANDS_PER_MILLION, automatic))) {
-            values.refuse(e, "SymbolRate", text,
-                   automatic ? "it must be from 0.128 to 45 MSPS, or 0 for automatic"
-                             : "it must be from 0.128 to 45 MSPS");
+            const std::string range = "it must be " + ruleRange(SYMBOL_RATE_MSPS) + " MSPS";
+            values.refuse(e, "SymbolRate", text, automatic ? range + ", or 0 for automatic" : range);
         }
         return rate;
     }
@@ -503,7 +502,7 @@ private:
             r.setDblIndexedParameter(VPROGRAM_PID, k, j, values.text(VPROGRAM_PID, pid));
         }
         for (; j < pids; ++j) {
-            r.setDblIndexedParameter(VPROGRAM_PID, k, j, "8191");
+            r.setDblIndexedParameter(VPROGRAM_PID, k, j, NULL_PID_TEXT);
         }
     }
 

@@ -330,21 +330,16 @@ TEST_F(FileValues, OnlyValuesTheModelTakesAreLookedAt) {
     EXPECT_EQ(err, "");
 }
 
-TEST(FileValueForms, OnlyTheWritersNumberFormsAreNumbers) {
+TEST(FileValueForms, OnlyTheWritersWholeNumberFormIsAWholeNumber) {
     const struct {
         const char* text;
         bool whole;
-        bool real;
     } cases[] = {
-        {"0", true, true},     {"0950", true, true},  {"27.5", false, true}, {"27500.000000", false, true},
-        {"27.", false, false}, {".5", false, false},  {"", false, false},    {"-1", false, false},
-        {"+1", false, false},  {"1e3", false, false}, {"0x10", false, false}, {" 1", false, false},
-        {"1 ", false, false},  {"nan", false, false}, {"inf", false, false}, {"1,5", false, false},
+        {"0", true},    {"0950", true}, {"27.5", false}, {"", false},    {"-1", false},  {"+1", false},
+        {"1e3", false}, {"0x10", false}, {" 1", false},  {"1 ", false},  {"nan", false}, {"1,5", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ConfigFileValues::fault("NETWORK", "StatusDestinationPort", c.text).empty(), c.whole) << c.text;
-        float value = 0;
-        EXPECT_EQ(ConfigFileValues::realNumber(c.text, value), c.real) << c.text;
     }
     // The load keeps the receiver's own address, so no rule names it.
     EXPECT_EQ(ConfigFileValues::fault("NETWORK", "ReceiverIP", "anything"), "");
