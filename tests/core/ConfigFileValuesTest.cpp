@@ -270,6 +270,8 @@ TEST_F(FileValues, TheEdgesOfEachRangeAndTheWritersOwnTextsLoad) {
     } cases[] = {
         {network(KTAB, "StatusDestinationPort=\"65535\""), UNICAST_STATUS_PORT, -1, "65535"},
         {network(KTAB, "StatusDestinationPort=\"0\""), UNICAST_STATUS_PORT, -1, "0"},
+        // A receiver's own file may hold a status port no search listens on.
+        {network(KTAB, "StatusDestinationPort=\"5000\""), UNICAST_STATUS_PORT, -1, "5000"},
         {network(KTAB, "CSServerIP=\"010.1.2.3\" CSServerPort=\"65535\""), CS_SERVER_IP, -1, "010.1.2.3"},
         {signal(KTAB, "RF=\"950\" SymbolRate=\"45000.000000\""), SYMBOL_RATE, -1, "45000.000000"},
         {signal(KTAB, "RF=\"2150.0\" SymbolRate=\"0.128\""), LBAND_FREQUENCY, -1, "2150.0"},

@@ -478,6 +478,9 @@ const struct {
     {"K83M42", "SATELLITE/SIGNAL@MODCOD", "Bogus"},
     {"K62M26", "NETWORK@StatusDestinationPort", "70000"},
     {"K41M09", "CONTENT/TRANSPORT_STREAM/PID@Number", "8192"},
+    {"K62M20", "SATELLITE/LNB/LNBControl@Power", "on"},
+    {"K83M42", "CONTENT/TRANSPORT_STREAM@PIDS", "ALLOW"},
+    {"K41M09", "SATELLITE/LNB/LNBControl@HiVoltageMode", "ON "},
 };
 
 TEST_P(ConfigFileValuesNet, AValueThatDoesNotFitFailsTheLoadIsNamedAndSendsNothing) {
@@ -494,6 +497,7 @@ std::vector<Family> binaryFamilies() {
         for (const auto& c : ON_THE_BINARY) {
             if (f.name == std::string(c.family)) {
                 families.push_back(f);
+                break;
             }
         }
     }
