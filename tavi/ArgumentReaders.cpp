@@ -1,7 +1,5 @@
 #include "ArgumentReaders.h"
 
-#include <cctype>
-#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -10,26 +8,19 @@
 #include <new>
 
 #include "CallbackSupport.h"
+#include "NumberText.h"
 
 namespace {
 
 enum class NumberText { READ, TOO_LARGE, MALFORMED };
 
-bool onlyBlanksFrom(const char* rest) {
-    while (isspace(static_cast<unsigned char>(*rest))) {
-        ++rest;
-    }
-    return *rest == '\0';
-}
-
 NumberText readWholeNumber(const char* text, int& value) {
-    char* end = nullptr;
-    errno = 0;
-    long number = strtol(text, &end, 0);
-    if (end == text || !onlyBlanksFrom(end)) {
+    long number = 0;
+    bool outOfRange = false;
+    if (!readCInteger(text, number, outOfRange)) {
         return NumberText::MALFORMED;
     }
-    if (errno == ERANGE || number > INT_MAX || number < INT_MIN) {
+    if (outOfRange || number > INT_MAX || number < INT_MIN) {
         return NumberText::TOO_LARGE;
     }
     value = static_cast<int>(number);
@@ -37,11 +28,11 @@ NumberText readWholeNumber(const char* text, int& value) {
 }
 
 NumberText readRealNumber(const char* text, float& value) {
-    char* end = nullptr;
-    errno = 0;
-    double number = strtod(text, &end);
-    bool overflow = errno == ERANGE && std::fabs(number) > 1.0;
-    if (end == text || !onlyBlanksFrom(end) || (!overflow && !std::isfinite(number))) {
+    double number = 0;
+    bool rangeError = false;
+    const bool read = readCDouble(text, number, rangeError);
+    bool overflow = rangeError && std::fabs(number) > 1.0;
+    if (!read || (!overflow && !std::isfinite(number))) {
         return NumberText::MALFORMED;
     }
     if (overflow || std::fabs(number) > FLT_MAX) {

@@ -11,7 +11,7 @@
 #include "discovery/ReceiverSearch.h"
 #include "ReceiverSecrets.h"
 #include "TerminalText.h"
-#include "TuningRanges.h"
+#include "ValueRules.h"
 #include "WireFormat.h"
 #include "cli_secret_line.h"
 

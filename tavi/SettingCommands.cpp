@@ -12,7 +12,7 @@
 #include "KeywordMatch.h"
 #include "LoginCommands.h"
 #include "TerminalText.h"
-#include "TuningRanges.h"
+#include "ValueRules.h"
 #include "WireFormat.h"
 #include "discovery/ReceiverSearch.h"
 
@@ -117,19 +117,18 @@ int setFlag(ReceiverParameter check, ReceiverParameter p, bool on, const char* s
 
 struct NumberSetting {
     ReceiverParameter parameter;
-    int highest;
-    const char* invalid;
+    const ValueRule& rule;
     const char* success;
     const char* failure;
 };
 
-// A whole number from 0 to the setting's highest value, on a model that has the parameter.
+// A whole number within the setting's rule, on a model that has the parameter.
 int setWholeNumber(const NumberSetting& setting, int value) {
     if (!commandPreamble(setting.parameter)) {
         return -1;
     }
-    if (value < 0 || value > setting.highest) {
-        return failedWith(setting.invalid);
+    if (!withinRule(setting.rule, value)) {
+        return failedWith(setting.rule.refusal);
     }
     if (!storeAndApply({{setting.parameter, std::to_string(value)}})) {
         return failedWith(setting.failure);
@@ -204,7 +203,7 @@ int rfreq_command(float rfrequency) {
         return -1;
     }
     if (!acceptedFrequency(rfrequency)) {
-        return failedWith("\nInvalid frequency specified.  Valid range is 950 to 2150 MHz.");
+        return failedWith(FREQUENCY_MHZ.refusal);
     }
     if (!storeAndApply({{LBAND_FREQUENCY, realNumberText(rfrequency)}})) {
         return failedWith("\nReceive frequency configuration failed.");
@@ -220,7 +219,7 @@ int sym_command(float symbolRate) {
     }
     bool hasAutomatic = hdev->hasParameter(AUTO_SYMBOL_RATE);
     if (!acceptedSymbolRate(symbolRate, hasAutomatic)) {
-        return failedWith("\nInvalid symbol rate specified.  Valid range is 0.128 to 45.0 MSPS.");
+        return failedWith(SYMBOL_RATE_MSPS.refusal);
     }
     std::vector<PendingValue> values;
     if (symbolRate == 0.0f) {
@@ -415,25 +414,23 @@ int bsp_command(int broadcastPort) {
 }
 
 int setISI_command(int isiValue) {
-    static const NumberSetting ISI = {
-        INPUT_STREAM_IDENTIFIER, HIGHEST_ISI,
-        "\nInvalid Input Stream Identifier specified.  Must be between 0 and 255.",
-        "\nInput Stream Identifier changed successfully.", "\n\aError changing Input Stream Identifier."};
+    static const NumberSetting ISI = {INPUT_STREAM_IDENTIFIER, INPUT_STREAM_ID,
+                                      "\nInput Stream Identifier changed successfully.",
+                                      "\n\aError changing Input Stream Identifier."};
     return setWholeNumber(ISI, isiValue);
 }
 
 int setCAMWatchdog_command(int interval) {
-    static const NumberSetting WATCHDOG = {
-        CAM_WATCHDOG_INTERVAL, HIGHEST_CAM_WATCHDOG_INTERVAL,
-        "\nInvalid CAM watchdog interval specified.  Must be between 0 and 254 seconds.",
-        "\nCAM watchdog interval changed successfully.", "\n\aError changing CAM watchdog interval."};
+    static const NumberSetting WATCHDOG = {CAM_WATCHDOG_INTERVAL, CAM_WATCHDOG_SECONDS,
+                                           "\nCAM watchdog interval changed successfully.",
+                                           "\n\aError changing CAM watchdog interval."};
     return setWholeNumber(WATCHDOG, interval);
 }
 
 int setGoldCode_command(int goldCode) {
-    static const NumberSetting GOLD_CODE_SETTING = {
-        GOLD_CODE, HIGHEST_GOLD_CODE, "\nInvalid gold code specified.  Must be between 0 and 262141.",
-        "\nModulator gold code changed successfully.", "\n\aError changing modulator gold code."};
+    static const NumberSetting GOLD_CODE_SETTING = {GOLD_CODE, GOLD_CODE_NUMBER,
+                                                    "\nModulator gold code changed successfully.",
+                                                    "\n\aError changing modulator gold code."};
     return setWholeNumber(GOLD_CODE_SETTING, goldCode);
 }
 
@@ -467,7 +464,7 @@ int forwardall_command(bool fwdAll, bool fwdNulls, const char* ipAddress, int po
         if (address.empty()) {
             return failedWith("\nError: Invalid IP Address.");
         }
-        if (port < 0 || port > 65535) {
+        if (!withinRule(PORT_OR_NONE, port)) {
             return failedWith("\nError: Invalid port number specified.");
         }
     }

@@ -1,6 +1,6 @@
 #include "SwitchTable.h"
 
-#include "TuningRanges.h"
+#include "ValueRules.h"
 
 namespace {
 
@@ -35,11 +35,11 @@ constexpr SwitchSpec integer(const char* name, char Cmdline::*present, int Cmdli
 }
 
 constexpr SwitchSpec integer(const char* name, char Cmdline::*present, int Cmdline::*value,
-                             int Cmdline::*count, long lowest, long highest, const char* help) {
+                             int Cmdline::*count, const ValueRule& rule, const char* help) {
     SwitchSpec spec = integer(name, present, value, count, help);
     spec.bounded = true;
-    spec.lowest = lowest;
-    spec.highest = highest;
+    spec.lowest = static_cast<long>(rule.lowest);
+    spec.highest = static_cast<long>(rule.highest);
     return spec;
 }
 
@@ -50,12 +50,12 @@ constexpr SwitchSpec integers(const char* name, char Cmdline::*present, int* Cmd
 }
 
 constexpr SwitchSpec integers(const char* name, char Cmdline::*present, int* Cmdline::*values,
-                              int Cmdline::*count, int minCount, int maxCount, long lowest,
-                              long highest, const char* help) {
+                              int Cmdline::*count, int minCount, int maxCount, const ValueRule& rule,
+                              const char* help) {
     SwitchSpec spec = integers(name, present, values, count, minCount, maxCount, help);
     spec.bounded = true;
-    spec.lowest = lowest;
-    spec.highest = highest;
+    spec.lowest = static_cast<long>(rule.lowest);
+    spec.highest = static_cast<long>(rule.highest);
     return spec;
 }
 
@@ -73,7 +73,7 @@ constexpr SwitchSpec real(const char* name, char Cmdline::*present, float Cmdlin
 constexpr std::array<SwitchSpec, SWITCH_COUNT> SWITCHES = {{
     text("-ip", FIELDS(ipAddressString), "IP Address of receiver to communicate with"),
     secret("-pw", FIELDS(loginPassword), "Configuration password of Quelo receiver"),
-    integer("-timeout", FIELDS(timeout), 1, 60000,
+    integer("-timeout", FIELDS(timeout), LOGIN_TIMEOUT_MS,
             "Number of milliseconds to wait for login response from Quelo receiver"),
     secret("-setpassword", FIELDS(newPassword), "Change the login password for the K41 to a new value"),
     flag("-help", &Cmdline::showHelpP, "Display help on available switches"),
@@ -112,9 +112,9 @@ constexpr std::array<SwitchSpec, SWITCH_COUNT> SWITCHES = {{
          "Sets the frequency of the LNB control tone by specifying '22KHz' or '44KHz'."),
     flag("-shlnb", &Cmdline::showLnbP, "Display LNB settings and status"),
     text("-recm", FIELDS(receiverMode), "Sets operating mode of receiver as either 'DVB-S' or 'DVB-S2'."),
-    integers("-add", FIELDS(newpid), 1, 16, 0, 8191,
+    integers("-add", FIELDS(newpid), 1, 16, LISTED_PID,
              "Specifies DVB packet identifiers containing MPE data to be processed by the receiver."),
-    integers("-del", FIELDS(delpid), 1, 16, 0, 8191,
+    integers("-del", FIELDS(delpid), 1, 16, LISTED_PID,
              "Deletes packet identifiers containing MPE data from list processed by the receiver."),
     flag("-shpid", &Cmdline::showPIDsP, "Display list of packet identifiers to be processed by the receiver"),
     texts("-mpid", FIELDS(addmappid), 3, 64,
@@ -139,7 +139,7 @@ constexpr std::array<SwitchSpec, SWITCH_COUNT> SWITCHES = {{
     integers("-delcam", FIELDS(delCAM), 1, 32,
              "Deletes programs being processed by the CAM by specifying one or more program numbers."),
     flag("-shcam", &Cmdline::showCAMP, "Displays list of program numbers being processed by the CAM."),
-    integer("-camwatchdog", FIELDS(camwatchdog), 0, HIGHEST_CAM_WATCHDOG_INTERVAL,
+    integer("-camwatchdog", FIELDS(camwatchdog), CAM_WATCHDOG_SECONDS,
             "CAM watchdog interval in seconds."),
     texts("-addvprog", FIELDS(addvprogram), 3, 64,
           "Forwards video programs with given identifier to the provided IP address and port."),
@@ -150,11 +150,11 @@ constexpr std::array<SwitchSpec, SWITCH_COUNT> SWITCHES = {{
     integer("-deldprog", FIELDS(deldprogram), "Stops the processing of data in the given program."),
     flag("-shvprog", &Cmdline::showVprogP, "Displays video programs being forwarded."),
     flag("-shguide", &Cmdline::showGuideP, "Displays received program guide."),
-    integer("-goldcode", FIELDS(goldcode), 0, HIGHEST_GOLD_CODE,
+    integer("-goldcode", FIELDS(goldcode), GOLD_CODE_NUMBER,
             "Modulator gold code in use for signal being received."),
     text("-isi", FIELDS(isi),
          "Controls whether Input Stream Identifier (ISI) filtering is done.  Specify 'on' or 'off'."),
-    integer("-setisi", FIELDS(setisi), 0, HIGHEST_ISI,
+    integer("-setisi", FIELDS(setisi), INPUT_STREAM_ID,
             "Specifies Input Stream Identifier (ISI) value to use for filtering."),
     texts("-modcod", FIELDS(modcod), 1, 2, "MODCOD in use for received DVB-S2 signal."),
     text("-updatefirmware", FIELDS(updatefirmware), "Loads new firmware from given file into receiver."),

@@ -1,36 +1,26 @@
 #include "SwitchValueReader.h"
 
-#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cctype>
 #include <new>
 
+#include "NumberText.h"
 #include "TerminalText.h"
 
 namespace {
 
 enum class IntegerText { COMPLETE, TOO_LARGE, NOT_INTEGER };
 
-bool onlySpaceFrom(const char* rest) {
-    while (isspace(static_cast<unsigned char>(*rest))) {
-        ++rest;
-    }
-    return *rest == '\0';
-}
-
 IntegerText readInteger(const char* text, long& value) {
-    char* end = nullptr;
-    errno = 0;
-    value = strtol(text, &end, 0);
-    if (end == text || !onlySpaceFrom(end)) {
+    bool outOfRange = false;
+    if (!readCInteger(text, value, outOfRange)) {
         return IntegerText::NOT_INTEGER;
     }
-    return errno == ERANGE ? IntegerText::TOO_LARGE : IntegerText::COMPLETE;
+    return outOfRange ? IntegerText::TOO_LARGE : IntegerText::COMPLETE;
 }
 
 // Command-line text as it may be echoed in a message.
@@ -128,12 +118,10 @@ int SwitchValueReader::getIntOpts(int i, std::vector<long>& values, int cmin, in
 
 int SwitchValueReader::getFloatOpt(int i, float& value) const {
     const char* text = i + 1 < argc_ ? argv_[i + 1] : "";
-    char* end = nullptr;
-    errno = 0;
-    double number = strtod(text, &end);
-    bool rangeError = errno == ERANGE;
+    double number = 0;
+    bool rangeError = false;
     // nan and inf are not settings any receiver could take
-    if (end == text || !onlySpaceFrom(end) || (!rangeError && !std::isfinite(number))) {
+    if (!readCDouble(text, number, rangeError) || (!rangeError && !std::isfinite(number))) {
         refuseSwitch("%s: missing or malformed float value after option `%s'\n", shown(program_).c_str(),
                      shown(argv_[i]).c_str());
     }

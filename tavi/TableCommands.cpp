@@ -9,22 +9,20 @@
 #include "CommandPreamble.h"
 #include "TableSteps.h"
 #include "TerminalText.h"
+#include "ValueRules.h"
 
 const std::string rclFalse = "0";
 const std::string rclTrue = "1";
-const std::string nullPIDstr = "8191";
+const std::string nullPIDstr = NULL_PID_TEXT;
 
 namespace {
 
-const int NULL_PID = 8191;
-const int HIGHEST_PID = 8190;
-const int HIGHEST_PORT = 65535;
 const char FREE_ADDRESS[] = "0.0.0.0";
 const size_t PIDS_PER_DISPLAY_LINE = 5;
 const size_t PIDS_PER_MAP_LINE = 7;
 
 bool validPID(int pid) {
-    return pid >= 0 && pid <= HIGHEST_PID;
+    return withinRule(STORED_PID, pid);
 }
 
 bool freePIDEntry(int p) {
@@ -172,7 +170,7 @@ int mappid_command(int pid, const char* ipAddr, int port, bool doApply, LinkChec
     if (address.empty()) {
         return failedWith("\nInvalid IP address destination specified for map pid command.");
     }
-    if (port < 1 || port > HIGHEST_PORT) {
+    if (!withinRule(DESTINATION_PORT, port)) {
         return failedWith("\nInvalid port destination specified for map pid command.");
     }
     int d = destinationIndex(address, port);
@@ -224,7 +222,8 @@ int unmappid_command(int pid, const char* ipAddr, int port, bool doApply, LinkCh
                terminalText(ipAddr != nullptr ? ipAddr : "").c_str());
         return -1;
     }
-    if (port < 0 || port > HIGHEST_PORT) {
+    // An unmap names a port as a list holds it, 0 included.
+    if (!withinRule(PORT_OR_NONE, port)) {
         return failedWith("\nInvalid port destination specified for unmap pid command.");
     }
     int d = destinationIndex(address, port);

@@ -6,13 +6,13 @@
 
 #include "CommandPreamble.h"
 #include "LoginCommands.h"
+#include "ValueRules.h"
 #include "WireFormat.h"
 
 namespace {
 
 const int MASK_BITS = 16;
 const uint16_t FIRST_DESTINATION_BIT = 0x8000;
-const int HIGHEST_PROGRAM_NUMBER = 65535;
 
 bool modelHas(ReceiverParameter needed) {
     if (needed == ALL_PARAMETERS || hdev->hasParameter(needed)) {
@@ -148,10 +148,10 @@ std::string typedAddress(const char* text) {
 }
 
 bool validProgramNumber(int progNum) {
-    if (progNum >= 1 && progNum <= HIGHEST_PROGRAM_NUMBER) {
+    if (withinRule(STORED_PROGRAM_NUMBER, progNum)) {
         return true;
     }
-    printf("\nProgram number %d is invalid.  It must be between 1 and 65535.\n", progNum);
+    printf(STORED_PROGRAM_NUMBER.refusal, progNum);
     return false;
 }
 

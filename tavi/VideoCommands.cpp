@@ -10,10 +10,10 @@
 #include "TableCommands.h"
 #include "TableSteps.h"
 #include "TerminalText.h"
+#include "ValueRules.h"
 
 namespace {
 
-const int HIGHEST_PORT = 65535;
 const char FREE_ADDRESS[] = "0.0.0.0";
 
 struct SetupStep {
@@ -85,7 +85,7 @@ void printKeyFlag(const char* label, ReceiverParameter flag) {
 }
 
 bool validPort(int port) {
-    return port >= 0 && port <= HIGHEST_PORT;
+    return withinRule(PORT_OR_NONE, port);
 }
 
 }  // namespace
@@ -161,7 +161,7 @@ int delvideoprogram_command(const char* destIPAddr, int destPort, int pgmNum) {
     if (address.empty()) {
         return failedWith("\nInvalid IP address destination specified for delete video commands.");
     }
-    if (destPort < 1 || destPort > HIGHEST_PORT) {
+    if (!withinRule(DESTINATION_PORT, destPort)) {
         return failedWith("\nInvalid port destination specified for delete video command.");
     }
     if (!validProgramNumber(pgmNum)) {

@@ -2,119 +2,99 @@
 
 #include <tinyxml.h>
 
-#include <cctype>
 #include <cstdio>
-#include <cstdlib>
 
+#include "NumberText.h"
 #include "Receiver.h"
-#include "TuningRanges.h"
+#include "ValueRules.h"
 #include "WireFormat.h"
 
 namespace {
 
-enum class Form { WHOLE, REAL, ADDRESS };
-
-struct Rule {
-    const char* element;
-    const char* attribute;  // "" for the element's text
-    Form form;
-    double lowest;
-    double highest;
-};
-
-const int HIGHEST_PID = 8191;  // 13 bits; 8191 is the null PID, an unused entry
-const int HIGHEST_PORT = 65535;
-const int HIGHEST_PROGRAM_NUMBER = 65535;
-// The LO travels as a signed 16-bit word whose sign says whether the carrier lies above it.
-const int HIGHEST_LO_FREQUENCY = 32767;
-// A datagram's TTL is one byte, whatever the width of the field that carries it.
-const int HIGHEST_TTL = 255;
-// The iterations travel in one byte (the family sends 1 for a byte outside 1 to 99).
-const int HIGHEST_CIPHER_ITERATIONS = 255;
 // Of a refused text, as much is shown as names it.
 const size_t SHOWN_TEXT = 64;
 
-constexpr Rule whole(const char* element, const char* attribute, int highest) {
-    return {element, attribute, Form::WHOLE, 0, static_cast<double>(highest)};
-}
-
-constexpr Rule address(const char* element, const char* attribute) {
-    return {element, attribute, Form::ADDRESS, 0, 0};
-}
-
-// Elements of the same name hold the same kind of value wherever they stand. The receiver's own
-// address, mask and gateway are not here: the load keeps the receiver's own.
-const Rule RULES[] = {
-    address("NETWORK", "StatusDestinationIP"),
-    whole("NETWORK", "StatusDestinationPort", HIGHEST_PORT),
-    whole("NETWORK", "CommandPort", HIGHEST_PORT),
-    address("NETWORK", "CSServerIP"),
-    whole("NETWORK", "CSServerPort", HIGHEST_PORT),
-    {"SIGNAL", "RF", Form::REAL, LOWEST_FREQUENCY, HIGHEST_FREQUENCY},
-    whole("SIGNAL", "GoldCode", HIGHEST_GOLD_CODE),
-    whole("SIGNAL", "ISI", HIGHEST_ISI),
-    whole("LNBSpec", "LOFrequency", HIGHEST_LO_FREQUENCY),
-    whole("CAM", "WatchdogTimeout", HIGHEST_CAM_WATCHDOG_INTERVAL),
-    whole("Program", "Number", HIGHEST_PROGRAM_NUMBER),
-    whole("PAT", "ProgramNumber", HIGHEST_PROGRAM_NUMBER),
-    whole("PAT", "PMTPID", HIGHEST_PID),
-    whole("PID", "Number", HIGHEST_PID),
-    whole("PID", "", HIGHEST_PID),
-    whole("AUDIO_PID", "", HIGHEST_PID),
-    whole("PROGRAM", "Number", HIGHEST_PROGRAM_NUMBER),
-    address("PROGRAM", "IPAddress"),
-    whole("PROGRAM", "Port", HIGHEST_PORT),
-    whole("PROGRAM_NUMBER", "", HIGHEST_PROGRAM_NUMBER),
-    address("DESTINATION", "IPAddress"),
-    whole("DESTINATION", "Port", HIGHEST_PORT),
-    whole("DESTINATION", "TTL", HIGHEST_TTL),
-    address("IP_Remap_Rule", "Original_IP"),
-    whole("IP_Remap_Rule", "Original_Port", HIGHEST_PORT),
-    address("IP_Remap_Rule", "New_IP"),
-    whole("IP_Remap_Rule", "New_Port", HIGHEST_PORT),
-    address("IP_Remap_Rule", "Mask"),
-    whole("IP_Remap_Rule", "TTL", HIGHEST_TTL),
-    address("IP_Remap_Rule", "Gateway"),
-    whole("CIPHER_SABER", "Iterations", HIGHEST_CIPHER_ITERATIONS),
+// The rule of a value of the file: an attribute of an element, or ("") its text.
+struct FileValue {
+    const char* element;
+    const char* attribute;
+    ValueRule rule;
 };
 
-const Rule* ruleFor(const std::string& element, const std::string& attribute) {
-    for (const Rule& rule : RULES) {
-        if (element == rule.element && attribute == rule.attribute) {
-            return &rule;
+// Elements of the same name hold the same kind of value wherever they stand. The receiver's own
+// address, mask and gateway are not here: the load keeps the receiver's own. Nor is the symbol
+// rate, which the reader takes in either of two units.
+const FileValue FILE_VALUES[] = {
+    {"NETWORK", "StatusDestinationIP", DOTTED_ADDRESS},
+    // Wider than -usp, which takes only the ports a search listens on: a receiver's own file
+    // holds 0 or a port of the network's choosing, and loads back.
+    {"NETWORK", "StatusDestinationPort", PORT_OR_NONE},
+    {"NETWORK", "CommandPort", PORT_OR_NONE},
+    {"NETWORK", "IGMPFilter", namedRule(ON_OFF_TEXTS)},
+    {"NETWORK", "DHCP", namedRule(ON_OFF_TEXTS)},
+    {"NETWORK", "CSServerIP", DOTTED_ADDRESS},
+    {"NETWORK", "CSServerPort", PORT_OR_NONE},
+    {"SIGNAL", "RF", FREQUENCY_MHZ},
+    {"SIGNAL", "GoldCode", GOLD_CODE_NUMBER},
+    {"SIGNAL", "ISI", INPUT_STREAM_ID},
+    {"SIGNAL", "AutoSR", namedRule(ON_OFF_TEXTS)},
+    {"SIGNAL", "SearchType", namedRule(SEARCH_TYPE_TEXTS)},
+    {"LNBSpec", "LOFrequency", LO_FREQUENCY_MHZ},
+    {"LNBSpec", "PolaritySwitchingVoltages", namedRule(VOLTAGE_PAIR_TEXTS)},
+    {"LNBSpec", "HiLowBandTone", namedRule(TONE_TEXTS)},
+    {"LNBControl", "HiVoltageMode", namedRule(ON_OFF_TEXTS)},
+    {"LNBControl", "Power", namedRule(ON_OFF_TEXTS)},
+    {"LNBControl", "Polarization", namedRule(POLARIZATION_TEXTS)},
+    {"LNBControl", "Band", namedRule(BAND_TEXTS)},
+    {"LNBControl", "LongLineCompensation", namedRule(ON_OFF_TEXTS)},
+    {"CARRIER_TO_LO", "", namedRule(CARRIER_SIDE_TEXTS)},
+    {"CAM", "WatchdogTimeout", CAM_WATCHDOG_SECONDS},
+    {"Program", "Number", LISTED_PROGRAM_NUMBER},
+    {"PAT", "ProgramNumber", LISTED_PROGRAM_NUMBER},
+    {"PAT", "PMTPID", LISTED_PID},
+    {"TRANSPORT_STREAM", "PIDS", namedRule(FORWARDING_MODE_TEXTS)},
+    {"PID", "Number", LISTED_PID},
+    {"PID", "Processing", namedRule(PROCESSING_TEXTS)},
+    {"PID", "", LISTED_PID},
+    {"AUDIO_PID", "", LISTED_PID},
+    {"PROGRAM", "Number", LISTED_PROGRAM_NUMBER},
+    {"PROGRAM", "Type", namedRule(PROGRAM_TYPE_TEXTS)},
+    {"PROGRAM", "IPAddress", DOTTED_ADDRESS},
+    {"PROGRAM", "Port", PORT_OR_NONE},
+    {"PROGRAM_NUMBER", "", LISTED_PROGRAM_NUMBER},
+    {"TELETEXT", "", namedRule(TELETEXT_TEXTS)},
+    {"AUDIO", "", namedRule(AUDIO_TEXTS)},
+    {"CA_DESCRIPTORS", "", namedRule(CA_DESCRIPTOR_TEXTS)},
+    {"PMT", "", namedRule(PMT_TEXTS)},
+    {"SDT", "", namedRule(SDT_TEXTS)},
+    {"NIT", "", namedRule(NIT_TEXTS)},
+    {"CAT", "", namedRule(CAT_TEXTS)},
+    {"TDT", "", namedRule(TDT_TEXTS)},
+    {"DESTINATION", "IPAddress", DOTTED_ADDRESS},
+    {"DESTINATION", "Port", PORT_OR_NONE},
+    {"DESTINATION", "TTL", TIME_TO_LIVE},
+    {"IP_REMAP_TABLE", "Enabled", namedRule(TRUE_FALSE_TEXTS)},
+    {"IP_REMAP_TABLE", "RemapSourceIP", namedRule(TRUE_FALSE_TEXTS)},
+    {"IP_Remap_Rule", "Original_IP", DOTTED_ADDRESS},
+    {"IP_Remap_Rule", "Original_Port", PORT_OR_NONE},
+    {"IP_Remap_Rule", "New_IP", DOTTED_ADDRESS},
+    {"IP_Remap_Rule", "New_Port", PORT_OR_NONE},
+    {"IP_Remap_Rule", "Mask", DOTTED_ADDRESS},
+    {"IP_Remap_Rule", "TTL", TIME_TO_LIVE},
+    {"IP_Remap_Rule", "Action", namedRule(REMAP_ACTION_TEXTS)},
+    {"IP_Remap_Rule", "Source_Remap", namedRule(ENABLED_TEXTS)},
+    {"IP_Remap_Rule", "Gateway", DOTTED_ADDRESS},
+    {"CIPHER_SABER", "Iterations", CIPHER_ITERATIONS},
+    {"CIPHER_SABER", "Version", namedRule(CIPHER_VERSION_TEXTS)},
+};
+
+const ValueRule* ruleFor(const std::string& element, const std::string& attribute) {
+    for (const FileValue& value : FILE_VALUES) {
+        if (element == value.element && attribute == value.attribute) {
+            return &value.rule;
         }
     }
     return nullptr;
-}
-
-// Digits from `from` on; the index after the last.
-size_t skipDigits(const std::string& text, size_t from) {
-    while (from < text.size() && isdigit(static_cast<unsigned char>(text[from]))) {
-        ++from;
-    }
-    return from;
-}
-
-// Decimal digits and nothing else, saturating far beyond every field.
-bool wholeNumber(const std::string& text, double& value) {
-    const double SATURATED = 1e12;
-    if (text.empty() || skipDigits(text, 0) != text.size()) {
-        return false;
-    }
-    value = 0;
-    for (char digit : text) {
-        value = value * 10 + (digit - '0');
-        if (value > SATURATED) {
-            value = SATURATED;
-        }
-    }
-    return true;
-}
-
-std::string number(double value) {
-    char text[32];
-    snprintf(text, sizeof text, "%g", value);
-    return text;
 }
 
 // A file's text as a message may show it: printable ASCII, every other byte '?', cut short.
@@ -130,13 +110,19 @@ std::string shown(const std::string& text) {
 }  // namespace
 
 std::string ConfigFileValues::attribute(ReceiverParameter p, const TiXmlElement* e, const char* name) {
+    if (r.hasParameter(p)) {
+        return attribute(e, name);
+    }
+    const char* text = e->Attribute(name);
+    return text != nullptr ? text : "";
+}
+
+std::string ConfigFileValues::attribute(const TiXmlElement* e, const char* name) {
     const char* text = e->Attribute(name);
     if (text == nullptr) {
         return "";
     }
-    if (r.hasParameter(p)) {
-        check(e, name, text);
-    }
+    check(e, name, text);
     return text;
 }
 
@@ -162,49 +148,33 @@ void ConfigFileValues::refuse(const TiXmlElement* e, const char* name, const std
         return;
     }
     m_refused = true;
-    fprintf(stderr, "tavi: %s%s%s \"%s\" is not a valid value: %s.\n", e->Value(), name[0] != '\0' ? " " : "", name,
-            shown(text).c_str(), fault.c_str());
-}
-
-bool ConfigFileValues::realNumber(const std::string& text, float& value) {
-    const size_t point = skipDigits(text, 0);
-    if (point == 0) {
-        return false;
-    }
-    const size_t end = point < text.size() && text[point] == '.' ? skipDigits(text, point + 1) : point;
-    if (end != text.size() || end == point + 1) {
-        return false;
-    }
-    value = strtof(text.c_str(), nullptr);
-    return true;
+    // A reason that ends in a name's own full stop takes no second one.
+    fprintf(stderr, "tavi: %s%s%s \"%s\" is not a valid value: %s%s\n", e->Value(), name[0] != '\0' ? " " : "", name,
+            shown(text).c_str(), fault.c_str(), fault.back() == '.' ? "" : ".");
 }
 
 std::string ConfigFileValues::fault(const std::string& element, const std::string& attribute,
                                     const std::string& text) {
-    const Rule* rule = ruleFor(element, attribute);
+    const ValueRule* rule = ruleFor(element, attribute);
     if (rule == nullptr) {
         return "";
     }
-    const std::string range = " from " + number(rule->lowest) + " to " + number(rule->highest);
+    const std::string range = " " + ruleRange(*rule);
     switch (rule->form) {
-    case Form::WHOLE: {
+    case ValueForm::WHOLE: {
         double value = 0;
-        return wholeNumber(text, value) && value >= rule->lowest && value <= rule->highest
-                   ? ""
-                   : "it must be a whole number" + range;
+        return readDigits(text, value) && withinRule(*rule, value) ? "" : "it must be a whole number" + range;
     }
-    case Form::REAL: {
-        // Compared in single precision, as the switches compare what they read.
+    case ValueForm::REAL: {
         float value = 0;
-        return realNumber(text, value) && value >= static_cast<float>(rule->lowest) &&
-                       value <= static_cast<float>(rule->highest)
-                   ? ""
-                   : "it must be a number" + range;
+        return readDigitsWithFraction(text, value) && withinRule(*rule, value) ? "" : "it must be a number" + range;
     }
-    case Form::ADDRESS: {
+    case ValueForm::ADDRESS: {
         unsigned char bytes[4];
         return parseAddress(text, bytes) ? "" : "it must be a dotted IPv4 address";
     }
+    case ValueForm::NAME:
+        return namedByRule(*rule, text) ? "" : "it must be " + ruleNames(*rule);
     }
     return "";
 }

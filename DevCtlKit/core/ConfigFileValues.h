@@ -1,11 +1,11 @@
 #ifndef CONFIGFILEVALUES_H
 #define CONFIGFILEVALUES_H
 
-// The numbers and addresses of a configuration file, read for one receiver. A number must be
-// the whole text, in the form the writer writes it (decimal digits, a real number with an
-// optional fraction), within its wire field and the range of the switch that sets the same
-// value; an address must be dotted decimal. Anything else would reach the receiver cut to its
-// field, so the file is refused instead.
+// The values of a configuration file, read for one receiver. A number must be the whole text,
+// in the form the writer writes it (decimal digits, a real number with an optional fraction),
+// within its wire field and the range of the switch that sets the same value; an address must
+// be dotted decimal; a name must be one the writer writes, exactly. Anything else would reach
+// the receiver cut to its field or taken as another setting, so the file is refused instead.
 
 #include <string>
 
@@ -21,6 +21,8 @@ public:
     // The attribute's text, the empty text when it is absent. A present one of a parameter the
     // model has that is no value the file may hold refuses the file.
     std::string attribute(ReceiverParameter p, const TiXmlElement* e, const char* name);
+    // The same for an attribute every model reads.
+    std::string attribute(const TiXmlElement* e, const char* name);
     // The same for the element's text (that of its first child when it is text).
     std::string text(ReceiverParameter p, const TiXmlElement* e);
     // Refuses the file for a text of the element's attribute (name "" for its text), for the
@@ -32,9 +34,6 @@ public:
     // such as "it must be a whole number from 0 to 255"; "" when it may hold it, or no rule
     // names the attribute.
     static std::string fault(const std::string& element, const std::string& attribute, const std::string& text);
-    // A real number in the writer's form, such as "27.5" or "27500.000000", in single precision
-    // as the reader has always taken it; false for any other text.
-    static bool realNumber(const std::string& text, float& value);
 
 private:
     void check(const TiXmlElement* e, const char* name, const std::string& text);

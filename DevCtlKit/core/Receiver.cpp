@@ -1,11 +1,10 @@
 #include "Receiver.h"
 
 #include "ValueNames.h"
+#include "ValueRules.h"
 #include "itoa.h"
 
 namespace {
-
-const int NULL_PID = 8191;
 
 bool validParameter(ReceiverParameter p) {
     return p >= ALL_PARAMETERS && p < MAX_RECEIVER_PARAM;

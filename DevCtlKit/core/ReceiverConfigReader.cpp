@@ -11,8 +11,9 @@
 
 #include "ConfigFileValues.h"
 #include "FileAccess.h"
+#include "NumberText.h"
 #include "Receiver.h"
-#include "TuningRanges.h"
+#include "ValueRules.h"
 #include "ValueNames.h"
 #include "itoa.h"
 
@@ -22,10 +23,9 @@ namespace {
 const int FIRST_LATER_GROUP_CODE = 30;
 // The answer for a file with a value that does not fit its setting.
 const int VALUE_REFUSED = 15;
-// A symbol rate below this is in millions of symbols per second: 0.128 MSPS, the lowest rate,
-// is 128 in thousands.
-const float LOWEST_RATE_IN_THOUSANDS = 128.0f;
 const float THOUSANDS_PER_MILLION = 1000.0f;
+// A symbol rate below the lowest rate in thousands of symbols per second is in millions.
+const float LOWEST_RATE_IN_THOUSANDS = static_cast<float>(SYMBOL_RATE_MSPS.lowest * THOUSANDS_PER_MILLION);
 const uint16_t FIRST_DESTINATION_BIT = 0x8000;
 // TinyXML parses nested elements recursively, so a file nested deep enough exhausts the stack;
 // a configuration file is six levels deep.
@@ -151,8 +151,8 @@ public:
         r.setParameter(DEFAULT_GATEWAY_IP, attribute(e, "DefaultGateway"));
         take(UNICAST_STATUS_IP, e, "StatusDestinationIP");
         take(UNICAST_STATUS_PORT, e, "StatusDestinationPort");
-        r.setParameter(IGMP_ENABLE, onFlag(attribute(e, "IGMPFilter")));
-        r.setParameter(DHCP_ENABLE, onFlag(attribute(e, "DHCP")));
+        r.setParameter(IGMP_ENABLE, flag(IGMP_ENABLE, e, "IGMPFilter"));
+        r.setParameter(DHCP_ENABLE, flag(DHCP_ENABLE, e, "DHCP"));
         r.setParameter(BROADCAST_STATUS_PORT, broadcastPort);
         take(COMMAND_PORT, e, "CommandPort");
         take(CS_SERVER_IP, e, "CSServerIP");
@@ -164,7 +164,7 @@ public:
         char rateText[64];
         snprintf(rateText, sizeof rateText, "%f", symbolRate(e));
         r.setParameter(SYMBOL_RATE, rateText);
-        r.setParameter(AUTO_SYMBOL_RATE, onFlag(attribute(e, "AutoSR")));
+        r.setParameter(AUTO_SYMBOL_RATE, flag(AUTO_SYMBOL_RATE, e, "AutoSR"));
         take(GOLD_CODE, e, "GoldCode");
         if (!hasAttribute(e, "MODCOD")) {
             r.setParameter(TARGET_MODCOD, "0");
@@ -179,25 +179,25 @@ public:
         }
         if (!hasAttribute(e, "SearchType")) {
             r.setParameter(DVB_SIGNAL_TYPE_CONTROL, "0");
-        } else if (const char* control = searchControl(attribute(e, "SearchType"))) {
+        } else if (const char* control = searchControl(values.attribute(DVB_SIGNAL_TYPE_CONTROL, e, "SearchType"))) {
             r.setParameter(DVB_SIGNAL_TYPE_CONTROL, control);
-        } else if (r.hasParameter(DVB_SIGNAL_TYPE_CONTROL)) {
-            values.refuse(e, "SearchType", attribute(e, "SearchType"), "it must be DVBS, DVBS2 or AUTO");
         }
     }
 
     void lnb(const TiXmlElement* spec, const TiXmlElement* control) {
         take(LO_FREQUENCY, spec, "LOFrequency");
-        r.setParameter(LNB_POWER, onFlag(attribute(control, "Power")));
-        r.setParameter(BAND, is(control, "Band", "High"));
-        r.setParameter(POLARITY, is(control, "Polarization", "Horizontal/Left"));
-        r.setParameter(LONG_LINE_COMPENSATION_SWITCH, onFlag(attribute(control, "LongLineCompensation")));
-        const bool tone44 = hasAttribute(spec, "HiLowBandTone") && strcmp(attribute(spec, "HiLowBandTone"), "22") != 0;
+        r.setParameter(LNB_POWER, flag(LNB_POWER, control, "Power"));
+        r.setParameter(BAND, flag(BAND, control, "Band", "High"));
+        r.setParameter(POLARITY, flag(POLARITY, control, "Polarization", "Horizontal/Left"));
+        r.setParameter(LONG_LINE_COMPENSATION_SWITCH,
+                       flag(LONG_LINE_COMPENSATION_SWITCH, control, "LongLineCompensation"));
+        const bool tone44 = hasAttribute(spec, "HiLowBandTone") &&
+                            values.attribute(BAND_SWITCHING_TONE_FREQUENCY, spec, "HiLowBandTone") != "22";
         r.setParameter(BAND_SWITCHING_TONE_FREQUENCY, tone44 ? "1" : "0");
 
-        const std::string hiVoltageMode = attribute(control, "HiVoltageMode");
+        const std::string hiVoltageMode = values.attribute(HI_VOLTAGE_SWITCH, control, "HiVoltageMode");
         if (!hiVoltageMode.empty()) {
-            r.setParameter(HI_VOLTAGE_SWITCH, onFlag(hiVoltageMode.c_str()));
+            r.setParameter(HI_VOLTAGE_SWITCH, hiVoltageMode == "ON" ? "1" : "0");
             return;
         }
         static const struct {
@@ -205,7 +205,9 @@ public:
             const char* hiVoltage;
             const char* polarity;
         } PAIRS[] = {{"11 & 15", "0", "1"}, {"13 & 18", "0", "0"}, {"12 & 20", "1", "0"}};
-        const std::string pair = attribute(spec, "PolaritySwitchingVoltages");
+        const std::string pair = values.attribute(
+            r.hasParameter(HI_VOLTAGE_SWITCH) ? HI_VOLTAGE_SWITCH : POLARITY_SWITCHING_VOLTAGE, spec,
+            "PolaritySwitchingVoltages");
         for (const auto& p : PAIRS) {
             if (pair == p.text) {
                 r.setParameter(HI_VOLTAGE_SWITCH, p.hiVoltage);
@@ -216,7 +218,7 @@ public:
 
     void carrierToLO(const TiXmlElement* carrier) {
         r.setParameter(CARRIER_OVER_LO, "1");
-        if (carrier != nullptr && strcmp(textOf(carrier), "Carrier Freq. < L.O. Freq.") == 0) {
+        if (carrier != nullptr && namedText(CARRIER_OVER_LO, carrier) == "Carrier Freq. < L.O. Freq.") {
             r.setParameter(CARRIER_OVER_LO, "0");
         }
     }
@@ -239,10 +241,11 @@ public:
     }
 
     void forwardingMode(const TiXmlElement* stream) {
-        const char* mode = stream->Attribute("PIDS");
-        if (mode != nullptr && strncmp(mode, "ALL", 3) == 0) {
+        // Every model reads the mode: it also decides whether the stream destination is taken.
+        const std::string mode = values.attribute(stream, "PIDS");
+        if (mode.compare(0, 3, "ALL") == 0) {
             r.setParameter(FORWARD_ALL_FLAG, "1");
-            r.setParameter(FORWARD_NULLS_FLAG, strcmp(mode, "ALL Minus NULL") == 0 ? "0" : "1");
+            r.setParameter(FORWARD_NULLS_FLAG, mode == "ALL Minus NULL" ? "0" : "1");
             if (const TiXmlElement* destination = stream->FirstChildElement("DESTINATION")) {
                 take(STREAM_DESTINATION_IP, destination, "IPAddress");
                 take(STREAM_DESTINATION_PORT, destination, "Port");
@@ -265,7 +268,7 @@ public:
     void pids(const TiXmlElement* stream) {
         int k = 0;
         for (const TiXmlElement* p = stream->FirstChildElement("PID"); p != nullptr; p = p->NextSiblingElement("PID"), ++k) {
-            if (strcmp(attribute(p, "Processing"), "RAW") != 0) {
+            if (values.attribute(PID, p, "Processing") != "RAW") {
                 takeEntry(PID, k, p, "Number");
                 r.setIndexedParameter(RAW_FORWARD_FLAG, k, "0");
                 continue;
@@ -308,7 +311,8 @@ public:
         int k = 0;
         for (const TiXmlElement* p = stream->FirstChildElement("PROGRAM"); p != nullptr && k < size;
              p = p->NextSiblingElement("PROGRAM"), ++k) {
-            const std::string type = attribute(p, "Type");
+            // The writer leaves a type without a name empty; such a program is not taken.
+            const std::string type = attribute(p, "Type")[0] != '\0' ? values.attribute(VPROGRAM_TYPE, p, "Type") : "";
             if (type == "Video Stream" && hasDestination) {
                 r.setIndexedParameter(VPROGRAM_TYPE, k, "130");
                 programNumber(k, p, "PROGRAM_NUMBER");
@@ -333,8 +337,8 @@ public:
     }
 
     void remapTable(const TiXmlElement* table) {
-        r.setParameter(IP_REMAP_ENABLE, is(table, "Enabled", "true"));
-        r.setParameter(MCAST_SOURCE_REMAP, is(table, "RemapSourceIP", "true"));
+        r.setParameter(IP_REMAP_ENABLE, flag(IP_REMAP_ENABLE, table, "Enabled", "true"));
+        r.setParameter(MCAST_SOURCE_REMAP, flag(MCAST_SOURCE_REMAP, table, "RemapSourceIP", "true"));
         int k = 0;
         for (const TiXmlElement* rule = table->FirstChildElement("IP_Remap_Rule"); rule != nullptr;
              rule = rule->NextSiblingElement("IP_Remap_Rule"), ++k) {
@@ -346,11 +350,10 @@ public:
             takeEntry(IP_REMAP_TTL, k, rule, "TTL");
             // The writer leaves a rule number without a name empty; it keeps the cleared rule.
             if (r.hasParameter(IP_REMAP_ACTION) && attribute(rule, "Action")[0] != '\0') {
-                setEnumeratedEntry(IP_REMAP_ACTION, k, rule, "Action",
-                                   "it must be No Rule, Normal, Forward or Discard");
+                setEnumeratedEntry(IP_REMAP_ACTION, k, rule, "Action");
             }
             if (r.hasParameter(SOURCE_REMAP) && hasAttribute(rule, "Source_Remap")) {
-                setEnumeratedEntry(SOURCE_REMAP, k, rule, "Source_Remap", "it must be Enabled or Disabled");
+                setEnumeratedEntry(SOURCE_REMAP, k, rule, "Source_Remap");
             } else if (r.hasParameter(SOURCE_REMAP)) {
                 r.setIndexedParameter(SOURCE_REMAP, k, "0");
             }
@@ -362,8 +365,9 @@ public:
     void cipher(const TiXmlElement* cipher) {
         take(CIPHER_SABER_ITERATIONS, cipher, "Iterations");
         if (r.hasParameter(CIPHER_SABER_VERSION)) {
-            r.setParameter(CIPHER_SABER_VERSION,
-                           hasAttribute(cipher, "Version") && strcmp(attribute(cipher, "Version"), "1") != 0 ? "1" : "0");
+            const bool second = hasAttribute(cipher, "Version") &&
+                                values.attribute(CIPHER_SABER_VERSION, cipher, "Version") != "1";
+            r.setParameter(CIPHER_SABER_VERSION, second ? "1" : "0");
         }
     }
 
@@ -385,28 +389,32 @@ private:
         }
     }
 
-    static const char* onFlag(const char* text) { return strcmp(text, "ON") == 0 ? "1" : "0"; }
+    // "1" when the attribute holds the writer's text for a set flag, else "0".
+    const char* flag(ReceiverParameter p, const TiXmlElement* e, const char* name, const char* setText = "ON") {
+        return values.attribute(p, e, name) == setText ? "1" : "0";
+    }
+
+    // The element's text; an element without text reads as one that is absent.
+    std::string namedText(ReceiverParameter p, const TiXmlElement* e) {
+        return textOf(e)[0] != '\0' ? values.text(p, e) : "";
+    }
 
     // In thousands of symbols per second; a rate below LOWEST_RATE_IN_THOUSANDS is in
     // millions. An empty or absent rate reads as 0.
     float symbolRate(const TiXmlElement* e) {
         const std::string text = attribute(e, "SymbolRate");
         float rate = 0.0f;
-        const bool number = text.empty() || ConfigFileValues::realNumber(text, rate);
+        const bool number = text.empty() || readDigitsWithFraction(text, rate);
         if (rate < LOWEST_RATE_IN_THOUSANDS) {
             rate *= THOUSANDS_PER_MILLION;
         }
         const bool automatic = r.hasParameter(AUTO_SYMBOL_RATE);
         if (r.parameterWriteable(SYMBOL_RATE) && hasAttribute(e, "SymbolRate") &&
             !(number && acceptedSymbolRate(rate / THOUSANDS_PER_MILLION, automatic))) {
-            values.refuse(e, "SymbolRate", text,
-                   automatic ? "it must be from 0.128 to 45 MSPS, or 0 for automatic"
-                             : "it must be from 0.128 to 45 MSPS");
+            const std::string range = "it must be " + ruleRange(SYMBOL_RATE_MSPS) + " MSPS";
+            values.refuse(e, "SymbolRate", text, automatic ? range + ", or 0 for automatic" : range);
         }
         return rate;
-    }
-    static const char* is(const TiXmlElement* e, const char* name, const char* expected) {
-        return strcmp(attribute(e, name), expected) == 0 ? "1" : "0";
     }
 
     static const char* searchControl(const std::string& text) {
@@ -433,11 +441,10 @@ private:
         }
     }
 
-    void setEnumeratedEntry(ReceiverParameter p, int k, const TiXmlElement* e, const char* name, const char* names) {
-        const int number = r.stringToEnum(p, attribute(e, name));
-        if (number < 0) {
-            values.refuse(e, name, attribute(e, name), names);
-        } else {
+    // REQUIRES: the model has p. The file's names are the value names.
+    void setEnumeratedEntry(ReceiverParameter p, int k, const TiXmlElement* e, const char* name) {
+        const int number = r.stringToEnum(p, values.attribute(p, e, name));
+        if (number >= 0) {
             r.setIndexedParameter(p, k, decimal(number));
         }
     }
@@ -495,7 +502,7 @@ private:
             r.setDblIndexedParameter(VPROGRAM_PID, k, j, values.text(VPROGRAM_PID, pid));
         }
         for (; j < pids; ++j) {
-            r.setDblIndexedParameter(VPROGRAM_PID, k, j, "8191");
+            r.setDblIndexedParameter(VPROGRAM_PID, k, j, NULL_PID_TEXT);
         }
     }
 
@@ -517,7 +524,7 @@ private:
             {"TDT", VPROGRAM_TDT_FLAG, "1", "No TDT", "0"},
         };
         for (const auto& f : FLAGS) {
-            const bool other = strcmp(textOf(childOrEmpty(flags, f.element)), f.otherText) == 0;
+            const bool other = namedText(f.flag, childOrEmpty(flags, f.element)) == f.otherText;
             r.setIndexedParameter(f.flag, k, other ? f.otherValue : f.byDefault);
         }
     }

@@ -11,10 +11,10 @@
 #include "Receiver.h"
 #include "ValueEnums.h"
 #include "ValueNames.h"
+#include "ValueRules.h"
 
 namespace {
 
-const int NO_PID = 8191;
 const uint16_t FIRST_DESTINATION_BIT = 0x8000;
 const uint16_t ALL_DESTINATION_BITS = 0xFFFF;
 
@@ -232,7 +232,7 @@ private:
         const int dests = v.size(SIZE_DESTINATION_LIST);
         uint16_t usedDestinations = 0;
         for (int i = 0; i < v.size(SIZE_PID_LIST); ++i) {
-            if (v.number(PID, i) == NO_PID) {
+            if (v.number(PID, i) == NULL_PID) {
                 continue;
             }
             TiXmlElement* entry = new TiXmlElement("PID");
@@ -321,7 +321,7 @@ private:
 
     void writeProgramPIDs(TiXmlElement* program, const char* name, int i, int pids) {
         for (int j = 0; j < pids; ++j) {
-            if (v.number(VPROGRAM_PID, i, j) != NO_PID) {
+            if (v.number(VPROGRAM_PID, i, j) != NULL_PID) {
                 appendTextElement(program, name, v.text(VPROGRAM_PID, i, j));
             }
         }

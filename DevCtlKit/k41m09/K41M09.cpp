@@ -6,6 +6,7 @@
 #include "IdentityFields.h"
 #include "K41M09Models.h"
 #include "K41M09StatusDecoder.h"
+#include "ValueRules.h"
 #include "WireFormat.h"
 #include "ktab/KTabTableMessages.h"
 
@@ -13,7 +14,6 @@ namespace {
 
 const ReceiverModelRow& ROW = K41M09Models::ROWS[0];
 const size_t DEVICE_CODE_BYTE = offsetof(K41M09StatusMSG, DeviceType);
-const uint16_t NULL_PID = 0x1FFF;
 const uint16_t PID_MASK = 0x1FFF;
 const uint16_t WRITTEN_PID_BIT = 0x2000;
 const uint8_t K41M09_VITERBI_RATE = 8;
@@ -53,7 +53,7 @@ const AttributeWords K41M09_ATTRIBUTES[] = {
 };
 
 const ListSpec K41M09_LISTS[] = {
-    {PID, K41M09_PIDS, ParameterTable::SETTINGS, false, "8191"},
+    {PID, K41M09_PIDS, ParameterTable::SETTINGS, false, NULL_PID_TEXT},
 };
 
 // Parameter groups, in commit order.

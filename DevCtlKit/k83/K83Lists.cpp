@@ -7,12 +7,12 @@
 
 #include "K83ParameterGroups.h"
 #include "ValueEnums.h"
+#include "ValueRules.h"
 #include "WireFormat.h"
 
 namespace {
 
 const int PROGRAM_PIDS = 8;
-const uint16_t NULL_PID = 8191;
 
 // The option word, from bit 0 up.
 const ReceiverParameter OPTION_BITS[] = {
@@ -151,7 +151,7 @@ void K83Base::storeVProgramList(const K83M39VProgramListReplyMSG& reply) {
         const K83M39VProgramEntry& entry = reply.ProgramList[i];
         uint16_t type = get16(entry.type);
         if (!hasParameter(VPROGRAM_NUMBER)) {
-            m_lists.storeRead(PID, i, type == GENERIC_MPE ? std::to_string(get16(entry.programNumber)) : "8191");
+            m_lists.storeRead(PID, i, type == GENERIC_MPE ? std::to_string(get16(entry.programNumber)) : NULL_PID_TEXT);
             continue;
         }
         m_lists.storeRead(VPROGRAM_NUMBER, i, std::to_string(get16(entry.programNumber)));

@@ -5,6 +5,7 @@
 
 #include "K83ParameterGroups.h"
 #include "ProgramGuide.h"
+#include "ValueRules.h"
 
 namespace {
 
@@ -18,14 +19,14 @@ const ParameterTable::Kind PAIR = ParameterTable::SETTINGS;
 const ParameterTable::Kind READ_ONLY = ParameterTable::STATUS;
 
 const ListSpec K83_LISTS[] = {
-    {PID, PROGRAMS, PAIR, false, "8191"},
+    {PID, PROGRAMS, PAIR, false, NULL_PID_TEXT},
     {RAW_FORWARD_FLAG, PROGRAMS, PAIR, true, "0"},
     {DESTINATION_MASK, PROGRAMS, PAIR, false, "0"},
     {PID_DESTINATION_IP, PROGRAMS, PAIR, false, "0.0.0.0"},
     {PID_DESTINATION_PORT, PROGRAMS, PAIR, false, "0"},
     {PROGRAM_NUMBER, PROGRAMS, PAIR, false, "0"},
     {CA_PROGRAM_NUMBER, PROGRAMS, PAIR, false, "0"},
-    {FIXED_KEY_PID, FIXED_KEYS, PAIR, false, "8191"},
+    {FIXED_KEY_PID, FIXED_KEYS, PAIR, false, NULL_PID_TEXT},
     {FIXED_KEY_SIGN, FIXED_KEYS, PAIR, true, "0"},
     {FIXED_KEY, FIXED_KEYS, PAIR, false, "0000000000000000"},
     {SOURCE_REMAP, PROGRAMS, PAIR, true, "0"},

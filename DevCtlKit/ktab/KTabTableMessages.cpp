@@ -8,11 +8,11 @@
 #include "ReceiverSecrets.h"
 #include "Tenths.h"
 #include "ValueEnums.h"
+#include "ValueRules.h"
 #include "WireFormat.h"
 
 namespace {
 
-const uint16_t NULL_PID = 0x1FFF;
 const uint16_t PID_MASK = 0x1FFF;
 const uint16_t MPE_BIT = 0x2000;  // clear: the PID is forwarded raw
 const uint16_t ODD_KEY_BIT = 0x2000;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ValueRules.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ const ListSpec FIXED_SIZE_LISTS[] = {
     {PMT_PID, KTAB_PAT_ENTRIES, ParameterTable::SETTINGS, false, "0"},
     {CA_PROGRAM_NUMBER, KTAB_CA_PROGRAMS, ParameterTable::SETTINGS, false, "0"},
     {CA_PROGRAM_STATUS, KTAB_CA_PROGRAMS, ParameterTable::STATUS, true, ""},
-    {FIXED_KEY_PID, KTAB_FIXED_KEYS, ParameterTable::SETTINGS, false, "8191"},
+    {FIXED_KEY_PID, KTAB_FIXED_KEYS, ParameterTable::SETTINGS, false, NULL_PID_TEXT},
     {FIXED_KEY_SIGN, KTAB_FIXED_KEYS, ParameterTable::SETTINGS, true, "0"},
     {FIXED_KEY, KTAB_FIXED_KEYS, ParameterTable::SETTINGS, false, "0000000000000000"},
     {ORIGINAL_IP, KTAB_IP_REMAP_RULES, ParameterTable::SETTINGS, false, "0.0.0.0"},
@@ -123,7 +124,7 @@ bool TableProtocolBase::setFixedParameters(unsigned char* buffer) {
 
 bool TableProtocolBase::createIndexedParameters() {
     std::vector<ListSpec> lists = {
-        {PID, pidRoutes(), ParameterTable::SETTINGS, false, "8191"},
+        {PID, pidRoutes(), ParameterTable::SETTINGS, false, NULL_PID_TEXT},
         {RAW_FORWARD_FLAG, pidRoutes(), ParameterTable::SETTINGS, true, "0"},
         {DESTINATION_MASK, pidRoutes(), ParameterTable::SETTINGS, false, "0"},
     };

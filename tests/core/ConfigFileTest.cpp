@@ -333,19 +333,28 @@ TEST_F(K62M20ConfigFile, SymbolRatesBelow128AreMillionsOfSymbols) {
     }
 }
 
-TEST_F(K62M20ConfigFile, TheForwardingModeIsReadFromItsFirstThreeLetters) {
+TEST_F(K62M20ConfigFile, TheForwardingModeIsOneOfTheWritersTexts) {
     const struct {
         const char* mode;
-        const char* all;
+        const char* all;  // nullptr: the file is refused
         const char* nulls;
     } cases[] = {
-        {"ALL", "1", "1"}, {"ALL Minus NULL", "1", "0"}, {"ALLOW", "1", "1"}, {"all", "0", "0"}, {"Selected", "0", "0"},
+        {"ALL", "1", "1"},         {"ALL Minus NULL", "1", "0"}, {"Selected", "0", "0"},
+        {"By Program", "0", "0"},  {"By VProgram", "0", "0"},    {"ALLOW", nullptr, nullptr},
+        {"all", nullptr, nullptr}, {"", nullptr, nullptr},
     };
     for (const auto& c : cases) {
         FileParts parts;
         parts.stream = std::string("<TRANSPORT_STREAM PIDS=\"") + c.mode +
                        "\"><DESTINATION IPAddress=\"239.9.9.9\" Port=\"1234\" /></TRANSPORT_STREAM>";
-        ASSERT_EQ(load(parts), 0);
+        ::testing::internal::CaptureStderr();
+        const int code = load(parts);
+        ::testing::internal::GetCapturedStderr();
+        if (c.all == nullptr) {
+            EXPECT_EQ(code, 15) << c.mode;
+            continue;
+        }
+        ASSERT_EQ(code, 0) << c.mode;
         EXPECT_EQ(pending(FORWARD_ALL_FLAG), c.all) << c.mode;
         EXPECT_EQ(pending(FORWARD_NULLS_FLAG), c.nulls) << c.mode;
         EXPECT_EQ(pending(STREAM_DESTINATION_PORT), c.all[0] == '1' ? "1234" : "0") << c.mode;
@@ -389,11 +398,11 @@ TEST_F(ConfigFile, ARawEntryOnAModelWithoutRawForwardingStillTakesItsIndex) {
     EXPECT_EQ(r.getIndexedParameter(PID, 1, PENDING).getM_value(), "200");
 }
 
-TEST_F(K62M20ConfigFile, TextsOutsideTheirTablesKeepTheClearedValue) {
+TEST_F(K62M20ConfigFile, AnEmptyActionAndASettingTheModelLacksKeepTheClearedValue) {
     FileParts parts;
     // An empty action is what the writer writes for a rule number without a name.
     parts.content =
-        "<IP_REMAP_TABLE Enabled=\"yes\"><IP_Remap_Rule Original_IP=\"239.1.1.1\" Action=\"\" />"
+        "<IP_REMAP_TABLE Enabled=\"false\"><IP_Remap_Rule Original_IP=\"239.1.1.1\" Action=\"\" />"
         "<IP_Remap_Rule Original_IP=\"239.1.1.2\" Action=\"Normal\" /></IP_REMAP_TABLE>";
     parts.signal = "<SIGNAL SymbolRate=\"27500\" SearchType=\"DVB-S\" />";
     ASSERT_EQ(load(parts), 0);
@@ -415,7 +424,7 @@ TEST_F(K62M20ConfigFile, VoltagesToneAndCarrierFollowTheirTexts) {
         {"PolaritySwitchingVoltages=\"11 &amp; 15\" HiLowBandTone=\"22\"", "", "", "0", "1", "0", "1"},
         {"PolaritySwitchingVoltages=\"12 &amp; 20\" HiLowBandTone=\"44\"", "", "<CARRIER_TO_LO/>", "1", "0", "1",
          "1"},
-        {"HiLowBandTone=\"\"", "HiVoltageMode=\"ON\"",
+        {"HiLowBandTone=\"44\"", "HiVoltageMode=\"ON\"",
          "<CARRIER_TO_LO>Carrier Freq. &lt; L.O. Freq.</CARRIER_TO_LO>", "1", "0", "1", "0"},
         // Both switches set write no pair: both stay as cleared.
         {"", "", "<CARRIER_TO_LO>Carrier Freq. >= L.O. Freq.</CARRIER_TO_LO>", "0", "0", "0", "1"},

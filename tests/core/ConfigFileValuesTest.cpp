@@ -1,7 +1,7 @@
 // The values a configuration file may hold, over the test receiver given the attribute words of
 // real models: a number must be the whole text, in the writer's form, within its field and the
-// range of the switch that sets the same value; an enumerated text must name a value; an
-// address must be dotted. Anything else fails the load with one line on standard error.
+// range of the switch that sets the same value; a name must be one the writer writes, exactly;
+// an address must be dotted. Anything else fails the load with one line on standard error.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,6 +47,8 @@ struct Case {
     std::string spec;
     std::string stream;
     std::string content;
+    std::string control;
+    std::string carrier;
 };
 
 const char PLAIN_NETWORK[] = "<NETWORK ReceiverIP=\"10.1.1.1\" SubnetMask=\"255.0.0.0\" DefaultGateway=\"10.0.0.1\" />";
@@ -56,9 +58,9 @@ std::string fileText(const Case& c) {
     return "<" + root + ">" + (c.network.empty() ? PLAIN_NETWORK : c.network) +
            "<SATELLITE>" + (c.signal.empty() ? "<SIGNAL RF=\"1200\" SymbolRate=\"27.5\" />" : c.signal) + "<LNB>" +
            (c.spec.empty() ? "<LNBSpec LOFrequency=\"9750\" />" : c.spec) +
-           "<LNBControl Power=\"ON\" /></LNB></SATELLITE><CONTENT>" +
-           (c.stream.empty() ? "<TRANSPORT_STREAM PIDS=\"Selected\" />" : c.stream) + c.content + "</CONTENT></" +
-           root + ">";
+           (c.control.empty() ? "<LNBControl Power=\"ON\" />" : c.control) + "</LNB>" + c.carrier +
+           "</SATELLITE><CONTENT>" + (c.stream.empty() ? "<TRANSPORT_STREAM PIDS=\"Selected\" />" : c.stream) +
+           c.content + "</CONTENT></" + root + ">";
 }
 
 class FileValues : public ::testing::Test, protected ScratchFolder {
@@ -93,24 +95,32 @@ protected:
 };
 
 Case network(Model model, const std::string& attributes) {
-    Case c{model, "<NETWORK ReceiverIP=\"10.1.1.1\" " + attributes + " />", "", "", "", ""};
+    Case c{model, "<NETWORK ReceiverIP=\"10.1.1.1\" " + attributes + " />", "", "", "", "", "", ""};
     return c;
 }
 
 Case signal(Model model, const std::string& attributes) {
-    return {model, "", "<SIGNAL " + attributes + " />", "", "", ""};
+    return {model, "", "<SIGNAL " + attributes + " />", "", "", "", "", ""};
 }
 
 Case lnbSpec(Model model, const std::string& attributes) {
-    return {model, "", "", "<LNBSpec " + attributes + " />", "", ""};
+    return {model, "", "", "<LNBSpec " + attributes + " />", "", "", "", ""};
+}
+
+Case lnbControl(Model model, const std::string& attributes) {
+    return {model, "", "", "", "", "", "<LNBControl " + attributes + " />", ""};
+}
+
+Case carrier(Model model, const std::string& text) {
+    return {model, "", "", "", "", "", "", "<CARRIER_TO_LO>" + text + "</CARRIER_TO_LO>"};
 }
 
 Case stream(Model model, const std::string& inside, const std::string& mode = "Selected") {
-    return {model, "", "", "", "<TRANSPORT_STREAM PIDS=\"" + mode + "\">" + inside + "</TRANSPORT_STREAM>", ""};
+    return {model, "", "", "", "<TRANSPORT_STREAM PIDS=\"" + mode + "\">" + inside + "</TRANSPORT_STREAM>", "", "", ""};
 }
 
 Case content(Model model, const std::string& xml) {
-    return {model, "", "", "", "", xml};
+    return {model, "", "", "", "", xml, "", ""};
 }
 
 const std::string VIDEO = "<PROGRAM Type=\"Video Stream\">";
@@ -123,6 +133,7 @@ TEST_F(FileValues, AValueThatDoesNotFitRefusesTheFileAndNamesIt) {
     const std::string WHOLE_PID = "it must be a whole number from 0 to 8191";
     const std::string WHOLE_PROGRAM = WHOLE_PORT;
     const std::string ADDRESS = "it must be a dotted IPv4 address";
+    const std::string ON_OFF = "it must be ON or OFF";
     const struct {
         Case file;
         std::string named;  // element, attribute and value as the line shows them
@@ -199,6 +210,32 @@ TEST_F(FileValues, AValueThatDoesNotFitRefusesTheFileAndNamesIt) {
          "IP_Remap_Rule Source_Remap \"1\"", "it must be Enabled or Disabled"},
         {content(KTAB, "<CIPHER_SABER Iterations=\"300\" />"), "CIPHER_SABER Iterations \"300\"",
          "it must be a whole number from 0 to 255"},
+        // A name exactly as the writer writes it, or none.
+        {network(KTAB, "IGMPFilter=\"on\""), "NETWORK IGMPFilter \"on\"", ON_OFF},
+        {signal(K83, "RF=\"1200\" SymbolRate=\"27.5\" AutoSR=\"Auto\""), "SIGNAL AutoSR \"Auto\"", ON_OFF},
+        {lnbSpec(KTAB, "PolaritySwitchingVoltages=\"13&amp;18\""), "LNBSpec PolaritySwitchingVoltages \"13&18\"",
+         "it must be 11 & 15, 13 & 18 or 12 & 20"},
+        {lnbSpec(KTAB, "HiLowBandTone=\"+22\""), "LNBSpec HiLowBandTone \"+22\"", "it must be 22 or 44"},
+        {lnbControl(KTAB, "Power=\"ON \""), "LNBControl Power \"ON \"", ON_OFF},
+        {lnbControl(KTAB, "Power=\"\""), "LNBControl Power \"\"", ON_OFF},
+        {lnbControl(KTAB, "HiVoltageMode=\"\""), "LNBControl HiVoltageMode \"\"", ON_OFF},
+        {lnbControl(KTAB, "Polarization=\"horizontal/left\""), "LNBControl Polarization \"horizontal/left\"",
+         "it must be Horizontal/Left or Vertical/Right"},
+        {lnbControl(KTAB, "Band=\"Hi\""), "LNBControl Band \"Hi\"", "it must be High or Low"},
+        {lnbControl(KTAB, "LongLineCompensation=\"1\""), "LNBControl LongLineCompensation \"1\"", ON_OFF},
+        {carrier(KTAB, "Carrier Freq. &gt; L.O. Freq."), "CARRIER_TO_LO \"Carrier Freq. > L.O. Freq.\"",
+         "it must be Carrier Freq. >= L.O. Freq. or Carrier Freq. < L.O. Freq"},  // one full stop
+        {stream(KTAB, "", "ALLOW"), "TRANSPORT_STREAM PIDS \"ALLOW\"",
+         "it must be ALL, ALL Minus NULL, By VProgram, Selected or By Program"},
+        {stream(K83, "", "all"), "TRANSPORT_STREAM PIDS \"all\"",
+         "it must be ALL, ALL Minus NULL, By VProgram, Selected or By Program"},
+        {stream(KTAB, "<PID Number=\"1\" Processing=\"raw\" />"), "PID Processing \"raw\"", "it must be RAW or MPE"},
+        {stream(K83, "<PROGRAM Type=\"Video\" />", "By VProgram"), "PROGRAM Type \"Video\"",
+         "it must be Video Stream, Data Stream, Generic MPE or Generic PID"},
+        {stream(K83, VIDEO + "<FLAGS><PMT>PMT</PMT></FLAGS>" + VIDEO_END, "By VProgram"), "PMT \"PMT\"",
+         "it must be Forwarding PMT or No PMT"},
+        {content(K83, "<IP_REMAP_TABLE Enabled=\"yes\" />"), "IP_REMAP_TABLE Enabled \"yes\"",
+         "it must be true or false"},
         // Control characters never reach the terminal, and a long text is cut.
         {network(KTAB, "StatusDestinationPort=\"1&#27;[2J\""), "NETWORK StatusDestinationPort \"1?[2J\"", WHOLE_PORT},
         {network(KTAB, "StatusDestinationPort=\"" + std::string(100, '9') + "\""),
@@ -233,6 +270,8 @@ TEST_F(FileValues, TheEdgesOfEachRangeAndTheWritersOwnTextsLoad) {
     } cases[] = {
         {network(KTAB, "StatusDestinationPort=\"65535\""), UNICAST_STATUS_PORT, -1, "65535"},
         {network(KTAB, "StatusDestinationPort=\"0\""), UNICAST_STATUS_PORT, -1, "0"},
+        // A receiver's own file may hold a status port no search listens on.
+        {network(KTAB, "StatusDestinationPort=\"5000\""), UNICAST_STATUS_PORT, -1, "5000"},
         {network(KTAB, "CSServerIP=\"010.1.2.3\" CSServerPort=\"65535\""), CS_SERVER_IP, -1, "010.1.2.3"},
         {signal(KTAB, "RF=\"950\" SymbolRate=\"45000.000000\""), SYMBOL_RATE, -1, "45000.000000"},
         {signal(KTAB, "RF=\"2150.0\" SymbolRate=\"0.128\""), LBAND_FREQUENCY, -1, "2150.0"},
@@ -260,6 +299,13 @@ TEST_F(FileValues, TheEdgesOfEachRangeAndTheWritersOwnTextsLoad) {
                       "Action=\"\" /></IP_REMAP_TABLE>"),
          NEW_PORT, 0, "65535"},
         {content(KTAB, "<CIPHER_SABER Iterations=\"255\" />"), CIPHER_SABER_ITERATIONS, -1, "255"},
+        {lnbControl(KTAB, "Power=\"OFF\""), LNB_POWER, -1, "0"},
+        {lnbControl(KTAB, "Polarization=\"Horizontal/Left\""), POLARITY, -1, "1"},
+        {lnbSpec(KTAB, "HiLowBandTone=\"44\""), BAND_SWITCHING_TONE_FREQUENCY, -1, "1"},
+        // An element without text is taken as absent, and a type without a name is not taken.
+        {carrier(KTAB, ""), CARRIER_OVER_LO, -1, "1"},
+        {stream(K83, "<PROGRAM Type=\"\" />", "By VProgram"), VPROGRAM_TYPE, 0, "0"},
+        {stream(K83, VIDEO + "<FLAGS><PMT /></FLAGS>" + VIDEO_END, "By VProgram"), VPROGRAM_PMT_FLAG, 0, "1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(fileText(c.file));
@@ -286,23 +332,19 @@ TEST_F(FileValues, OnlyValuesTheModelTakesAreLookedAt) {
     EXPECT_EQ(err, "");
 }
 
-TEST(FileValueForms, OnlyTheWritersNumberFormsAreNumbers) {
+TEST(FileValueForms, OnlyTheWritersWholeNumberFormIsAWholeNumber) {
     const struct {
         const char* text;
         bool whole;
-        bool real;
     } cases[] = {
-        {"0", true, true},     {"0950", true, true},  {"27.5", false, true}, {"27500.000000", false, true},
-        {"27.", false, false}, {".5", false, false},  {"", false, false},    {"-1", false, false},
-        {"+1", false, false},  {"1e3", false, false}, {"0x10", false, false}, {" 1", false, false},
-        {"1 ", false, false},  {"nan", false, false}, {"inf", false, false}, {"1,5", false, false},
+        {"0", true},    {"0950", true}, {"27.5", false}, {"", false},    {"-1", false},  {"+1", false},
+        {"1e3", false}, {"0x10", false}, {" 1", false},  {"1 ", false},  {"nan", false}, {"1,5", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ConfigFileValues::fault("NETWORK", "StatusDestinationPort", c.text).empty(), c.whole) << c.text;
-        float value = 0;
-        EXPECT_EQ(ConfigFileValues::realNumber(c.text, value), c.real) << c.text;
     }
-    EXPECT_EQ(ConfigFileValues::fault("SIGNAL", "AutoSR", "anything"), "");
+    // The load keeps the receiver's own address, so no rule names it.
+    EXPECT_EQ(ConfigFileValues::fault("NETWORK", "ReceiverIP", "anything"), "");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -273,6 +274,24 @@ protected:
         EXPECT_EQ(portsReceived(*sim), nothingSent);
     }
 
+    // Each value of the rows (of RefusedValues) that name the family refused; the number of
+    // those rows.
+    template <class Rows>
+    int expectEachRefused(const Rows& rows) {
+        int taken = 0;
+        for (const auto& refused : rows) {
+            const auto& families = refused.families;
+            if (std::find(families.begin(), families.end(), GetParam().name) == families.end()) {
+                continue;
+            }
+            ++taken;
+            for (const std::string& value : refused.values) {
+                expectRefused(refused.at, value);
+            }
+        }
+        return taken;
+    }
+
     std::vector<uint16_t> nothingSent;
 };
 
@@ -364,19 +383,84 @@ const RefusedValues REFUSED[] = {
 };
 
 TEST_P(ConfigFileValuesInProcess, AValueThatDoesNotFitFailsTheLoadIsNamedAndSendsNothing) {
+    EXPECT_GT(expectEachRefused(REFUSED), 0);
+}
+
+// Names a save never writes: each must be one of the writer's texts, exactly, or the file is
+// refused as for a number that does not fit. One table per kind of named value.
+const RefusedValues ON_OFF_SWITCHES[] = {
+    {EVERY_FAMILY, "SATELLITE/LNB/LNBControl@Power", {"on", "ON ", "", "1", "Off"}},
+    {EVERY_FAMILY, "SATELLITE/LNB/LNBControl@LongLineCompensation", {"on", "OFF ", ""}},
+    {EVERY_FAMILY, "NETWORK@IGMPFilter", {"on", " ON", ""}},
+    {{"K83M42", "K83M38"}, "NETWORK@DHCP", {"on", "yes", ""}},
+    {DVBS2_FAMILIES, "SATELLITE/SIGNAL@AutoSR", {"on", "Auto", ""}},
+    {{"K41M09"}, "SATELLITE/LNB/LNBControl@HiVoltageMode", {"on", "1", ""}},
+};
+
+// All but the K41M09, whose file has the LNB voltage as HiVoltageMode, and no tone.
+const std::vector<std::string> WITH_VOLTAGE_PAIRS = {"K62M20", "K62M22", "K62M23", "K41M13", "K83M29", "K83M42",
+                                                     "K83M37", "K83M34", "K83M38", "K62M26", "K62M27"};
+
+const RefusedValues LNB_CHOICES[] = {
+    {WITH_VOLTAGE_PAIRS, "SATELLITE/LNB/LNBSpec@HiLowBandTone", {"22 ", "+22", "", "44kHz", "0"}},
+    {EVERY_FAMILY, "SATELLITE/LNB/LNBControl@Polarization", {"horizontal/left", "Horizontal", ""}},
+    {EVERY_FAMILY, "SATELLITE/LNB/LNBControl@Band", {"high", "Hi", ""}},
+    {WITH_VOLTAGE_PAIRS, "SATELLITE/LNB/LNBSpec@PolaritySwitchingVoltages", {"13&18", "13 & 18 ", "12-20V", ""}},
+    {EVERY_FAMILY, "SATELLITE/CARRIER_TO_LO", {"Carrier Freq. > L.O. Freq.", "carrier freq. < l.o. freq."}},
+};
+
+const RefusedValues STREAM_MODES[] = {
+    {EVERY_FAMILY, "CONTENT/TRANSPORT_STREAM@PIDS", {"ALLOW", "all", "selected", "Selected ", ""}},
+    {{"K62M20", "K62M22", "K62M23", "K83M29", "K83M34", "K41M09"}, "CONTENT/TRANSPORT_STREAM/PID@Processing",
+     {"mpe", "raw", ""}},
+    {{"K62M20"}, "CONTENT/TRANSPORT_STREAM/PID[1]@Processing", {"Raw"}},
+};
+
+const RefusedValues VIDEO_PROGRAM_TEXTS[] = {
+    {{"K83M42", "K83M38"}, "CONTENT/TRANSPORT_STREAM/PROGRAM@Type", {"video stream", "Video", "No Stream"}},
+    {{"K83M42"}, "CONTENT/TRANSPORT_STREAM/PROGRAM/FLAGS/TELETEXT", {"Forwarding Teletext", "Off"}},
+    {{"K83M42"}, "CONTENT/TRANSPORT_STREAM/PROGRAM/FLAGS/AUDIO", {"forwarding all audio"}},
+    {{"K83M42"}, "CONTENT/TRANSPORT_STREAM/PROGRAM/FLAGS/CA_DESCRIPTORS", {"Intact"}},
+    {{"K83M42"}, "CONTENT/TRANSPORT_STREAM/PROGRAM/FLAGS/PMT", {"PMT"}},
+    {{"K83M42"}, "CONTENT/TRANSPORT_STREAM/PROGRAM/FLAGS/SDT", {"no SDT"}},
+    {{"K83M42"}, "CONTENT/TRANSPORT_STREAM/PROGRAM/FLAGS/NIT", {"No-NIT"}},
+    {{"K83M42"}, "CONTENT/TRANSPORT_STREAM/PROGRAM/FLAGS/CAT", {"1"}},
+    {{"K83M42"}, "CONTENT/TRANSPORT_STREAM/PROGRAM/FLAGS/TDT", {"Forwarding"}},
+};
+
+const RefusedValues REMAP_AND_CIPHER_CHOICES[] = {
+    {{"K62M20", "K83M29", "K83M42", "K83M37", "K83M34", "K83M38"}, "CONTENT/IP_REMAP_TABLE@Enabled",
+     {"TRUE", "yes", "1", ""}},
+    {{"K83M29", "K83M42", "K83M34", "K83M38"}, "CONTENT/IP_REMAP_TABLE@RemapSourceIP", {"True", "on", ""}},
+    {{"K62M22"}, "CONTENT/CIPHER_SABER@Version", {"3", "0", "", "2 "}},
+};
+
+struct NamedValues {
+    const char* kind;
+    std::vector<RefusedValues> rows;
+};
+
+const NamedValues NAMED[] = {
+    {"on/off switches", {std::begin(ON_OFF_SWITCHES), std::end(ON_OFF_SWITCHES)}},
+    {"LNB choices", {std::begin(LNB_CHOICES), std::end(LNB_CHOICES)}},
+    {"stream modes", {std::begin(STREAM_MODES), std::end(STREAM_MODES)}},
+    {"video-program texts", {std::begin(VIDEO_PROGRAM_TEXTS), std::end(VIDEO_PROGRAM_TEXTS)}},
+    {"remapping and cipher choices", {std::begin(REMAP_AND_CIPHER_CHOICES), std::end(REMAP_AND_CIPHER_CHOICES)}},
+};
+
+using NamedFileValues = ConfigFileValuesInProcess;
+
+TEST_P(NamedFileValues, ANameTheWriterNeverWritesFailsTheLoadIsNamedAndSendsNothing) {
     int rows = 0;
-    for (const RefusedValues& refused : REFUSED) {
-        const auto& families = refused.families;
-        if (std::find(families.begin(), families.end(), GetParam().name) == families.end()) {
-            continue;
-        }
-        ++rows;
-        for (const std::string& value : refused.values) {
-            expectRefused(refused.at, value);
-        }
+    for (const NamedValues& named : NAMED) {
+        SCOPED_TRACE(named.kind);
+        rows += expectEachRefused(named.rows);
     }
     EXPECT_GT(rows, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Families, NamedFileValues, ::testing::ValuesIn(FAMILIES),
+                         [](const ::testing::TestParamInfo<Family>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Families, ConfigFileValuesInProcess, ::testing::ValuesIn(FAMILIES),
                          [](const ::testing::TestParamInfo<Family>& info) { return info.param.name; });
@@ -393,6 +477,9 @@ const struct {
     {"K83M42", "SATELLITE/SIGNAL@MODCOD", "Bogus"},
     {"K62M26", "NETWORK@StatusDestinationPort", "70000"},
     {"K41M09", "CONTENT/TRANSPORT_STREAM/PID@Number", "8192"},
+    {"K62M20", "SATELLITE/LNB/LNBControl@Power", "on"},
+    {"K83M42", "CONTENT/TRANSPORT_STREAM@PIDS", "ALLOW"},
+    {"K41M09", "SATELLITE/LNB/LNBControl@HiVoltageMode", "ON "},
 };
 
 TEST_P(ConfigFileValuesNet, AValueThatDoesNotFitFailsTheLoadIsNamedAndSendsNothing) {
@@ -409,6 +496,7 @@ std::vector<Family> binaryFamilies() {
         for (const auto& c : ON_THE_BINARY) {
             if (f.name == std::string(c.family)) {
                 families.push_back(f);
+                break;
             }
         }
     }

@@ -10,7 +10,7 @@
 
 #include "FuzzInput.h"
 #include "Receiver.h"
-#include "TuningRanges.h"
+#include "ValueRules.h"
 #include "discovery/ReceiverFactory.h"
 #include "ktab/K41M12StatusMSG.h"
 #include "ktab/K62StatusMSG.h"

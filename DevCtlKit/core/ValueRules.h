@@ -1,0 +1,115 @@
+#ifndef VALUERULES_H
+#define VALUERULES_H
+
+// The rule of each value a person or a file gives a setting: its form, its lowest and highest
+// value, the names it is written as, and the refusal its command prints. The switches, the
+// shell's commands and the configuration-file reader read their bounds here, so that no file
+// sends a receiver what a switch would refuse. Where two of them take different ranges of one
+// value, each range has a rule of its own, named for what it means.
+
+#include <string>
+
+class Receiver;
+
+enum class ValueForm { WHOLE, REAL, ADDRESS, NAME };
+
+struct ValueRule {
+    ValueForm form;
+    double lowest;
+    double highest;
+    const char* const* names;  // NAME: the texts, exactly as written, ending in nullptr
+    const char* refusal;       // what the command prints for a value out of range; nullptr where it has several
+};
+
+constexpr ValueRule wholeRule(long lowest, long highest, const char* refusal = nullptr) {
+    return {ValueForm::WHOLE, static_cast<double>(lowest), static_cast<double>(highest), nullptr, refusal};
+}
+
+constexpr ValueRule namedRule(const char* const* names) {
+    return {ValueForm::NAME, 0, 0, names, nullptr};
+}
+
+// A free entry of a PID list holds the null PID; no command stores it as a PID of its own.
+const int NULL_PID = 8191;
+const char NULL_PID_TEXT[] = "8191";
+
+constexpr ValueRule LOGIN_TIMEOUT_MS = wholeRule(1, 60000);
+constexpr ValueRule FREQUENCY_MHZ = {ValueForm::REAL, 950.0, 2150.0, nullptr,
+                                     "\nInvalid frequency specified.  Valid range is 950 to 2150 MHz."};
+// 0 is the automatic rate, on a model that has one.
+constexpr ValueRule SYMBOL_RATE_MSPS = {ValueForm::REAL, 0.128, 45.0, nullptr,
+                                        "\nInvalid symbol rate specified.  Valid range is 0.128 to 45.0 MSPS."};
+constexpr ValueRule GOLD_CODE_NUMBER =
+    wholeRule(0, 262141, "\nInvalid gold code specified.  Must be between 0 and 262141.");
+// A DVB-S2 input stream identifier is one byte.
+constexpr ValueRule INPUT_STREAM_ID =
+    wholeRule(0, 255, "\nInvalid Input Stream Identifier specified.  Must be between 0 and 255.");
+constexpr ValueRule CAM_WATCHDOG_SECONDS =
+    wholeRule(0, 254, "\nInvalid CAM watchdog interval specified.  Must be between 0 and 254 seconds.");
+// A PID a command stores: 13 bits short of the null PID.
+constexpr ValueRule STORED_PID = wholeRule(0, NULL_PID - 1);
+// A PID a list holds, and so a file or the PID switches: the null PID marks a free entry.
+constexpr ValueRule LISTED_PID = wholeRule(0, NULL_PID);
+// A program number a command stores (a printf format of the number it refuses).
+constexpr ValueRule STORED_PROGRAM_NUMBER =
+    wholeRule(1, 65535, "\nProgram number %d is invalid.  It must be between 1 and 65535.\n");
+// A program number a list holds: 0 marks a free entry.
+constexpr ValueRule LISTED_PROGRAM_NUMBER = wholeRule(0, 65535);
+// A port that may be 0: a list's free destination has port 0, and a status destination of 0
+// sends no status.
+constexpr ValueRule PORT_OR_NONE = wholeRule(0, 65535);
+// A port that may not be 0: a destination a command maps a PID or a program to, or deletes.
+constexpr ValueRule DESTINATION_PORT = wholeRule(1, 65535);
+// The LO travels as a signed 16-bit word whose sign says whether the carrier lies above it.
+constexpr ValueRule LO_FREQUENCY_MHZ = wholeRule(0, 32767);
+// A datagram's TTL is one byte, whatever the width of the field that carries it.
+constexpr ValueRule TIME_TO_LIVE = wholeRule(0, 255);
+// The iterations travel in one byte (the family sends 1 for a byte outside 1 to 99).
+constexpr ValueRule CIPHER_ITERATIONS = wholeRule(0, 255);
+constexpr ValueRule DOTTED_ADDRESS = {ValueForm::ADDRESS, 0, 0, nullptr, nullptr};
+
+// The names a configuration file writes, each as the writer writes it.
+constexpr const char* ON_OFF_TEXTS[] = {"ON", "OFF", nullptr};
+constexpr const char* TRUE_FALSE_TEXTS[] = {"true", "false", nullptr};
+constexpr const char* SEARCH_TYPE_TEXTS[] = {"DVBS", "DVBS2", "AUTO", nullptr};
+constexpr const char* VOLTAGE_PAIR_TEXTS[] = {"11 & 15", "13 & 18", "12 & 20", nullptr};
+constexpr const char* TONE_TEXTS[] = {"22", "44", nullptr};
+constexpr const char* POLARIZATION_TEXTS[] = {"Horizontal/Left", "Vertical/Right", nullptr};
+constexpr const char* BAND_TEXTS[] = {"High", "Low", nullptr};
+constexpr const char* CARRIER_SIDE_TEXTS[] = {"Carrier Freq. >= L.O. Freq.", "Carrier Freq. < L.O. Freq.", nullptr};
+constexpr const char* FORWARDING_MODE_TEXTS[] = {"ALL", "ALL Minus NULL", "By VProgram", "Selected", "By Program",
+                                                 nullptr};
+constexpr const char* PROCESSING_TEXTS[] = {"RAW", "MPE", nullptr};
+constexpr const char* PROGRAM_TYPE_TEXTS[] = {"Video Stream", "Data Stream", "Generic MPE", "Generic PID", nullptr};
+constexpr const char* TELETEXT_TEXTS[] = {"Forwarding Teletex", "Teletext Off", nullptr};
+constexpr const char* AUDIO_TEXTS[] = {"Forwarding All Audio", "Forwarding Selected Audio", nullptr};
+constexpr const char* CA_DESCRIPTOR_TEXTS[] = {"Removing CA Descriptors", "CA Descriptors Intact", nullptr};
+constexpr const char* PMT_TEXTS[] = {"Forwarding PMT", "No PMT", nullptr};
+constexpr const char* SDT_TEXTS[] = {"Forwarding SDT", "No SDT", nullptr};
+constexpr const char* NIT_TEXTS[] = {"Forwarding NIT", "No NIT", nullptr};
+constexpr const char* CAT_TEXTS[] = {"Forwarding CAT", "No CAT", nullptr};
+constexpr const char* TDT_TEXTS[] = {"Forwarding TDT", "No TDT", nullptr};
+constexpr const char* REMAP_ACTION_TEXTS[] = {"No Rule", "Normal", "Forward", "Discard", nullptr};
+constexpr const char* ENABLED_TEXTS[] = {"Enabled", "Disabled", nullptr};
+constexpr const char* CIPHER_VERSION_TEXTS[] = {"1", "2", nullptr};
+
+// Whether the number lies within the rule's range, compared in single precision for a real
+// number, as the switches keep what they read.
+bool withinRule(const ValueRule& rule, double value);
+// Whether the text is one of the rule's names, compared exactly (case and spaces count).
+bool namedByRule(const ValueRule& rule, const std::string& text);
+// The rule's range for a message: "from 0 to 255", "from 0.128 to 45".
+std::string ruleRange(const ValueRule& rule);
+// The rule's names for a message: "A or B", "A, B or C".
+std::string ruleNames(const ValueRule& rule);
+
+bool acceptedFrequency(float megahertz);
+// SYMBOL_RATE_MSPS, or 0 (automatic) on a model with an automatic symbol rate.
+bool acceptedSymbolRate(float msps, bool hasAutomatic);
+
+// Whether the pending frequency, symbol rate (in thousands of symbols per second) and gold code
+// of each that the model can write are numbers within their rules, the gold code a whole
+// number. An empty text reads as 0, as it would be sent.
+bool acceptedPendingTuning(Receiver& receiver);
+
+#endif
