@@ -25,6 +25,7 @@ const int SIGNAL_COUNT = sizeof RESTORING_SIGNALS / sizeof RESTORING_SIGNALS[0];
 volatile sig_atomic_t saved = 0;
 volatile sig_atomic_t rawState = NOT_RAW;
 bool inputEnded = false;
+UnfinishedLine unfinishedLine = NO_UNFINISHED_LINE;
 bool restoreHandlerInstalled[SIGNAL_COUNT];
 bool exitHookRegistered = false;
 
@@ -197,6 +198,16 @@ void cli_drop_typed_ahead()
     }
 #endif
     __fpurge(stdin);
+}
+
+void cli_note_unfinished_line(UnfinishedLine line)
+{
+    unfinishedLine = line;
+}
+
+UnfinishedLine cli_unfinished_line()
+{
+    return unfinishedLine;
 }
 
 void cli_wipe_stdio_buffers()

@@ -237,6 +237,9 @@ TEST_P(SecretLineFromAPipe, TakesTheLineOrEndsWithTheInput)
 
 const PipedSecret PIPED_SECRETS[] = {
     {"Line", "abc\necho after\n", "secret(entered:abc)\r\n" "\r\nT> echo after\r\necho(after)\r\n\r\nT> "},
+    {"CarriageReturnBeforeTheLineEnd", "abc\r\necho after\r\n",
+     "secret(entered:abc)\r\n" "\r\nT> echo after\r\r\necho(after)\r\n\r\nT> "},
+    {"CarriageReturnInsideTheLine", "a\rb\r\r\n", "secret(entered:a\rb\r)\r\n\r\nT> "},
     {"ControlBytesAreCharacters", "a\x03\x04\x7f" "b\n", "secret(entered:a\x03\x04\x7f" "b)\r\n\r\nT> "},
     {"EndOfInput", "", "secret(ended:)\r\n\r\nT> "},
     {"EndOfInputInsideTheLine", "abc", "secret(ended:)\r\n\r\nT> "},
