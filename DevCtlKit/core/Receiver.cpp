@@ -65,7 +65,7 @@ void Receiver::initAttributes() {
     }
 }
 
-bool Receiver::login(std::string) {
+bool Receiver::login(const std::string&) {
     return true;
 }
 

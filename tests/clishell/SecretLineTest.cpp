@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -8,25 +7,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ShellProcess.h"
 #include "support/CaseNames.h"
+#include "support/MemoryScan.h"
 #include "TestTree.h"
-
-// GCC tells of AddressSanitizer by a macro, clang by a feature test.
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace {
 
@@ -49,54 +38,10 @@ std::string secret(const char* backwards = SECRET_BACKWARDS)
     return text;
 }
 
-// Whether `data` holds the secret's tail, compared without ever writing the secret out.
-bool holdsSecret(const std::vector<char>& data, size_t length, const char* backwards)
-{
-    for (size_t at = 0; at + TAIL <= length; ++at) {
-        size_t k = 0;
-        while (k < TAIL && data[at + k] == backwards[TAIL - 1 - k]) {
-            ++k;
-        }
-        if (k == TAIL) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Whether any readable mapping of this process holds the secret.
+// Whether any readable mapping of this process holds the secret's tail.
 bool memoryHoldsSecret(const char* backwards)
 {
-    const size_t CHUNK = 1 << 20;
-    const size_t LARGEST_REGION = size_t(256) << 20;  // skips sanitizer shadow reservations
-    const size_t overlap = TAIL - 1;
-    const int memory = open("/proc/self/mem", O_RDONLY);
-    if (memory < 0) {
-        return true;
-    }
-    std::ifstream maps("/proc/self/maps");
-    std::vector<char> data(CHUNK + overlap);
-    std::string mapping;
-    bool found = false;
-    while (!found && std::getline(maps, mapping)) {
-        std::istringstream fields(mapping);
-        std::string range;
-        std::string permissions;
-        fields >> range >> permissions;
-        const size_t dash = range.find('-');
-        const unsigned long start = std::stoul(range.substr(0, dash), nullptr, 16);
-        const unsigned long end = std::stoul(range.substr(dash + 1), nullptr, 16);
-        if (permissions[0] != 'r' || end - start > LARGEST_REGION) {
-            continue;
-        }
-        for (unsigned long at = start; !found && at < end; at += CHUNK) {
-            const size_t want = std::min<size_t>(CHUNK + overlap, end - at);
-            const ssize_t got = pread(memory, data.data(), want, off_t(at));
-            found = got > 0 && holdsSecret(data, size_t(got), backwards);
-        }
-    }
-    close(memory);
-    return found;
+    return memoryHoldsReversed("self", backwards, TAIL);
 }
 
 // The scan that looks for the typed secret runs on a thread of its own, so that its frames
@@ -234,8 +179,6 @@ size_t occurrences(const std::string& text, const std::string& part)
 TEST(SecretLine, NoCopyOfASecretTypedOnALineStaysInTheShell)
 {
 #if defined(UNDER_ADDRESS_SANITIZER)
-    // AddressSanitizer quarantines freed blocks unreused and its interceptors keep copies of
-    // their own, so a scan of the process's memory cannot tell what the shell left behind.
     GTEST_SKIP() << "memory scan is meaningless under AddressSanitizer";
 #endif
     scannedSecret = SECRET_BACKWARDS;

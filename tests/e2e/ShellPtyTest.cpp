@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "ShellPty.h"
 #include "SimulatedK62Receiver.h"
 #include "support/CaseNames.h"
+#include "support/MemoryScan.h"
 #include "support/ScratchFolder.h"
 #include "support/TestNamespace.h"
 
@@ -337,6 +339,33 @@ TEST_P(ShellPtyAbandonedPromptNet, NothingIsTriedAndTheShellGoesOnOrEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, ShellPtyAbandonedPromptNet, ::testing::ValuesIn(ABANDONED_PROMPTS), caseNameField);
+
+// No copy of a refused password stays in tavi (standard input's buffer, the credentials it
+// was tried with, a copy made for the model's login): looked for through /proc/<pid>/mem as
+// soon as tavi waits for a key again, at the next prompt, and at the shell's prompt.
+TEST_F(ShellPtyLoginNet, NoCopyOfARefusedPasswordStaysInTavi) {
+#if defined(UNDER_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "memory scan is meaningless under AddressSanitizer";
+#endif
+    const char WRONG_BACKWARDS[] = "wP-gn0Rw";  // all 8 characters a receiver keeps
+    const size_t length = sizeof WRONG_BACKWARDS - 1;
+    std::string wrong(WRONG_BACKWARDS);
+    std::reverse(wrong.begin(), wrong.end());
+    start({sim->address()});
+    size_t at = expectOutput("Password: ");
+    shell->type(wrong + "\n");
+    at = expectOutput("Invalid password. 2 attempts left", at);
+    at = expectOutput("Password: ", at);
+    const std::string pid = std::to_string(shell->pid());
+    shell->signalWhenWaiting(0);  // no signal: only the wait until tavi waits for a key
+    EXPECT_FALSE(memoryHoldsReversed(pid, WRONG_BACKWARDS, length)) << "at the next prompt";
+    shell->type(CTRL_C);
+    expectOutput(SHELL_PROMPT, at);
+    shell->signalWhenWaiting(0);
+    EXPECT_FALSE(memoryHoldsReversed(pid, WRONG_BACKWARDS, length)) << "at the shell's prompt";
+    shell->type("exit\n");
+    expectEndedAndTerminalRestored();
+}
 
 // With standard error sent to a file, each password prompt still shows on the terminal, as
 // getpass shows it, and so does the line end after the entry; nothing of it goes to the file.
