@@ -152,6 +152,11 @@ std::string LineEditor::line() const
     return std::string(cmd_, size_t(l_));
 }
 
+bool LineEditor::empty() const
+{
+    return l_ == 0;
+}
+
 bool LineEditor::askedForHelp() const
 {
     return askedForHelp_;

@@ -31,6 +31,7 @@ public:
     // Prints the prompt and the line on a new line and puts the cursor back.
     void redraw();
     std::string line() const;
+    bool empty() const;
     // The line ended with a "?" typed at its end (a help request).
     bool askedForHelp() const;
 

@@ -49,6 +49,11 @@ bool readLine(cli_def* cli, LineEditor& editor)
         }
         const int key = cli_read_key();
         if (key == EOF) {
+            // The line is not run (a terminal that closed mid-line must not run half a
+            // command), but an input that ends inside a line has not ended in order.
+            if (loopOK && !editor.empty()) {
+                cli_note_unfinished_line(UNFINISHED_COMMAND_LINE);
+            }
             return false;
         }
         if (editor.handleKey(key)) {

@@ -1,12 +1,15 @@
 #include "cli_secret_line.h"
 
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
+#include "cli_idle_timer.h"
 #include "cli_terminal.h"
 
 namespace {
@@ -24,7 +27,26 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-// What the word-erase key leaves: the blanks at the end go, then the word before them.
+bool isContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// What the erase key leaves: the last byte goes, and on a UTF-8 terminal the whole character,
+// as the terminal's own erase takes it: continuation bytes and the byte that leads them.
+size_t withoutLastCharacter(const char* line, size_t length, bool utf8)
+{
+    while (length > 0) {
+        --length;
+        if (!utf8 || !isContinuationByte(line[length])) {
+            break;
+        }
+    }
+    return length;
+}
+
+// What the word-erase key leaves: the blanks at the end go, then the word before them. Blanks
+// are single bytes, so no character is ever cut in two.
 size_t withoutLastWord(const char* line, size_t length)
 {
     while (length > 0 && isBlank(line[length - 1])) {
@@ -36,20 +58,67 @@ size_t withoutLastWord(const char* line, size_t length)
     return length;
 }
 
+// The prompt goes to the controlling terminal when standard input is a terminal, as getpass
+// writes it, so that it is seen whatever standard error is; else to standard error.
+FILE* openPromptOutput(bool terminal)
+{
+    const int tty = terminal ? open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC) : -1;
+    FILE* output = tty >= 0 ? fdopen(tty, "w") : nullptr;
+    if (tty >= 0 && output == nullptr) {
+        close(tty);
+    }
+    return output != nullptr ? output : stderr;
+}
+
+void show(FILE* output, const char* text)
+{
+    fputs(text, output);
+    fflush(output);
+}
+
+// The quit key ends the program as it does at the shell's prompt: the terminal back as this
+// reader found it, and nothing of the entry left behind for a core dump. Returns only when
+// the signal did not end the program (ignored or caught); the entry is gone, so it is abandoned.
+SecretLineEnd quit(const struct termios& keys, char* line, size_t& length)
+{
+    explicit_bzero(line, MAX_SECRET_LINE);
+    length = 0;
+    cli_wipe_stdio_buffers();
+    tcsetattr(STDIN_FILENO, TCSANOW, &keys);
+    raise(SIGQUIT);
+    return SECRET_INTERRUPTED;
+}
+
 // Reads keys into the line until it is over; `keys` holds the terminal's editing keys, none
 // when standard input is not a terminal.
 SecretLineEnd readKeys(const struct termios* keys, char* line, size_t& length)
 {
+    const bool utf8 = keys != nullptr && (keys->c_iflag & IUTF8);
     for (;;) {
         const int key = cli_read_key();
         if (key == EOF) {
+            // The idle timeout ends the entry too, but it is not the input's end.
+            if (length > 0 && loopOK) {
+                cli_note_unfinished_line(UNFINISHED_SECRET_LINE);
+            }
             return SECRET_INPUT_ENDED;
         }
         if (key == '\n' || isKey(key, keys, VEOL)) {
+            // A line ended by CR LF ends where the command reader ends it.
+            if (length > 0 && line[length - 1] == '\r') {
+                --length;
+            }
             return SECRET_ENTERED;
         }
         if (isKey(key, keys, VINTR)) {
             return SECRET_INTERRUPTED;
+        }
+        if (isKey(key, keys, VQUIT)) {
+            return quit(*keys, line, length);
+        }
+        if (isKey(key, keys, VSUSP)) {
+            // Not suspended (the terminal would be left in this mode), nor part of the entry.
+            continue;
         }
         if (isKey(key, keys, VEOF)) {
             // As on the terminal's own line: the key ends the input only on an empty line.
@@ -59,7 +128,7 @@ SecretLineEnd readKeys(const struct termios* keys, char* line, size_t& length)
                 return SECRET_INPUT_ENDED;
             }
         } else if (isKey(key, keys, VERASE)) {
-            length -= length > 0 ? 1 : 0;
+            length = withoutLastCharacter(line, length, utf8);
         } else if (isKey(key, keys, VWERASE) && (keys->c_lflag & IEXTEN)) {
             length = withoutLastWord(line, length);
         } else if (isKey(key, keys, VKILL)) {
@@ -91,14 +160,18 @@ SecretLineEnd cli_read_secret_line(const char* prompt, char* secret, size_t size
     }
     cli_drop_typed_ahead();
     fflush(stdout);
-    fputs(prompt, stderr);
+    FILE* promptOutput = openPromptOutput(terminal);
+    show(promptOutput, prompt);
 
     char line[MAX_SECRET_LINE];
     size_t length = 0;
     const SecretLineEnd end = readKeys(terminal ? &keys : nullptr, line, length);
     if (terminal) {
         tcsetattr(STDIN_FILENO, TCSANOW, &keys);
-        fputs("\n", stderr);
+        show(promptOutput, "\n");
+    }
+    if (promptOutput != stderr) {
+        fclose(promptOutput);
     }
     if (end == SECRET_ENTERED) {
         memcpy(secret, line, std::min(length, size - 1));

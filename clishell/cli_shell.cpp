@@ -7,6 +7,7 @@
 #include "cli_history.h"
 #include "cli_idle_timer.h"
 #include "cli_output.h"
+#include "cli_terminal.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ cli_def* cli_init()
         return nullptr;
     }
     cli_install_idle_timer();
+    cli_note_unfinished_line(NO_UNFINISHED_LINE);
     registerBuiltIns(cli);
     cli->promptchar = "> ";
     cli_set_privilege(cli, PRIVILEGE_UNPRIVILEGED);

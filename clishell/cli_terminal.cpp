@@ -22,6 +22,7 @@ enum RawState { NOT_RAW, RAW };
 volatile sig_atomic_t saved = 0;
 volatile sig_atomic_t rawState = NOT_RAW;
 bool inputEnded = false;
+UnfinishedLine unfinishedLine = NO_UNFINISHED_LINE;
 bool exitHookRegistered = false;
 
 void writeSettings(const struct termios& settings)
@@ -155,6 +156,16 @@ void cli_drop_typed_ahead()
     }
 #endif
     __fpurge(stdin);
+}
+
+void cli_note_unfinished_line(UnfinishedLine line)
+{
+    unfinishedLine = line;
+}
+
+UnfinishedLine cli_unfinished_line()
+{
+    return unfinishedLine;
 }
 
 void cli_wipe_stdio_buffers()

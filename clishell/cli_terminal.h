@@ -31,6 +31,14 @@ bool cli_input_ended();
 // well as the terminal's: they were typed before a prompt asked for them.
 void cli_drop_typed_ahead();
 
+// The line, if any, that the input ended inside of: its bytes came without a line end, and it
+// was neither run nor taken.
+enum UnfinishedLine { NO_UNFINISHED_LINE, UNFINISHED_COMMAND_LINE, UNFINISHED_SECRET_LINE };
+// A reader that met the end of input (not the idle timeout) inside a line says so here;
+// cli_init forgets it.
+void cli_note_unfinished_line(UnfinishedLine line);
+UnfinishedLine cli_unfinished_line();
+
 // Wipes the bytes of standard input that have been read and those of standard output that
 // have been written out, which stdio keeps in its buffers until they are overwritten: a typed
 // line may carry a secret.

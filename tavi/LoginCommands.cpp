@@ -260,19 +260,22 @@ int setpassword_command(const char* newpassword) {
 }
 
 int reboot_command() {
+    return rebootReceiver() == RequestOutcome::DONE ? 0 : -1;
+}
+
+RequestOutcome rebootReceiver() {
     if (!commandPreamble(RESET_PACKET)) {
-        return -1;
+        return RequestOutcome::NOT_SENT;
     }
     RequestOutcome reset = sendRequest("reset", [] { return hdev->reset(); });
     if (reset == RequestOutcome::DONE) {
         printf("\nReceiver reboot is complete.\n");
-        return 0;
     }
     // Only a reset that went out and got no answer is the receiver's silence.
     if (reset == RequestOutcome::FAILED) {
         printf("\nReceiver is not responding.\n");
     }
-    return -1;
+    return reset;
 }
 
 int load_command(const char* fileName) {

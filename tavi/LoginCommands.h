@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "CommandOutput.h"
+
 // The login time-out of the shell's login, also to a receiver chosen from its list.
 const int SHELL_LOGIN_TIMEOUT_MS = 4000;
 
@@ -16,6 +18,8 @@ int list_command();
 int setip_command(const char* ipAddrStr, const char* netMaskStr);
 int setpassword_command(const char* newpassword);
 int reboot_command();
+// reboot_command, answering whether the reset went out: NOT_SENT also when the preamble failed.
+RequestOutcome rebootReceiver();
 // Configuration files: the receiver's settings to a file and back.
 int load_command(const char* fileName);
 int save_command(const char* fileName);

@@ -59,8 +59,9 @@ int cb_login_command(cli_def* cli, char*, char** argv, int argc) {
     if (answeredUsageRequest(argc, argv, LOGIN_USAGE)) {
         return 0;
     }
-    // Without an address the login in force stays: login_command would drop it first.
-    if (argc < 1) {
+    // Without an address the login in force stays: login_command would drop it first. A
+    // password given as a second word is refused, not tried: the login prompts for it.
+    if (argc != 1) {
         printLine(LOGIN_USAGE);
         return -1;
     }
@@ -79,9 +80,12 @@ int cb_reboot_command(cli_def* cli, char*, char** argv, int argc) {
     if (answeredUsageRequest(argc, argv, "\nreboot\nReboots the receiver currently logged into.")) {
         return 0;
     }
-    int result = reboot_command();
-    showReceiverInHostName(cli, false);
-    return result;
+    RequestOutcome reset = rebootReceiver();
+    // A receiver that was sent its reset is restarting; one that was not is as it was.
+    if (reset != RequestOutcome::NOT_SENT) {
+        showReceiverInHostName(cli, false);
+    }
+    return reset == RequestOutcome::DONE ? 0 : -1;
 }
 
 int cb_list_command(cli_def* cli, char*, char** argv, int argc) {

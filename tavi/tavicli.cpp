@@ -1,5 +1,6 @@
 #include "tavicli.h"
 
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -145,6 +146,29 @@ void registerCommandTree(cli_def* cli) {
     cli_set_help_notes(cli, HELP_NOTES);
 }
 
+namespace {
+
+// The shell loop; answers the run's status: 1 when standard output could not be written or the
+// input ended inside a line, which was not run (both said on standard error), else 0.
+int runShell(cli_def* cli) {
+    if (cli_loop(cli) != 0) {
+        return reportWriteError(cli->output_errno);
+    }
+    switch (cli_unfinished_line()) {
+        case UNFINISHED_COMMAND_LINE:
+            fputs("tavi: the last line of input has no line end; it was not run.\n", stderr);
+            return 1;
+        case UNFINISHED_SECRET_LINE:
+            fputs("tavi: the last line of input has no line end; it was not taken as the password.\n", stderr);
+            return 1;
+        case NO_UNFINISHED_LINE:
+            break;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int tavicli(int argc, char** argv) {
     vidsave();
     vidsetup(1, 0);
@@ -157,22 +181,26 @@ int tavicli(int argc, char** argv) {
     cli_set_hostname(cli, SHELL_HOST_NAME);
     registerCommandTree(cli);
 
+    int status = 0;
+    bool shell = true;
     if (argc == 2) {
         char login[] = "login";
+        // The idle timeout counts at this first prompt as at the shell's own, and its alarm
+        // ends the run there as it says.
+        cli_arm_idle_timer();
         cb_login_command(cli, login, argv + 1, 1);
+        shell = loopOK;
     } else if (argc > 2) {
-        int status = executeCommands(parseCmdline(argc, argv));
-        if (!loggedIn) {
-            cli_done(cli);
-            vidreset();
-            return status;
+        status = executeCommands(parseCmdline(argc, argv));
+        shell = loggedIn;
+        if (shell) {
+            showReceiverInHostName(cli, true);
         }
-        showReceiverInHostName(cli, true);
     }
-
-    const bool outputWritten = cli_loop(cli) == 0;
-    const int writeError = cli->output_errno;
+    if (shell) {
+        status = runShell(cli);
+    }
     cli_done(cli);
     vidreset();
-    return outputWritten ? 0 : reportWriteError(writeError);
+    return status;
 }

@@ -6,8 +6,9 @@ struct cli_def;
 // The interactive shell: key-by-key terminal mode, the command tree, a login first when the
 // command line gave an address (prompted password) or the login switches, then the shell loop;
 // the terminal settings are restored at the end. Answers 0; 1 when standard output could no
-// longer be written (reported on standard error), which ends the shell; or the one-shot
-// runner's status when the login switches did not log in (the shell then does not start).
+// longer be written or the input ended inside a line (each reported on standard error), which
+// ends the shell; or the one-shot runner's status when the login switches did not log in (the
+// shell then does not start). The idle timeout at the first login's prompt ends the run there.
 int tavicli(int argc, char** argv);
 
 // Registers the program's command tree on a shell made by cli_init, with the help notes.

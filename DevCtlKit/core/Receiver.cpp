@@ -64,7 +64,7 @@ void Receiver::initAttributes() {
     }
 }
 
-bool Receiver::login(std::string) {
+bool Receiver::login(const std::string&) {
     return true;
 }
 

@@ -27,7 +27,8 @@ public:
 
     // The virtual operations, in the order every model family relies on.
     virtual bool connected(int timeout) = 0;
-    virtual bool login(std::string password);
+    // By reference: a copy made for the call would outlive it unwiped.
+    virtual bool login(const std::string& password);
     virtual bool parameterReadable(ReceiverParameter ParameterName);
     virtual bool parameterWriteable(ReceiverParameter ParameterName);
     virtual bool parameterIsIndexed(ReceiverParameter ParameterName);

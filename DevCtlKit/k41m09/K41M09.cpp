@@ -148,7 +148,7 @@ std::string K41M09::dynamicParamFromStatus(ReceiverParameter p, unsigned char* b
     return decoder.decode(p, buffer, statusLengthOf(buffer));
 }
 
-bool K41M09::login(std::string password) {
+bool K41M09::login(const std::string& password) {
     K41M09PIDRequestMSG request{};
     put16(request.Opcode, TABLE_OP_READ);
     return loginByRead(password, request, PID_CONFIG_PORT, sizeof(K41M09PIDMSG));

@@ -16,7 +16,7 @@ public:
     explicit K41M09(unsigned char* packet);
 
     bool connected(int timeout) override;
-    bool login(std::string password) override;
+    bool login(const std::string& password) override;
     bool apply(ReceiverParameter ParameterName) override;
     void clear(bool clear_network) override;
     bool reset() override;

@@ -211,7 +211,7 @@ std::string K62M26Base::dynamicParamFromStatus(ReceiverParameter p, unsigned cha
     return decoder.decode(p, buffer, statusLengthOf(buffer), index);
 }
 
-bool K62M26Base::login(std::string password) {
+bool K62M26Base::login(const std::string& password) {
     K62M26VProgramListMSG request{};
     put16(request.Opcode, TABLE_OP_READ);
     return loginByRead(password, request, VIDEO_PROGRAM_PORT, sizeof(K62M26VProgramListMSG));

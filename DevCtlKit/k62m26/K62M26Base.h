@@ -30,7 +30,7 @@ public:
     bool connected(int timeout) override;
     // A signed read of the video-program list on a socket of its own; only an answered one
     // makes the password the model's.
-    bool login(std::string password) override;
+    bool login(const std::string& password) override;
     const ParameterValue& getIndexedParameter(ReceiverParameter ParameterName, int index,
                                               ParameterSet parameter_set) override;
     const ParameterValue& getDblIndexedParameter(ReceiverParameter ParameterName, int index1, int index2,

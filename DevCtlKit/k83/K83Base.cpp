@@ -161,7 +161,7 @@ bool K83Base::connected(int timeout) {
                .run(&request, sizeof request, identifyReply, reply, sizeof reply) >= 0;
 }
 
-bool K83Base::login(std::string password) {
+bool K83Base::login(const std::string& password) {
     pstruct creds;
     loadCredentials(creds, password.c_str());
     bool answered = pollWith(creds, m_status_packet, DatagramExchange::STATUS_POLL_TIMEOUT_MS);

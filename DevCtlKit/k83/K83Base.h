@@ -39,7 +39,7 @@ public:
     // receiver's MAC and device code counts.
     bool connected(int timeout) override;
     // The password signs the tries of one status poll; only an answered one makes it the family's.
-    bool login(std::string password) override;
+    bool login(const std::string& password) override;
     bool setIndexedParameter(ReceiverParameter ParameterName, int index, std::string ParameterValue) override;
     const ParameterValue& getIndexedParameter(ReceiverParameter ParameterName, int index,
                                               ParameterSet parameter_set) override;

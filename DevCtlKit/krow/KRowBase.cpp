@@ -37,7 +37,7 @@ bool KRowBase::setFixedParameters(unsigned char* buffer) {
     return true;
 }
 
-bool KRowBase::login(std::string password) {
+bool KRowBase::login(const std::string& password) {
     KRowPIDMSG request{};
     put16(request.Opcode, TABLE_OP_READ);
     return loginByRead(password, request, PID_CONFIG_PORT, sizeof(KRowPIDMSG));

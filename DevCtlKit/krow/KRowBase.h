@@ -16,7 +16,7 @@ public:
     KRowBase();
     explicit KRowBase(unsigned char* packet);  // the packet is not read
 
-    bool login(std::string password) override;
+    bool login(const std::string& password) override;
 
 protected:
     int pidRoutes() const override;

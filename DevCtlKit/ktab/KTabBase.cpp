@@ -16,7 +16,7 @@ void KTabBase::initAttributeTable(unsigned blocks) {
     Receiver::initAttributes();
 }
 
-bool KTabBase::login(std::string password) {
+bool KTabBase::login(const std::string& password) {
     KTabPIDMSG request{};
     put16(request.Opcode, TABLE_OP_READ);
     return loginByRead(password, request, PID_CONFIG_PORT, sizeof(KTabPIDMSG));

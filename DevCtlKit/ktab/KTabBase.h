@@ -17,7 +17,7 @@ public:
     KTabBase();
     explicit KTabBase(unsigned char* packet);  // the packet is not read
 
-    bool login(std::string password) override;
+    bool login(const std::string& password) override;
     void clear(bool clear_network) override;
 
 protected:

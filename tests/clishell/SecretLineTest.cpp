@@ -1,29 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ShellProcess.h"
 #include "support/CaseNames.h"
+#include "support/MemoryScan.h"
 #include "TestTree.h"
-
-// GCC tells of AddressSanitizer by a macro, clang by a feature test.
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace {
 
@@ -46,54 +38,63 @@ std::string secret(const char* backwards = SECRET_BACKWARDS)
     return text;
 }
 
-// Whether `data` holds the secret's tail, compared without ever writing the secret out.
-bool holdsSecret(const std::vector<char>& data, size_t length, const char* backwards)
-{
-    for (size_t at = 0; at + TAIL <= length; ++at) {
-        size_t k = 0;
-        while (k < TAIL && data[at + k] == backwards[TAIL - 1 - k]) {
-            ++k;
-        }
-        if (k == TAIL) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Whether any readable mapping of this process holds the secret.
+// Whether any readable mapping of this process holds the secret's tail.
 bool memoryHoldsSecret(const char* backwards)
 {
-    const size_t CHUNK = 1 << 20;
-    const size_t LARGEST_REGION = size_t(256) << 20;  // skips sanitizer shadow reservations
-    const size_t overlap = TAIL - 1;
-    const int memory = open("/proc/self/mem", O_RDONLY);
-    if (memory < 0) {
-        return true;
-    }
-    std::ifstream maps("/proc/self/maps");
-    std::vector<char> data(CHUNK + overlap);
-    std::string mapping;
-    bool found = false;
-    while (!found && std::getline(maps, mapping)) {
-        std::istringstream fields(mapping);
-        std::string range;
-        std::string permissions;
-        fields >> range >> permissions;
-        const size_t dash = range.find('-');
-        const unsigned long start = std::stoul(range.substr(0, dash), nullptr, 16);
-        const unsigned long end = std::stoul(range.substr(dash + 1), nullptr, 16);
-        if (permissions[0] != 'r' || end - start > LARGEST_REGION) {
-            continue;
+    return memoryHoldsReversed("self", backwards, TAIL);
+}
+
+// The scan that looks for the typed secret runs on a thread of its own, so that its frames
+// leave the shell's stack as it is, dead frames included: a buffer left unwiped is found
+// before the shell can reuse its memory. It scans on SIGUSR1 (sent while the shell waits for a
+// key) and on SIGUSR2 (raised by a command, which waits for it), and writes its verdict,
+// "leftover(found)" or "leftover(none)", straight to standard output.
+const char* scannedSecret = SECRET_BACKWARDS;  // set before the shell is forked
+int scanDone[2] = {-1, -1};
+
+sigset_t scanRequests()
+{
+    sigset_t requests;
+    sigemptyset(&requests);
+    sigaddset(&requests, SIGUSR1);
+    sigaddset(&requests, SIGUSR2);
+    return requests;
+}
+
+void scanOnRequest()
+{
+    const sigset_t requests = scanRequests();
+    int request = 0;
+    while (sigwait(&requests, &request) == 0) {
+        const char* verdict = memoryHoldsSecret(scannedSecret) ? "leftover(found)" : "leftover(none)";
+        bool told = write(STDOUT_FILENO, verdict, strlen(verdict)) > 0;
+        if (request == SIGUSR2) {
+            told = write(scanDone[1], "x", 1) == 1 && told;
         }
-        for (unsigned long at = start; !found && at < end; at += CHUNK) {
-            const size_t want = std::min<size_t>(CHUNK + overlap, end - at);
-            const ssize_t got = pread(memory, data.data(), want, off_t(at));
-            found = got > 0 && holdsSecret(data, size_t(got), backwards);
+        if (!told) {
+            return;
         }
     }
-    close(memory);
-    return found;
+}
+
+// In the shell's process, before its loop: the requests are blocked in every thread, to be
+// taken by the scanner alone.
+void startScanner()
+{
+    const sigset_t requests = scanRequests();
+    if (pthread_sigmask(SIG_BLOCK, &requests, nullptr) != 0 || pipe(scanDone) != 0) {
+        abort();
+    }
+    std::thread(scanOnRequest).detach();
+}
+
+// The scan at once, from a command, with the stack below it as the last call left it.
+void scanNow()
+{
+    char done;
+    if (kill(getpid(), SIGUSR2) != 0 || read(scanDone[0], &done, 1) != 1) {
+        abort();
+    }
 }
 
 // Takes a secret word: keeps the line out of the history, and leaves the words it was
@@ -106,15 +107,10 @@ int takeSecret(cli_def* cli, char*, char**, int argc)
     return CLI_OK;
 }
 
-// "leftover printed" looks for the printed secret, "leftover prompted" for the one typed at
-// a prompt, "leftover" for the one typed on a line.
-int reportLeftovers(cli_def* cli, char*, char** argv, int argc)
+// "leftover printed" looks for the printed secret.
+int reportLeftovers(cli_def* cli, char*, char**, int)
 {
-    const char* backwards = SECRET_BACKWARDS;
-    if (argc > 0) {
-        backwards = strcmp(argv[0], "printed") == 0 ? PRINTED_SECRET_BACKWARDS : PROMPTED_SECRET_BACKWARDS;
-    }
-    cli_print(cli, "leftover(%s)", memoryHoldsSecret(backwards) ? "found" : "none");
+    cli_print(cli, "leftover(%s)", memoryHoldsSecret(PRINTED_SECRET_BACKWARDS) ? "found" : "none");
     return CLI_OK;
 }
 
@@ -141,12 +137,14 @@ int revealSecret(cli_def*, char*, char**, int)
     return written ? CLI_OK : CLI_ERROR;
 }
 
-// Reads the secret at a prompt and says only how the line ended.
+// Reads the secret at a prompt, looks for it in memory as soon as the reader has returned
+// and its own copy is wiped, and says only how the line ended.
 int promptForSecret(cli_def* cli, char*, char**, int)
 {
     char typed[sizeof PROMPTED_SECRET_BACKWARDS];
     const SecretLineEnd end = cli_read_secret_line("Secret: ", typed, sizeof typed);
     explicit_bzero(typed, sizeof typed);
+    scanNow();
     cli_print(cli, "prompted(%s)", end == SECRET_ENTERED ? "entered" : "not entered");
     return CLI_OK;
 }
@@ -157,26 +155,39 @@ void registerWithSecretCommands(cli_def* cli)
     cli_register_command(cli, nullptr, "token", takeSecret, PRIVILEGE_UNPRIVILEGED, MODE_EXEC,
                          "Take a secret word.");
     cli_register_command(cli, nullptr, "leftover", reportLeftovers, PRIVILEGE_UNPRIVILEGED,
-                         MODE_EXEC, "Look for the secret in memory.");
+                         MODE_EXEC, "Look for the printed secret in memory.");
     cli_register_command(cli, nullptr, "reveal", revealSecret, PRIVILEGE_UNPRIVILEGED, MODE_EXEC,
                          "Print the secret.");
     cli_register_command(cli, nullptr, "prompted", promptForSecret, PRIVILEGE_UNPRIVILEGED,
                          MODE_EXEC, "Read the secret at a prompt.");
+    startScanner();
+}
+
+// The prompt once a line is over: its line end, then the prompt on a line of its own.
+const std::string NEXT_PROMPT = "\r\n" + P;
+
+// How many times the text occurs.
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
 }
 
 TEST(SecretLine, NoCopyOfASecretTypedOnALineStaysInTheShell)
 {
 #if defined(UNDER_ADDRESS_SANITIZER)
-    // AddressSanitizer quarantines freed blocks unreused and its interceptors keep copies of
-    // their own, so a scan of the process's memory cannot tell what the shell left behind.
     GTEST_SKIP() << "memory scan is meaningless under AddressSanitizer";
 #endif
+    scannedSecret = SECRET_BACKWARDS;
     ShellProcess shell(registerWithSecretCommands);
     // Typed, edited (characters put in before the end and taken out again), shown again
-    // whole (Ctrl-L) and run.
+    // whole (Ctrl-L) and run; looked for once the shell waits for the next line.
     shell.send("token " + secret() + "x\x1b[D!\x7f\x1b[C\x7f\x0c\n");
-    ASSERT_TRUE(shell.waitForOutput("\r\n" + P));
-    shell.send("leftover\n");
+    ASSERT_TRUE(shell.waitForOutput(NEXT_PROMPT));
+    shell.signal(SIGUSR1);
     ASSERT_TRUE(shell.waitForOutput("leftover("));
     shell.finish();
     EXPECT_NE(shell.output().find("leftover(none)"), std::string::npos) << shell.output();
@@ -187,13 +198,17 @@ TEST(SecretLine, NoCopyOfASecretTypedAtAPromptStaysInTheShell)
 #if defined(UNDER_ADDRESS_SANITIZER)
     GTEST_SKIP() << "memory scan is meaningless under AddressSanitizer";
 #endif
+    scannedSecret = PROMPTED_SECRET_BACKWARDS;
     ShellProcess shell(registerWithSecretCommands);
+    // Looked for as soon as the reader has returned, and again once the shell waits.
     shell.send("prompted\n" + secret(PROMPTED_SECRET_BACKWARDS) + "\n");
-    ASSERT_TRUE(shell.waitForOutput("prompted(entered)"));
-    shell.send("leftover prompted\n");
-    ASSERT_TRUE(shell.waitForOutput("leftover("));
+    ASSERT_TRUE(shell.waitForOutput("prompted(entered)" + NEXT_PROMPT));
+    shell.signal(SIGUSR1);
+    for (int tries = 0; tries < 500 && occurrences(shell.output(), "leftover(") < 2; ++tries) {
+        usleep(10000);
+    }
     shell.finish();
-    EXPECT_NE(shell.output().find("leftover(none)"), std::string::npos) << shell.output();
+    EXPECT_EQ(occurrences(shell.output(), "leftover(none)"), 2u) << shell.output();
 }
 
 TEST(SecretLine, NoCopyOfASecretPrintedThroughTheFiltersStaysInTheShell)
@@ -237,6 +252,9 @@ TEST_P(SecretLineFromAPipe, TakesTheLineOrEndsWithTheInput)
 
 const PipedSecret PIPED_SECRETS[] = {
     {"Line", "abc\necho after\n", "secret(entered:abc)\r\n" "\r\nT> echo after\r\necho(after)\r\n\r\nT> "},
+    {"CarriageReturnBeforeTheLineEnd", "abc\r\necho after\r\n",
+     "secret(entered:abc)\r\n" "\r\nT> echo after\r\r\necho(after)\r\n\r\nT> "},
+    {"CarriageReturnInsideTheLine", "a\rb\r\r\n", "secret(entered:a\rb\r)\r\n\r\nT> "},
     {"ControlBytesAreCharacters", "a\x03\x04\x7f" "b\n", "secret(entered:a\x03\x04\x7f" "b)\r\n\r\nT> "},
     {"EndOfInput", "", "secret(ended:)\r\n\r\nT> "},
     {"EndOfInputInsideTheLine", "abc", "secret(ended:)\r\n\r\nT> "},

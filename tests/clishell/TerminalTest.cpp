@@ -149,6 +149,18 @@ protected:
         ASSERT_EQ(write(master, keys.data(), keys.size()), ssize_t(keys.size()));
     }
 
+    // Starts the shell and runs "readsecret", with the keys `ahead` typed just after it;
+    // answers whether its prompt showed.
+    bool startAtSecretPrompt(TerminalOutput& output, const std::string& ahead = "")
+    {
+        start();
+        if (!output.waitFor("T> ")) {
+            return false;
+        }
+        type("readsecret\n" + ahead);
+        return output.waitFor("Secret: ");
+    }
+
     int master = -1;
     int slave = -1;
     pid_t pid = -1;
@@ -204,12 +216,14 @@ const Ending ENDINGS[] = {
 INSTANTIATE_TEST_SUITE_P(Endings, TerminalRestore, ::testing::ValuesIn(ENDINGS), caseNameField);
 
 // Keys typed at a secret-line prompt on a terminal (with its default keys: DEL erases,
-// Ctrl-W erases a word, Ctrl-U the line, Ctrl-C interrupts, Ctrl-D ends the input).
+// Ctrl-W erases a word, Ctrl-U the line, Ctrl-C interrupts, Ctrl-D ends the input, Ctrl-Z
+// would suspend), on a UTF-8 terminal (IUTF8) or not.
 struct SecretKeys {
     const char* name;
     const char* keys;
     const char* report;
     bool endsTheShell;
+    bool utf8 = false;
 };
 
 void PrintTo(const SecretKeys& c, std::ostream* os)
@@ -223,11 +237,11 @@ class SecretLineOnTerminal : public ShellOnTerminal,
 TEST_P(SecretLineOnTerminal, TheTerminalsKeysEditAndEndTheLine)
 {
     const SecretKeys& c = GetParam();
-    start();
+    termios settings = before;
+    settings.c_iflag = c.utf8 ? settings.c_iflag | IUTF8 : settings.c_iflag & ~tcflag_t(IUTF8);
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &settings), 0);
     TerminalOutput output(master);
-    ASSERT_TRUE(output.waitFor("T> "));
-    type("readsecret\n");
-    ASSERT_TRUE(output.waitFor("Secret: ")) << output.seen();
+    ASSERT_TRUE(startAtSecretPrompt(output)) << output.seen();
     termios during{};
     ASSERT_EQ(tcgetattr(slave, &during), 0);
     EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u) << "signal keys come as bytes, unseen";
@@ -264,18 +278,39 @@ const SecretKeys SECRET_KEYS[] = {
     {"Interrupt", "ab\x03", "secret(interrupted:)", false},
     {"EndOfFileKeyOnAnEmptyLine", "\x04", "secret(ended:)", true},
     {"EndOfFileKeyAfterTheKillKey", "ab\x15\x04", "secret(ended:)", true},
+    {"SuspendKeyIsNoPartOfTheLine", "pa\x1a" "ss\n", "secret(entered:pass)", false},
+    {"EraseTakesAByteWithoutUtf8", "p\xc3\xa9" "\x7f" "ass\n", "secret(entered:p\xc3" "ass)", false},
+    {"Utf8EraseTakesTheWholeCharacter", "p\xc3\xa9" "\x7f" "ass12\n", "secret(entered:pass12)", false, true},
+    {"Utf8EraseTakesAFourByteCharacter", "a\xf0\x9f\x94\x91" "\x7f" "b\n", "secret(entered:ab)", false, true},
+    {"Utf8EraseLeavesTheCharacterBefore", "\xc3\xa9" "x\x7f\n", "secret(entered:\xc3\xa9)", false, true},
+    {"Utf8WordEraseTakesWholeCharacters", "ab \xc3\xa9\xc3\xa9" "\x17" "c\n", "secret(entered:ab c)", false,
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, SecretLineOnTerminal, ::testing::ValuesIn(SECRET_KEYS), caseNameField);
 
+// The quit key ends the shell at a secret prompt as at its own prompt: by SIGQUIT, with the
+// terminal as it was before the shell, and nothing of the entry reported.
+TEST_F(ShellOnTerminal, TheQuitKeyAtASecretPromptEndsTheShell)
+{
+    TerminalOutput output(master);
+    ASSERT_TRUE(startAtSecretPrompt(output)) << output.seen();
+    type("ab\x1c" "c\n");
+    const int status = output.waitForExit(pid);
+    ASSERT_NE(status, -1) << "the shell did not end";
+    pid = -1;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGQUIT) << status;
+    EXPECT_EQ(output.seen().find("secret("), std::string::npos) << output.seen();
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    expectSameSettings(before, after);
+}
+
 // Keys typed before the prompt showed were not typed for it.
 TEST_F(ShellOnTerminal, KeysTypedBeforeASecretPromptAreDropped)
 {
-    start();
     TerminalOutput output(master);
-    ASSERT_TRUE(output.waitFor("T> "));
-    type("readsecret\nearly");
-    ASSERT_TRUE(output.waitFor("Secret: ")) << output.seen();
+    ASSERT_TRUE(startAtSecretPrompt(output, "early")) << output.seen();
     type("abc\n");
     EXPECT_TRUE(output.waitFor("secret(entered:abc)")) << output.seen();
     type("quit\n");

@@ -29,14 +29,16 @@ protected:
         ASSERT_TRUE(factoryBuilds(*sim));
     }
 
-    // Starts the shell, types a command at its prompt, and lets the alarm go off at the
-    // password prompt that the command shows.
+    // Starts the shell, types a command at its prompt (none: the start prompts), and lets the
+    // alarm go off at the password prompt that shows.
     void timeOutAtPrompt(const std::vector<std::string>& arguments, const std::string& typed,
                          const std::string& prompt) {
         shell.reset(new ShellPty(arguments));
         ASSERT_TRUE(shell->started());
-        ASSERT_NE(shell->waitFor("> "), std::string::npos) << shell->output();
-        shell->type(typed);
+        if (!typed.empty()) {
+            ASSERT_NE(shell->waitFor("> "), std::string::npos) << shell->output();
+            shell->type(typed);
+        }
         promptAt = shell->waitFor(prompt);
         ASSERT_NE(promptAt, std::string::npos) << shell->output();
         shell->signalWhenWaiting(SIGALRM);
@@ -61,6 +63,14 @@ TEST_F(IdlePasswordPromptNet, TheLoginStopsPromptingAndTheShellEnds) {
     ASSERT_NO_FATAL_FAILURE(timeOutAtPrompt({}, "login " + sim->address() + "\n", "Password: "));
     expectEndedWithoutAnotherPrompt("Password: ");
     EXPECT_TRUE(sim->received(PID_CONFIG_PORT).empty()) << "no password may be tried for the user";
+}
+
+TEST_F(IdlePasswordPromptNet, TheFirstLoginOfTheCommandLineEndsTheRunWithoutTheShell) {
+    ASSERT_NO_FATAL_FAILURE(timeOutAtPrompt({sim->address()}, "", "Password: "));
+    expectEndedWithoutAnotherPrompt("Password: ");
+    EXPECT_EQ(shell->output().find("TAVI Utility"), std::string::npos) << shell->output();
+    EXPECT_TRUE(sameTerminalSettings(shell->settingsBefore(), shell->settingsNow()));
+    EXPECT_TRUE(sim->received(PID_CONFIG_PORT).empty());
 }
 
 TEST_F(IdlePasswordPromptNet, ThePasswordChangeAsksNoSecondTime) {

@@ -42,9 +42,8 @@ TEST(MalformedSecretsShellNet, RebootAndSetPasswordSayTheyDidNotSend) {
                                   "tavi: the reset request was not sent.\n"),
                        at);
     ASSERT_NE(at, std::string::npos) << shell.output();
-    // A reboot leaves the address out of the prompt, whatever its result; the login stays.
-    const std::string afterReboot = "TAVI> ";
-    at = shell.waitFor(afterReboot, at);
+    // A reset that was not sent leaves the prompt as it was, and the login.
+    at = shell.waitFor(onTerminal("\n") + prompt, at);
     ASSERT_NE(at, std::string::npos) << shell.output();
 
     shell.type("set password\n");
@@ -52,7 +51,7 @@ TEST(MalformedSecretsShellNet, RebootAndSetPasswordSayTheyDidNotSend) {
                                   "tavi: the password change request was not sent.\n\n\aError changing password.\n"),
                        at);
     ASSERT_NE(at, std::string::npos) << shell.output();
-    at = shell.waitFor(afterReboot, at);
+    at = shell.waitFor(prompt, at);
     ASSERT_NE(at, std::string::npos) << shell.output();
 
     shell.type("exit\n");

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -15,7 +18,10 @@
 #include "ShellPty.h"
 #include "SimulatedK62Receiver.h"
 #include "support/CaseNames.h"
+#include "support/MemoryScan.h"
 #include "support/OwnNetwork.h"
+#include "support/ScratchFolder.h"
+#include "support/TestNamespace.h"
 
 namespace {
 
@@ -334,6 +340,105 @@ TEST_P(ShellPtyAbandonedPromptNet, NothingIsTriedAndTheShellGoesOnOrEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, ShellPtyAbandonedPromptNet, ::testing::ValuesIn(ABANDONED_PROMPTS), caseNameField);
+
+// No copy of a refused password stays in tavi (standard input's buffer, the credentials it
+// was tried with, a copy made for the model's login): looked for through /proc/<pid>/mem as
+// soon as tavi waits for a key again, at the next prompt, and at the shell's prompt.
+TEST_F(ShellPtyLoginNet, NoCopyOfARefusedPasswordStaysInTavi) {
+#if defined(UNDER_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "memory scan is meaningless under AddressSanitizer";
+#endif
+    const char WRONG_BACKWARDS[] = "wP-gn0Rw";  // all 8 characters a receiver keeps
+    const size_t length = sizeof WRONG_BACKWARDS - 1;
+    std::string wrong(WRONG_BACKWARDS);
+    std::reverse(wrong.begin(), wrong.end());
+    start({sim->address()});
+    size_t at = expectOutput("Password: ");
+    shell->type(wrong + "\n");
+    at = expectOutput("Invalid password. 2 attempts left", at);
+    at = expectOutput("Password: ", at);
+    const std::string pid = std::to_string(shell->pid());
+    shell->signalWhenWaiting(0);  // no signal: only the wait until tavi waits for a key
+    EXPECT_FALSE(memoryHoldsReversed(pid, WRONG_BACKWARDS, length)) << "at the next prompt";
+    shell->type(CTRL_C);
+    expectOutput(SHELL_PROMPT, at);
+    shell->signalWhenWaiting(0);
+    EXPECT_FALSE(memoryHoldsReversed(pid, WRONG_BACKWARDS, length)) << "at the shell's prompt";
+    shell->type("exit\n");
+    expectEndedAndTerminalRestored();
+}
+
+// With standard error sent to a file, each password prompt still shows on the terminal, as
+// getpass shows it, and so does the line end after the entry; nothing of it goes to the file.
+struct RedirectedPromptCase {
+    const char* name;
+    StartedWith start;
+    const char* command;  // typed at the shell prompt; none when the start prompts
+    const char* prompt;
+};
+
+void PrintTo(const RedirectedPromptCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShellPtyRedirectedPromptNet : public ShellPtyLoginNet,
+                                    public ::testing::WithParamInterface<RedirectedPromptCase> {
+protected:
+    ScratchFolder folder{"prompts"};
+};
+
+TEST_P(ShellPtyRedirectedPromptNet, ThePromptShowsOnTheTerminal) {
+    const RedirectedPromptCase& c = GetParam();
+    const std::string errors = folder.fileHolding("errors.log", "");
+    ASSERT_FALSE(errors.empty());
+    std::vector<std::string> arguments;
+    if (c.start == StartedWith::THE_ADDRESS) {
+        arguments = {sim->address()};
+    } else if (c.start == StartedWith::THE_LOGIN_SWITCHES) {
+        arguments = {"-ip", sim->address(), "-pw", PASSWORD};
+    }
+    shell.reset(new ShellPty(arguments, STDERR_FILENO, errors));
+    ASSERT_TRUE(shell->started());
+    const std::string shellPrompt = c.start == StartedWith::THE_LOGIN_SWITCHES ? loggedInPrompt() : SHELL_PROMPT;
+    size_t at = 0;
+    if (c.command != nullptr) {
+        at = expectOutput(shellPrompt);
+        shell->type(c.command + std::string(c.start == StartedWith::NOTHING ? " " + sim->address() : "") + "\n");
+    }
+    at = expectOutput(c.prompt, at);
+    shell->type(CTRL_C);
+    at = expectOutput(onTerminal("\n"), at);
+    expectOutput(shellPrompt, at);
+    shell->type("exit\n");
+    expectEndedAndTerminalRestored();
+    EXPECT_EQ(readFile(errors), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Prompts, ShellPtyRedirectedPromptNet,
+                         ::testing::ValuesIn(std::vector<RedirectedPromptCase>{
+                             {"Login", StartedWith::NOTHING, "login", "Password: "},
+                             {"CommandLineLogin", StartedWith::THE_ADDRESS, nullptr, "Password: "},
+                             {"NewPassword", StartedWith::THE_LOGIN_SWITCHES, "set password", "New password: "},
+                         }),
+                         caseNameField);
+
+// The quit key at a password prompt ends tavi as at the shell's prompt: by SIGQUIT, with the
+// terminal as before, and nothing of the entry sent.
+TEST_F(ShellPtyLoginNet, TheQuitKeyAtAPasswordPromptEndsTavi) {
+    struct rlimit core {};
+    ASSERT_EQ(getrlimit(RLIMIT_CORE, &core), 0);
+    const struct rlimit noCore = {0, core.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);  // the program inherits it
+    start({sim->address()});
+    setrlimit(RLIMIT_CORE, &core);
+    expectOutput("Password: ");
+    shell->type("sec\x1c" "ret\n");
+    const int status = shell->waitForExit();
+    EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGQUIT)
+        << "wait status " << status << ", output:\n" << shell->output();
+    EXPECT_TRUE(sameTerminalSettings(shell->settingsBefore(), shell->settingsNow()));
+    EXPECT_TRUE(sim->received(ktabport::PID).empty());
+}
 
 TEST_F(ShellPtyLoginNet, TheLoginSwitchesLogInBeforeTheShellStarts) {
     start({"-ip", sim->address(), "-pw", PASSWORD});

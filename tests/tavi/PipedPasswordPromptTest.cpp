@@ -1,4 +1,4 @@
-// The shell run in process with its standard input a pipe that ends at a password prompt:
+// The shell run in process with its standard input a pipe. One that ends at a password prompt:
 // nobody is left to answer, so the command ends there without trying a password, and the shell
 // ends with the input. On the scripted network a try that should not be made would show as its
 // datagrams and its time-outs on the virtual clock.
@@ -65,13 +65,22 @@ std::string withAddress(std::string text, const std::string& address) {
     return text;
 }
 
-class PipedPasswordPrompt : public OnScriptedNetwork<::testing::TestWithParam<PipedPromptCase>> {
+// tavicli in this process, its standard input a pipe that holds the input and then ends.
+template <class Case>
+class PipedShell : public OnScriptedNetwork<::testing::TestWithParam<Case>> {
 protected:
+    struct Run {
+        int status;
+        std::string out;
+        std::string err;
+        long long virtualMicros;
+    };
+
     void SetUp() override {
         KTabSimConfig config;  // a K62
         config.password = PASSWORD;
         sim.reset(new SimulatedK62Receiver(config));
-        ASSERT_TRUE(sim->attach(net)) << sim->error();
+        ASSERT_TRUE(sim->attach(this->net)) << sim->error();
     }
     void TearDown() override {
         logout_command();
@@ -80,6 +89,30 @@ protected:
         clearerr(stdin);
     }
 
+    Run run(const std::vector<std::string>& words, const std::string& input) {
+        const std::string address = sim->address();
+        std::vector<std::string> arguments;
+        for (const std::string& word : words) {
+            arguments.push_back(withAddress(word, address));
+        }
+        TaviArguments line(arguments);
+        feedStandardInput(withAddress(input, address));
+
+        const long long begun = this->net.nowMicros();
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        Run result;
+        result.status = tavicli(line.argc(), line.argv());
+        fflush(stdout);
+        result.err = ::testing::internal::GetCapturedStderr();
+        result.out = ::testing::internal::GetCapturedStdout();
+        result.virtualMicros = this->net.nowMicros() - begun;
+        return result;
+    }
+
+    std::unique_ptr<SimulatedK62Receiver> sim;
+
+private:
     // Standard input from a pipe that holds the text, then ends.
     void feedStandardInput(const std::string& text) {
         int ends[2];
@@ -90,37 +123,79 @@ protected:
         close(ends[0]);
         clearerr(stdin);
     }
-
-    std::unique_ptr<SimulatedK62Receiver> sim;
 };
+
+class PipedPasswordPrompt : public PipedShell<PipedPromptCase> {};
 
 TEST_P(PipedPasswordPrompt, TheCommandEndsWithoutATryAndTheShellWithTheInput) {
     const PipedPromptCase& c = GetParam();
-    const std::string address = sim->address();
-    std::vector<std::string> arguments;
-    for (const std::string& word : c.arguments) {
-        arguments.push_back(withAddress(word, address));
-    }
-    TaviArguments line(arguments);
-    feedStandardInput(withAddress(c.input, address));
-
-    const long long begun = net.nowMicros();
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    const int status = tavicli(line.argc(), line.argv());
-    fflush(stdout);
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    const std::string out = ::testing::internal::GetCapturedStdout();
-
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(sim->received(c.port).size(), c.refused * ROUND) << out;
-    EXPECT_EQ(net.nowMicros() - begun, static_cast<long long>(c.refused) * virtualtime::UNANSWERED_EXCHANGE)
+    const Run r = run(c.arguments, c.input);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(sim->received(c.port).size(), c.refused * ROUND) << r.out;
+    EXPECT_EQ(r.virtualMicros, static_cast<long long>(c.refused) * virtualtime::UNANSWERED_EXCHANGE)
         << "the only waits are those of the entries refused";
-    EXPECT_EQ(err, c.prompts);
-    EXPECT_EQ(out, withAddress(c.printed, address));
+    EXPECT_EQ(r.err, c.prompts);
+    EXPECT_EQ(r.out, withAddress(c.printed, sim->address()));
     EXPECT_EQ(sim->snapshot().password, PASSWORD);
 }
 
 INSTANTIATE_TEST_SUITE_P(Prompts, PipedPasswordPrompt, ::testing::ValuesIn(CASES), caseNameField);
+
+// Piped lines at the edges of a line: a script's last line without its line end (neither run
+// nor taken, and said so), CR LF line ends, a login line with a word after the address.
+struct PipedLineCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* input;  // then the end of input
+    int status;
+    std::string errors;   // the whole of standard error
+    uint16_t port;        // where the line would reach the receiver
+    bool sent;            // whether anything reached it there
+    bool loggedIn;        // at the end
+    std::string printed;  // the whole of standard output
+};
+
+void PrintTo(const PipedLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::string NOT_RUN = "tavi: the last line of input has no line end; it was not run.\n";
+const std::string NOT_TAKEN = "tavi: the last line of input has no line end; it was not taken as the password.\n";
+const std::string LOGIN_USAGE =
+    "\nlogin <ip-address>\nInitiates connection to a receiver identified by the given IP address.\n";
+const std::string LOGGED_IN_PROMPT = "\r\nTAVI <address>> ";
+
+const PipedLineCase LINE_CASES[] = {
+    {"CommandLineWithoutALineEnd", {"-ip", ADDRESS, "-pw", PASSWORD}, "symbolrate 12.5", 1, NOT_RUN, ktabport::RF,
+     false, true, LOGGED_IN_START + "symbolrate 12.5"},
+    {"CommandLineWithItsLineEnd", {"-ip", ADDRESS, "-pw", PASSWORD}, "symbolrate 12.5\n", 0, "", ktabport::RF, true,
+     true, LOGGED_IN_START + "symbolrate 12.5\r\n\nSymbol rate set.\n" + LOGGED_IN_PROMPT},
+    {"ErasedLastLine", {}, "show\b\b\b\b", 0, "", ktabport::PID, false, false,
+     SHELL_START + "show\b \b\b \b\b \b\b \b"},
+    {"PasswordLineWithoutALineEnd", {}, "login <address>\nsecret", 1, "Password: " + NOT_TAKEN, ktabport::PID,
+     false, false, SHELL_START + "login <address>\r\n\r\nTAVI> "},
+    {"FirstPasswordLineWithoutALineEnd", {ADDRESS}, "secret", 1, "Password: " + NOT_TAKEN, ktabport::PID, false,
+     false, SHELL_START},
+    {"CrLfLineEnds", {}, "login <address>\r\nsecret\r\n", 0, "Password: ", ktabport::PID, true, true,
+     SHELL_START + "login <address>\r\r\n" + LOGGED_IN_PROMPT},
+    {"LoginWithAPasswordWord", {}, "login <address> secret\n", 0, "", ktabport::PID, false, false,
+     SHELL_START + "login <address> secret\r\n" + LOGIN_USAGE + "\r\nTAVI> "},
+};
+
+class PipedLine : public PipedShell<PipedLineCase> {};
+
+TEST_P(PipedLine, EndsAsTheLineSays) {
+    const PipedLineCase& c = GetParam();
+    const size_t sentBefore = sim->received(c.port).size();
+    const Run r = run(c.arguments, c.input);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.errors);
+    EXPECT_EQ(r.out, withAddress(c.printed, sim->address()));
+    EXPECT_EQ(sim->received(c.port).size() > sentBefore, c.sent);
+    EXPECT_EQ(loggedIn, c.loggedIn);
+    EXPECT_EQ(sim->snapshot().password, PASSWORD);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, PipedLine, ::testing::ValuesIn(LINE_CASES), caseNameField);
 
 }  // namespace

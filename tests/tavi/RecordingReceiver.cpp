@@ -38,6 +38,10 @@ bool RecordingReceiver::connected(int) {
     return linkUp;
 }
 
+bool RecordingReceiver::reset() {
+    return resetAnswer;
+}
+
 bool RecordingReceiver::setParameter(ReceiverParameter ParameterName, std::string ParamValue) {
     bool stored = TestReceiver::setParameter(ParameterName, ParamValue);
     record(stored ? "set " + name(ParameterName) + "=" + ParamValue : "refused " + name(ParameterName));

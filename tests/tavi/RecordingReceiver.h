@@ -34,6 +34,8 @@ public:
     bool linkUp = true;
     bool reconnectFails = false;
     bool applyAnswer = true;
+    // What reset answers: true when the receiver acknowledged it.
+    bool resetAnswer = false;
     std::vector<std::string> log;
     // Also prints each event as "<event>" when it happens, to show it among a command's output.
     bool echoEvents = false;
@@ -49,6 +51,7 @@ public:
     bool setIndexedParameter(ReceiverParameter ParameterName, int index, std::string ParameterValue) override;
     bool apply(ReceiverParameter ParameterName) override;
     bool readCurrentSettings() override;
+    bool reset() override;
 
 protected:
     void cancelIndexedParameters() override;

@@ -122,14 +122,18 @@ TEST_F(ShellCallbacks, AUsageRequestRunsNothing) {
     }
 }
 
-TEST_F(ShellCallbacks, LoginWithoutAnAddressShowsItsUsageAndKeepsTheLogin) {
-    cli_set_hostname(cli, "TAVI 127.0.0.9");
-    Typed typed = type("login");
-    EXPECT_EQ(typed.out,
-              "\nlogin <ip-address>\nInitiates connection to a receiver identified by the given IP address.\n");
-    EXPECT_TRUE(loggedIn);
-    EXPECT_EQ(hdev, receiver.get());
-    EXPECT_EQ(cli->hostname, "TAVI 127.0.0.9");
+TEST_F(ShellCallbacks, LoginWithoutAnAddressOrWithAPasswordShowsItsUsageAndKeepsTheLogin) {
+    // A password word would otherwise be ignored, and the next lines taken as the entries.
+    for (const char* line : {"login", "login 127.0.0.9 secret", "li 127.0.0.9 secret more"}) {
+        cli_set_hostname(cli, "TAVI 127.0.0.9");
+        Typed typed = type(line);
+        EXPECT_EQ(typed.out,
+                  "\nlogin <ip-address>\nInitiates connection to a receiver identified by the given IP address.\n")
+            << line;
+        EXPECT_TRUE(loggedIn) << line;
+        EXPECT_EQ(hdev, receiver.get()) << line;
+        EXPECT_EQ(cli->hostname, "TAVI 127.0.0.9") << line;
+    }
 }
 
 TEST_F(ShellCallbacks, ExitEndsTheShellUnlessItIsAskedForUsage) {
@@ -139,12 +143,45 @@ TEST_F(ShellCallbacks, ExitEndsTheShellUnlessItIsAskedForUsage) {
     EXPECT_EQ(usage.out, "\nexit\nExit TAVI command line interface.\n");
 }
 
-TEST_F(ShellCallbacks, RebootLeavesTheAddressOutOfThePromptWhateverItsResult) {
+// The prompt drops the address only for a receiver that was sent its reset; the login stays.
+struct RebootCase {
+    const char* name;
+    bool hasReset;
+    bool linkUp;
+    bool resetAnswer;
+    const char* hostname;
+};
+
+void PrintTo(const RebootCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RebootHostName : public ShellCallbacks, public ::testing::WithParamInterface<RebootCase> {};
+
+TEST_P(RebootHostName, DropsTheAddressOnlyAfterAResetThatWentOut) {
+    const RebootCase& c = GetParam();
+    Words words = fullModelWords();
+    if (c.hasReset) {
+        words.push_back({RESET_PACKET, W_CAPABILITY});
+    }
+    RecordingReceiver& r = logIn(words);
+    r.linkUp = c.linkUp;
+    r.reconnectFails = !c.linkUp;
+    r.resetAnswer = c.resetAnswer;
     cli_set_hostname(cli, "TAVI 127.0.0.9");
     type("reboot");
-    EXPECT_EQ(cli->hostname, "TAVI");
+    EXPECT_EQ(cli->hostname, c.hostname);
     EXPECT_TRUE(loggedIn);
 }
+
+INSTANTIATE_TEST_SUITE_P(Resets, RebootHostName,
+                         ::testing::ValuesIn(std::vector<RebootCase>{
+                             {"Acknowledged", true, true, true, "TAVI"},
+                             {"Unanswered", true, true, false, "TAVI"},
+                             {"ModelWithoutReset", false, true, false, "TAVI 127.0.0.9"},
+                             {"ReceiverSilent", true, false, false, "TAVI 127.0.0.9"},
+                         }),
+                         caseNameField);
 
 TEST_F(ShellCallbacks, ModcodGivesTheCommandTwoWordsJoined) {
     // Both spellings must reach the command as the same text.

@@ -1,0 +1,80 @@
+#ifndef TESTS_SUPPORT_MEMORYSCAN_H
+#define TESTS_SUPPORT_MEMORYSCAN_H
+
+// Looks for a secret in a process's memory, as a core dump or a reader of /proc/<pid>/mem
+// would find it. The secret is given reversed and compared so, never written out the right
+// way round: a scan of a process must not find the scanner's own copy, nor a process forked
+// from the test find the test's.
+
+// AddressSanitizer quarantines freed blocks unreused and its interceptors keep copies of their
+// own, so a scan cannot tell what the program left behind. GCC tells of it by a macro, clang
+// by a feature test.
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Whether the bytes hold `length` characters that read `reversed` backwards.
+inline bool holdsReversed(const std::vector<char>& data, size_t size, const char* reversed, size_t length) {
+    for (size_t at = 0; at + length <= size; ++at) {
+        size_t k = 0;
+        while (k < length && data[at + k] == reversed[length - 1 - k]) {
+            ++k;
+        }
+        if (k == length) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether any readable mapping of the process ("self" or a process id) holds the first
+// `length` characters of `reversed`, read backwards. A memory that cannot be read counts as
+// holding them.
+inline bool memoryHoldsReversed(const std::string& process, const char* reversed, size_t length) {
+    const size_t CHUNK = 1 << 20;
+    const size_t LARGEST_REGION = size_t(256) << 20;  // skips sanitizer shadow reservations
+    const size_t overlap = length - 1;
+    const int memory = open(("/proc/" + process + "/mem").c_str(), O_RDONLY);
+    if (memory < 0) {
+        return true;
+    }
+    std::ifstream maps("/proc/" + process + "/maps");
+    std::vector<char> data(CHUNK + overlap);
+    std::string mapping;
+    bool found = false;
+    while (!found && std::getline(maps, mapping)) {
+        std::istringstream fields(mapping);
+        std::string range;
+        std::string permissions;
+        fields >> range >> permissions;
+        const size_t dash = range.find('-');
+        const unsigned long start = std::stoul(range.substr(0, dash), nullptr, 16);
+        const unsigned long end = std::stoul(range.substr(dash + 1), nullptr, 16);
+        if (permissions[0] != 'r' || end - start > LARGEST_REGION) {
+            continue;
+        }
+        for (unsigned long at = start; !found && at < end; at += CHUNK) {
+            const size_t want = std::min<size_t>(CHUNK + overlap, end - at);
+            const ssize_t got = pread(memory, data.data(), want, off_t(at));
+            found = got > 0 && holdsReversed(data, size_t(got), reversed, length);
+        }
+    }
+    close(memory);
+    return found;
+}
+
+#endif
