@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "ReceiverSecrets.h"
+#include "ProgramReport.h"
 
 void printLine(const std::string& text) {
     printf("%s\n", text.c_str());
@@ -17,12 +17,12 @@ void reportNotSent(const std::string& name) {
     fprintf(stderr, "tavi: the %s request was not sent.\n", name.c_str());
 }
 
-RequestOutcome sendRequest(const std::string& name, const std::function<bool()>& request) {
-    const unsigned long refusedBefore = ReceiverSecrets::refusals();
+RequestOutcome requestOutcome(const std::string& name, const std::function<bool()>& request) {
+    ProgramReport::Request running;
     if (request()) {
         return RequestOutcome::DONE;
     }
-    if (ReceiverSecrets::refusals() == refusedBefore) {
+    if (!running.settingRefused()) {
         return RequestOutcome::FAILED;
     }
     reportNotSent(name);

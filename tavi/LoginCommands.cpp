@@ -226,8 +226,8 @@ int setpassword_command(const char* newpassword) {
     // A malformed key refuses the change before the receiver is asked anything or a new
     // password is typed.
     unsigned char key[TRANSPORT_KEY_SIZE];
-    if (!ReceiverSecrets::transportKey(key)) {
-        reportNotSent("password change");
+    if (requestOutcome("password change", [&key] { return ReceiverSecrets::transportKey(key); }) !=
+        RequestOutcome::DONE) {
         return failedWith(CHANGE_FAILED);
     }
     if (!commandPreamble()) {
@@ -267,7 +267,7 @@ RequestOutcome rebootReceiver() {
     if (!commandPreamble(RESET_PACKET)) {
         return RequestOutcome::NOT_SENT;
     }
-    RequestOutcome reset = sendRequest("reset", [] { return hdev->reset(); });
+    RequestOutcome reset = requestOutcome("reset", [] { return hdev->reset(); });
     if (reset == RequestOutcome::DONE) {
         printf("\nReceiver reboot is complete.\n");
     }

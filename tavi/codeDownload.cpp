@@ -54,7 +54,7 @@ bool refusedCode(uint16_t code) {
 int sendCode(const char* fileName, const std::vector<unsigned char>& code) {
     if (establishSocket(DL_LOCAL_PORT, SECTION_TIMEOUT_S) != 0) {
         printf("Cannot create socket for download.\n");
-        return -1;
+        return DOWNLOAD_FAILED;
     }
     const uint16_t session = messageRandom();
     printf("\nLoading: %s\n", terminalText(fileName).c_str());
@@ -73,7 +73,7 @@ int sendCode(const char* fileName, const std::vector<unsigned char>& code) {
 
         if (Send(&reply, &out, DL_SECTION_PORT, static_cast<unsigned>(offsetof(Download_Message, section) + bytes)) != 0) {
             printf("\nQuelo receiver timeout error.\n");
-            return -1;
+            return DOWNLOAD_FAILED;
         }
         uint16_t result = reply.DataGram[0];
         if (result == DL_SECTION_ACCEPTED) {
@@ -86,11 +86,11 @@ int sendCode(const char* fileName, const std::vector<unsigned char>& code) {
             return Run();
         }
         printf(refusedCode(result) ? " \nDownload failed: %d\n" : " \nUnknown message reply: %d\n", result);
-        return -1;
+        return DOWNLOAD_FAILED;
     }
     // Every section was taken but the receiver never said the code is complete.
     printf("\nDownload not confirmed by receiver.\n");
-    return -1;
+    return DOWNLOAD_FAILED;
 }
 
 }  // namespace
@@ -104,10 +104,10 @@ int updateFirmware_command(char* firmwareFilePath) {
         return -1;
     }
     const std::string address = hdev->getParameter(RECEIVER_IP, CURRENT).asString();
-    RequestOutcome download =
-        sendRequest("firmware download", [&] { return DownLoad(firmwareFilePath, address.c_str()) >= 0; });
+    const int download = DownLoad(firmwareFilePath, address.c_str());
     // A download refused before its first datagram left nothing to wait for or to show.
-    if (download == RequestOutcome::NOT_SENT) {
+    if (download == DOWNLOAD_NOT_SENT) {
+        reportNotSent("firmware download");
         return -1;
     }
     // The receiver is restarting.
@@ -115,7 +115,7 @@ int updateFirmware_command(char* firmwareFilePath) {
     }
     hdev->updateStatus();
     showdevice_command();
-    return download == RequestOutcome::DONE ? 0 : -1;
+    return download == DOWNLOAD_DONE ? 0 : -1;
 }
 
 int DownLoad(const char* fileName, const char* ipAddress) {
@@ -123,20 +123,20 @@ int DownLoad(const char* fileName, const char* ipAddress) {
     CodeFile file = readCodeFile(fileName, code);
     if (file == CodeFile::INVALID) {
         printf("\nInvalid code file provided for firmware update.\n");
-        return -1;
+        return DOWNLOAD_FAILED;
     }
     if (file == CodeFile::UNREADABLE) {
         printf("Error reading file: %s\n", terminalText(fileName).c_str());
-        return -1;
+        return DOWNLOAD_FAILED;
     }
     unsigned char address[4];
     if (ipAddress == nullptr || !parseAddress(ipAddress, address)) {
         printf("Cannot connect to: %s\n", ipAddress == nullptr ? "" : ipAddress);
-        return -1;
+        return DOWNLOAD_FAILED;
     }
     unsigned char token[DOWNLOAD_TOKEN_SIZE];
     if (!ReceiverSecrets::downloadToken(token)) {
-        return -1;
+        return DOWNLOAD_NOT_SENT;
     }
     destinationIPaddress = addressText(address);
 
@@ -148,7 +148,7 @@ int DownLoad(const char* fileName, const char* ipAddress) {
     explicit_bzero(token, sizeof token);
     if (!inDownloadMode) {
         printf("Cannot connect to: %s\n", ipAddress);
-        return -1;
+        return DOWNLOAD_FAILED;
     }
     int result = sendCode(fileName, code);
     closeSocket();

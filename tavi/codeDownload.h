@@ -22,8 +22,14 @@ const int RESTART_STATUS_TRIES = 6;
 // answers again. 0, or -1 when the file is refused or the download fails.
 int updateFirmware_command(char* firmwareFilePath);
 
+// What DownLoad answers: the receiver confirmed the code (it is then started); the download
+// failed; or nothing was sent, as the library refused the download token (it has said why).
+const int DOWNLOAD_DONE = 0;
+const int DOWNLOAD_FAILED = -1;
+const int DOWNLOAD_NOT_SENT = -2;
+
 // The whole download to ipAddress. The file is read, and the download token taken, before
-// anything is sent. 0 once the receiver confirmed the code (it is then started), else -1.
+// anything is sent.
 int DownLoad(const char* fileName, const char* ipAddress);
 // Asks the receiver to take a download: 0 when it answered, 1 otherwise.
 int DownloadRequest(const char* ipAddress, const unsigned char address[4]);

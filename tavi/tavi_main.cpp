@@ -4,6 +4,7 @@
 #include "CommandPreamble.h"
 #include "EndingSignals.h"
 #include "OneShotRunner.h"
+#include "ProgramReport.h"
 #include "StandardStreams.h"
 #include "tavicli.h"
 
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     // report, instead of the program being killed part-way through a file.
     signal(SIGXFSZ, SIG_IGN);
     handleEndingSignals();
+    // What the library refuses or cannot do is said as this program's own lines.
+    ProgramReport::install();
 
     int status;
     if (cliMode(argc, argv)) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "LibraryReport.h"
 #include "NumberText.h"
 #include "Receiver.h"
 #include "ValueRules.h"
@@ -148,9 +149,7 @@ void ConfigFileValues::refuse(const TiXmlElement* e, const char* name, const std
         return;
     }
     m_refused = true;
-    // A reason that ends in a name's own full stop takes no second one.
-    fprintf(stderr, "tavi: %s%s%s \"%s\" is not a valid value: %s%s\n", e->Value(), name[0] != '\0' ? " " : "", name,
-            shown(text).c_str(), fault.c_str(), fault.back() == '.' ? "" : ".");
+    libraryReport().fileValueRefused(e->Value(), name, shown(text), fault);
 }
 
 std::string ConfigFileValues::fault(const std::string& element, const std::string& attribute,

@@ -26,7 +26,7 @@ public:
     // The same for the element's text (that of its first child when it is text).
     std::string text(ReceiverParameter p, const TiXmlElement* e);
     // Refuses the file for a text of the element's attribute (name "" for its text), for the
-    // reason `fault` gives. Only the first refusal is named, on standard error.
+    // reason `fault` gives. Only the first refusal is named, to the library's report.
     void refuse(const TiXmlElement* e, const char* name, const std::string& text, const std::string& fault);
     bool refused() const { return m_refused; }
 

@@ -371,7 +371,7 @@ public:
         }
     }
 
-    // Whether a value of the file was refused; the first one refused was named on standard error.
+    // Whether a value of the file was refused; the first one refused was named to the report.
     bool refused() const { return values.refused(); }
 
 private:

@@ -1,9 +1,9 @@
 #include "ReceiverSecrets.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "LibraryReport.h"
 #include "WireFormat.h"
 
 namespace {
@@ -18,9 +18,7 @@ const unsigned char DEFAULT_DOWNLOAD_TOKEN[DOWNLOAD_TOKEN_SIZE] = {0x54, 0x56, 0
 // "FACT" in ASCII.
 const unsigned char DEFAULT_FACTORY_RESET_CODE[FACTORY_RESET_CODE_SIZE] = {0x46, 0x41, 0x43, 0x54};
 
-unsigned long malformedValuesReported = 0;
-
-// The default when the variable is unset, else its hex bytes; false after a message when malformed.
+// The default when the variable is unset, else its hex bytes; false, once reported, when malformed.
 bool readSetting(const char* variable, const unsigned char* defaultBytes, size_t size, unsigned char* out) {
     const char* text = getenv(variable);
     if (text == nullptr) {
@@ -30,8 +28,7 @@ bool readSetting(const char* variable, const unsigned char* defaultBytes, size_t
     if (parseHexBytes(text, out, size)) {
         return true;
     }
-    fprintf(stderr, "tavi: %s must be %zu hexadecimal digits; its value is not used.\n", variable, 2 * size);
-    ++malformedValuesReported;
+    libraryReport().settingRefused(variable, 2 * size);
     return false;
 }
 
@@ -60,8 +57,4 @@ bool ReceiverSecrets::downloadToken(unsigned char token[DOWNLOAD_TOKEN_SIZE]) {
 
 bool ReceiverSecrets::factoryResetCode(unsigned char code[FACTORY_RESET_CODE_SIZE]) {
     return readSetting(FACTORY_RESET_CODE_VARIABLE, DEFAULT_FACTORY_RESET_CODE, FACTORY_RESET_CODE_SIZE, code);
-}
-
-unsigned long ReceiverSecrets::refusals() {
-    return malformedValuesReported;
 }

@@ -18,10 +18,10 @@ const int FACTORY_RESET_CODE_SIZE = 4;
 //   TAVI_RESET_WORD     8 hex digits, the 4 bytes of the reset message's Message field in order
 //   TAVI_DOWNLOAD_TOKEN 18 hex digits, the 9 bytes of the download-mode handshake in order
 //   TAVI_FACTORY_RESET_CODE 8 hex digits, the 4 bytes of the factory-reset code in order
-// A malformed value is reported on standard error (without echoing it) and the getter answers
-// false, so the operation that needs it fails instead of falling back to the default. A
-// message is built from the values before it is sent, so a malformed one keeps its message
-// from ever leaving; refusals() lets a caller tell that refusal from a receiver's silence.
+// A malformed value is reported to the library's report (its variable, never its value) and the
+// getter answers false, so the operation that needs it fails instead of falling back to the
+// default. A message is built from the values before it is sent, so a malformed one keeps its
+// message from ever leaving; the report lets a caller tell that refusal from a receiver's silence.
 class ReceiverSecrets {
 public:
     static constexpr const char* TRANSPORT_KEY_VARIABLE = "TAVI_TRANSPORT_KEY";
@@ -35,11 +35,6 @@ public:
     static bool resetWord(unsigned char word[RESET_WORD_SIZE]);
     static bool downloadToken(unsigned char token[DOWNLOAD_TOKEN_SIZE]);
     static bool factoryResetCode(unsigned char code[FACTORY_RESET_CODE_SIZE]);
-
-    // The malformed values reported so far in this run. A caller that notes it before an
-    // operation tells, when the operation fails, a refusal to send (the count moved) from a
-    // receiver that did not answer.
-    static unsigned long refusals();
 };
 
 #endif

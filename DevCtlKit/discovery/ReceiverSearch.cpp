@@ -5,14 +5,13 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <set>
 #include <utility>
 
 #include "DatagramLimit.h"
 #include "DiscoverRequestMSG.h"
+#include "LibraryReport.h"
 #include "NetworkCalls.h"
 #include "Receiver.h"
 #include "ReceiverFactory.h"
@@ -58,17 +57,6 @@ bool waitReadable(const std::vector<int>& fds, long long timeoutMs, std::vector<
     }
 }
 
-// A line on standard error: what the search could not do, and the system's reason (errno).
-__attribute__((format(printf, 1, 2))) void reportRefusal(const char* format, ...) {
-    int refusal = errno;
-    fputs("tavi: ", stderr);
-    va_list details;
-    va_start(details, format);
-    vfprintf(stderr, format, details);
-    va_end(details);
-    fprintf(stderr, ": %s\n", strerror(refusal));
-}
-
 // One datagram into buffer, zeroed first so no byte of an earlier one survives; its length
 // (0 for an empty or failed receive) and its sender's dotted address.
 size_t receiveDatagram(int fd, Datagram& buffer, std::string& sender) {
@@ -91,11 +79,11 @@ public:
     explicit LocalSearch(ReceiverList* list) : m_list(list) {}
 
     // Without its socket, or its request, the search goes on with the status ports; only the
-    // receivers that answer the request go unheard, and standard error says why.
+    // receivers that answer the request go unheard, and the library's report says why.
     void discoveryPhase() {
         UdpSocket holder = UdpSocket::bound(0, true);
         if (!holder.isOpen()) {
-            reportRefusal("cannot open a socket for the discovery request");
+            libraryReport().discoverySocketUnavailable(errno);
             return;
         }
         DiscoverRequestMSG request;
@@ -104,14 +92,14 @@ public:
         sockaddr_in broadcast = socketAddress(everyone, BROADCAST_DISCOVERY_PORT);
         if (network().sendto(holder.fd(), &request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&broadcast),
                              sizeof broadcast) < 0) {
-            reportRefusal("cannot send the discovery request");
+            libraryReport().discoveryRequestUnsent(errno);
         }
         listen({holder.fd()}, {0}, false);
     }
 
-    // A port another program holds without address reuse cannot be listened on: it is named on
-    // standard error, as a receiver broadcasting there goes unheard. False when no port could
-    // be opened.
+    // A port another program holds without address reuse cannot be listened on: it is named to
+    // the library's report, as a receiver broadcasting there goes unheard. False when no port
+    // could be opened.
     bool statusPhase() {
         std::vector<UdpSocket> holders;
         std::vector<int> fds;
@@ -119,7 +107,7 @@ public:
         for (uint16_t port : AUTO_DETECT_STATUS_PORTS) {
             UdpSocket holder = UdpSocket::bound(port, false);
             if (!holder.isOpen()) {
-                reportRefusal("cannot listen on status port %u", static_cast<unsigned>(port));
+                libraryReport().statusPortUnavailable(port, errno);
                 continue;
             }
             fds.push_back(holder.fd());
@@ -127,9 +115,7 @@ public:
             holders.push_back(std::move(holder));
         }
         if (fds.empty()) {
-            fputs("tavi: no status port could be opened, so receivers that broadcast their status could not be "
-                  "searched for.\n",
-                  stderr);
+            libraryReport().noStatusPortAvailable();
             return false;
         }
         listen(fds, ports, true);

@@ -31,9 +31,9 @@ public:
 
     // Broadcasts a discovery request, then listens on the auto-detect status ports; appends a
     // model object for each new maker's receiver to list (which does not own them: the caller
-    // deletes them). What it cannot open or send is named on standard error. Answers false when
-    // no status port could be opened: the receivers that only broadcast their status could not
-    // be heard, whatever the list holds.
+    // deletes them). What it cannot open or send is named to the library's report. Answers
+    // false when no status port could be opened: the receivers that only broadcast their status
+    // could not be heard, whatever the list holds.
     bool discoverLocal(ReceiverList* list);
     // Probes one dotted address (refused unless it parses strictly) and answers the model
     // object built from the first reply, in remote mode, or null. Only what the receiver list

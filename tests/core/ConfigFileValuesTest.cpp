@@ -1,7 +1,7 @@
 // The values a configuration file may hold, over the test receiver given the attribute words of
 // real models: a number must be the whole text, in the writer's form, within its field and the
 // range of the switch that sets the same value; a name must be one the writer writes, exactly;
-// an address must be dotted. Anything else fails the load with one line on standard error.
+// an address must be dotted. Anything else fails the load with one report of the value.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +10,7 @@
 #include "ConfigFileValues.h"
 #include "k83/K83Attributes.h"
 #include "ktab/KTabAttributes.h"
+#include "support/RecordingReport.h"
 #include "support/ScratchFolder.h"
 #include "support/TestReceiver.h"
 
@@ -81,13 +82,16 @@ protected:
         return r;
     }
 
-    // The load's answer and what it wrote on standard error.
+    // The load's answer and what it reported, one line per event.
     int load(TestReceiver& r, const Case& c, std::string& err) {
         const std::string name = path("in" + std::to_string(++files) + ".xml");
         writeFile(name, fileText(c));
-        ::testing::internal::CaptureStderr();
+        RecordingReport report;
         const int code = r.loadConfigFromXML(name, true);
-        err = ::testing::internal::GetCapturedStderr();
+        err.clear();
+        for (const std::string& event : report.events) {
+            err += event + "\n";
+        }
         return code;
     }
 
@@ -246,7 +250,7 @@ TEST_F(FileValues, AValueThatDoesNotFitRefusesTheFileAndNamesIt) {
         std::unique_ptr<TestReceiver> r = receiver(c.file.model);
         std::string err;
         EXPECT_EQ(load(*r, c.file, err), VALUE_REFUSED);
-        EXPECT_EQ(err, "tavi: " + c.named + " is not a valid value: " + c.fault + ".\n");
+        EXPECT_EQ(err, "fileValueRefused " + c.named + ": " + c.fault + "\n");
     }
 }
 
@@ -254,7 +258,7 @@ TEST_F(FileValues, OnlyTheFirstRefusedValueIsNamed) {
     std::unique_ptr<TestReceiver> r = receiver(Model::K83);
     std::string err;
     EXPECT_EQ(load(*r, signal(Model::K83, "RF=\"1\" SymbolRate=\"27.5\" ISI=\"256\""), err), VALUE_REFUSED);
-    EXPECT_EQ(err, "tavi: SIGNAL RF \"1\" is not a valid value: it must be a number from 950 to 2150.\n");
+    EXPECT_EQ(err, "fileValueRefused SIGNAL RF \"1\": it must be a number from 950 to 2150\n");
 }
 
 // The edges of every range load, each as the setting's text, and so do the texts the writer

@@ -8,13 +8,11 @@
 
 #include "Keycrypt.h"
 #include "ReceiverSecrets.h"
+#include "support/RecordingReport.h"
 #include "support/SecretsEnvironment.h"
 #include "WireFormat.h"
 
 namespace {
-
-using testing::internal::CaptureStderr;
-using testing::internal::GetCapturedStderr;
 
 std::vector<unsigned char> fromHex(const std::string& text) {
     std::vector<unsigned char> bytes(text.size() / 2);
@@ -119,9 +117,10 @@ TEST_F(CsaKeysTest, MalformedTransportSettingsLeaveTheTableUntouched) {
         SCOPED_TRACE(variable);
         SecretsEnvironment scoped;
         scoped.set(variable, "zz");
-        CaptureStderr();
+        RecordingReport report;
         EXPECT_FALSE(encryptCSAkeys(table.data(), KEYS));
-        EXPECT_NE(GetCapturedStderr().find(variable), std::string::npos);
+        ASSERT_EQ(report.events.size(), 1u);
+        EXPECT_EQ(report.events[0].rfind("settingRefused " + std::string(variable) + " ", 0), 0u);
         EXPECT_EQ(table, original);
     }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ReceiverSecrets.h"
+#include "support/RecordingReport.h"
 #include "support/SecretsEnvironment.h"
 
 namespace {
@@ -15,7 +16,17 @@ using testing::internal::GetCapturedStderr;
 class ReceiverSecretsTest : public testing::Test {
 protected:
     SecretsEnvironment env;
+    RecordingReport report;
+
+    // The events reported since the last call.
+    std::vector<std::string> reported() {
+        std::vector<std::string> events;
+        events.swap(report.events);
+        return events;
+    }
 };
+
+using Events = std::vector<std::string>;
 
 TEST_F(ReceiverSecretsTest, DefaultsAreTheDocumentedValues) {
     const unsigned char expectedKey[TRANSPORT_KEY_SIZE] = {0x5d, 0x0f, 0x3a, 0x7c, 0x91, 0xe2, 0xb4, 0x68,
@@ -25,11 +36,10 @@ TEST_F(ReceiverSecretsTest, DefaultsAreTheDocumentedValues) {
     unsigned char word[RESET_WORD_SIZE];
     uint32_t step = 0;
 
-    CaptureStderr();
     ASSERT_TRUE(ReceiverSecrets::transportKey(key));
     ASSERT_TRUE(ReceiverSecrets::keyStep(step));
     ASSERT_TRUE(ReceiverSecrets::resetWord(word));
-    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(reported(), Events{});
 
     EXPECT_EQ(0, memcmp(key, expectedKey, sizeof key));
     EXPECT_EQ(step, 0x7f4a7c15u);
@@ -55,8 +65,9 @@ TEST_F(ReceiverSecretsTest, ValidOverridesAreTakenInEitherCase) {
     EXPECT_EQ(0, memcmp(word, expectedWord, sizeof word));
 }
 
-// Each malformed value fails the getter with a message naming the variable, never the value,
-// and leaves the output as it was rather than filling in the default.
+// Each malformed value fails the getter, is reported with its variable and the digits it must
+// have (the report has no room for the value), and leaves the output as it was rather than
+// filling in the default.
 TEST_F(ReceiverSecretsTest, MalformedOverridesFailWithAMessage) {
     const std::vector<std::string> malformed = {
         "",  "0011223344556677", "00112233445566778899aabbccddeeff00", "0x112233445566778899aabbccddeeff",
@@ -67,10 +78,8 @@ TEST_F(ReceiverSecretsTest, MalformedOverridesFailWithAMessage) {
         env.set(ReceiverSecrets::TRANSPORT_KEY_VARIABLE, value);
         unsigned char key[TRANSPORT_KEY_SIZE];
         memset(key, 0xa5, sizeof key);
-        CaptureStderr();
         EXPECT_FALSE(ReceiverSecrets::transportKey(key));
-        std::string message = GetCapturedStderr();
-        EXPECT_EQ(message, "tavi: TAVI_TRANSPORT_KEY must be 32 hexadecimal digits; its value is not used.\n");
+        EXPECT_EQ(reported(), Events{"settingRefused TAVI_TRANSPORT_KEY 32"});
         for (unsigned char byte : key) {
             EXPECT_EQ(byte, 0xa5);
         }
@@ -80,17 +89,15 @@ TEST_F(ReceiverSecretsTest, MalformedOverridesFailWithAMessage) {
         SCOPED_TRACE("key step \"" + value + "\"");
         env.set(ReceiverSecrets::KEY_STEP_VARIABLE, value);
         uint32_t step = 7;
-        CaptureStderr();
         EXPECT_FALSE(ReceiverSecrets::keyStep(step));
-        EXPECT_EQ(GetCapturedStderr(), "tavi: TAVI_KEY_STEP must be 8 hexadecimal digits; its value is not used.\n");
+        EXPECT_EQ(reported(), Events{"settingRefused TAVI_KEY_STEP 8"});
         EXPECT_EQ(step, 7u);
 
         SCOPED_TRACE("reset word \"" + value + "\"");
         env.set(ReceiverSecrets::RESET_WORD_VARIABLE, value);
         unsigned char word[RESET_WORD_SIZE] = {1, 2, 3, 4};
-        CaptureStderr();
         EXPECT_FALSE(ReceiverSecrets::resetWord(word));
-        EXPECT_EQ(GetCapturedStderr(), "tavi: TAVI_RESET_WORD must be 8 hexadecimal digits; its value is not used.\n");
+        EXPECT_EQ(reported(), Events{"settingRefused TAVI_RESET_WORD 8"});
         EXPECT_EQ(word[0], 1);
         EXPECT_EQ(word[3], 4);
     }
@@ -110,9 +117,8 @@ TEST_F(ReceiverSecretsTest, TheDownloadTokenIsNineBytesWithADefaultAndAnOverride
         SCOPED_TRACE("download token \"" + value + "\"");
         env.set(ReceiverSecrets::DOWNLOAD_TOKEN_VARIABLE, value);
         memset(token, 0xa5, sizeof token);
-        CaptureStderr();
         EXPECT_FALSE(ReceiverSecrets::downloadToken(token));
-        EXPECT_EQ(GetCapturedStderr(), "tavi: TAVI_DOWNLOAD_TOKEN must be 18 hexadecimal digits; its value is not used.\n");
+        EXPECT_EQ(reported(), Events{"settingRefused TAVI_DOWNLOAD_TOKEN 18"});
         EXPECT_EQ(token[0], 0xa5);
     }
 }
@@ -122,32 +128,40 @@ TEST_F(ReceiverSecretsTest, OneMalformedSettingLeavesTheOthersUsable) {
     unsigned char key[TRANSPORT_KEY_SIZE];
     unsigned char word[RESET_WORD_SIZE];
     uint32_t step = 0;
-    CaptureStderr();
     EXPECT_TRUE(ReceiverSecrets::transportKey(key));
     EXPECT_TRUE(ReceiverSecrets::resetWord(word));
     EXPECT_FALSE(ReceiverSecrets::keyStep(step));
-    EXPECT_NE(GetCapturedStderr().find("TAVI_KEY_STEP"), std::string::npos);
+    EXPECT_EQ(reported(), Events{"settingRefused TAVI_KEY_STEP 8"});
 }
 
-// Only a read that found a malformed value counts, once per read, whichever value it was.
-TEST_F(ReceiverSecretsTest, RefusalsCountEachMalformedRead) {
+// Only a read that found a malformed value is reported, once per read, whichever value it was.
+TEST_F(ReceiverSecretsTest, EachMalformedReadIsReportedOnce) {
     unsigned char key[TRANSPORT_KEY_SIZE];
     unsigned char code[FACTORY_RESET_CODE_SIZE];
     uint32_t step = 0;
-    const unsigned long before = ReceiverSecrets::refusals();
     env.set(ReceiverSecrets::TRANSPORT_KEY_VARIABLE, "00112233445566778899aabbccddeeff");
     EXPECT_TRUE(ReceiverSecrets::transportKey(key));
     EXPECT_TRUE(ReceiverSecrets::keyStep(step));
-    EXPECT_EQ(ReceiverSecrets::refusals(), before);
+    EXPECT_EQ(reported(), Events{});
 
     env.set(ReceiverSecrets::KEY_STEP_VARIABLE, "");
     env.set(ReceiverSecrets::FACTORY_RESET_CODE_VARIABLE, "FACT");
-    CaptureStderr();
     EXPECT_FALSE(ReceiverSecrets::keyStep(step));
     EXPECT_FALSE(ReceiverSecrets::keyStep(step));
     EXPECT_FALSE(ReceiverSecrets::factoryResetCode(code));
-    GetCapturedStderr();
-    EXPECT_EQ(ReceiverSecrets::refusals(), before + 3);
+    EXPECT_EQ(reported(), (Events{"settingRefused TAVI_KEY_STEP 8", "settingRefused TAVI_KEY_STEP 8",
+                                  "settingRefused TAVI_FACTORY_RESET_CODE 8"}));
+}
+
+// The library leaves standard error to the program: a refusal with no report put in place
+// still fails the getter, and writes nothing.
+TEST(ReceiverSecretsUnreported, AMalformedValueWithoutAReportPrintsNothing) {
+    SecretsEnvironment env;
+    env.set(ReceiverSecrets::RESET_WORD_VARIABLE, "RSET");
+    unsigned char word[RESET_WORD_SIZE];
+    CaptureStderr();
+    EXPECT_FALSE(ReceiverSecrets::resetWord(word));
+    EXPECT_EQ(GetCapturedStderr(), "");
 }
 
 }  // namespace

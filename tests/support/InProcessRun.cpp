@@ -8,6 +8,7 @@
 #include "Cmdline.h"
 #include "CommandPreamble.h"
 #include "OneShotRunner.h"
+#include "ProgramReport.h"
 #include "support/TaviArguments.h"
 
 namespace {
@@ -83,7 +84,10 @@ InProcessResult runInProcess(ScriptedNetwork& network, const std::vector<std::st
     CapturedStream out(stdout, STDOUT_FILENO);
     CapturedStream err(stderr, STDERR_FILENO);
     long long begun = network.nowMicros();
+    LibraryReport& before = libraryReport();
+    ProgramReport::install();
     result.status = executeCommands(parseCmdline(line.argc(), line.argv()));
+    useLibraryReport(&before);
     endRun();
     result.micros = network.nowMicros() - begun;
     std::cout.flush();

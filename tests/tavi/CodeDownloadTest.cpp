@@ -14,6 +14,7 @@
 #include "ScriptedNetwork.h"
 #include "SimCodeDownload.h"
 #include "codeDownload.h"
+#include "support/RecordingReport.h"
 #include "support/ScratchFolder.h"
 #include "support/SecretsEnvironment.h"
 #include "support/VirtualTime.h"
@@ -325,13 +326,12 @@ TEST_F(CodeDownload, ABadFileIsRefusedBeforeAnythingIsSent) {
 TEST_F(CodeDownload, AMalformedTokenSendsNothing) {
     SecretsEnvironment environment;
     environment.set(ReceiverSecrets::DOWNLOAD_TOKEN_VARIABLE, "0011");
-    testing::internal::CaptureStderr();
+    RecordingReport report;
     int result = 0;
     std::string out = download(codeOf(100), result);
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(result, -1);
+    EXPECT_EQ(result, DOWNLOAD_NOT_SENT);
     EXPECT_EQ(out, "");
-    EXPECT_EQ(err, "tavi: TAVI_DOWNLOAD_TOKEN must be 18 hexadecimal digits; its value is not used.\n");
+    EXPECT_EQ(report.events, std::vector<std::string>{"settingRefused TAVI_DOWNLOAD_TOKEN 18"});
     EXPECT_TRUE(network.sent().empty());
 }
 

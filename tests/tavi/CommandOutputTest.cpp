@@ -3,6 +3,7 @@
 #include <string>
 
 #include "CommandOutput.h"
+#include "ProgramReport.h"
 #include "ReceiverSecrets.h"
 #include "support/SecretsEnvironment.h"
 
@@ -17,22 +18,26 @@ bool resetWordRead() {
     return ReceiverSecrets::resetWord(word);
 }
 
-TEST(SendRequest, OnlyARefusedSettingMakesAFailureUnsent) {
+TEST(RequestOutcome, OnlyASettingRefusedDuringTheRequestMakesItsFailureUnsent) {
     SecretsEnvironment secrets;
+    ProgramReport::install();
     CaptureStderr();
-    EXPECT_EQ(sendRequest("reset", resetWordRead), RequestOutcome::DONE);
-    EXPECT_EQ(sendRequest("reset", [] { return false; }), RequestOutcome::FAILED);
+    EXPECT_EQ(requestOutcome("reset", resetWordRead), RequestOutcome::DONE);
+    EXPECT_EQ(requestOutcome("reset", [] { return false; }), RequestOutcome::FAILED);
     EXPECT_EQ(GetCapturedStderr(), "");
 
     secrets.set(ReceiverSecrets::RESET_WORD_VARIABLE, "RSET");
     CaptureStderr();
-    EXPECT_EQ(sendRequest("reset", resetWordRead), RequestOutcome::NOT_SENT);
+    EXPECT_EQ(requestOutcome("reset", resetWordRead), RequestOutcome::NOT_SENT);
     EXPECT_EQ(GetCapturedStderr(), "tavi: TAVI_RESET_WORD must be 8 hexadecimal digits; its value is not used.\n"
                                    "tavi: the reset request was not sent.\n");
-    // A refusal before this request is not this request's.
+    // A refusal before this request is not this request's, and one after it has ended neither.
     CaptureStderr();
-    EXPECT_EQ(sendRequest("reset", [] { return false; }), RequestOutcome::FAILED);
-    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(requestOutcome("reset", [] { return false; }), RequestOutcome::FAILED);
+    EXPECT_FALSE(resetWordRead());
+    EXPECT_EQ(requestOutcome("reset", [] { return false; }), RequestOutcome::FAILED);
+    GetCapturedStderr();
+    useLibraryReport(nullptr);
 }
 
 }  // namespace

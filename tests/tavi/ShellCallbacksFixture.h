@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "ProgramReport.h"
 #include "clishell.h"
 #include "tavi/RecordingReceiverFixture.h"
 #include "tavicli.h"
@@ -19,12 +20,13 @@ struct Typed {
 };
 
 // The program's command tree: typed lines run their real callbacks and command functions, with
-// standard input at its end.
+// standard input at its end and the program's report of what the library refuses.
 template <class Base>
 class ProgramShell : public Base {
 protected:
     void SetUp() override {
         Base::SetUp();
+        ProgramReport::install();
         ASSERT_NE(freopen("/dev/null", "r", stdin), nullptr);
         cli = cli_init();
         registerCommandTree(cli);
@@ -32,6 +34,7 @@ protected:
     void TearDown() override {
         cli_done(cli);
         clearerr(stdin);
+        useLibraryReport(nullptr);
         Base::TearDown();
     }
 

@@ -1,0 +1,43 @@
+#ifndef LIBRARYREPORT_H
+#define LIBRARYREPORT_H
+
+// What the library refuses or cannot do goes, with its facts, to the LibraryReport in use; the
+// library itself prints nothing. The program puts in place a report that shows these events as
+// its own lines; tests put in one that records them. Each event is also in the answer of the
+// call that met it (a getter's false, a failed load, a search that heard nothing), so a report
+// only says why.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class LibraryReport {
+public:
+    virtual ~LibraryReport() = default;
+
+    // A firmware setting's environment variable (ReceiverSecrets) holds something other than
+    // digits hexadecimal digits; its value is not used, and what needed it is not sent.
+    virtual void settingRefused(const char* variable, size_t digits) = 0;
+    // A configuration file's value the reader does not take, and why ("it must be ..."): the
+    // load fails. attribute is empty for an element's text; value is as much of it as may be
+    // shown (each byte outside printable ASCII as '?', a long one cut and ended by "...").
+    virtual void fileValueRefused(const std::string& element, const std::string& attribute,
+                                  const std::string& value, const std::string& reason) = 0;
+    // The local search could not open the socket for its discovery request, or send the request;
+    // error is the errno. The search goes on with the status ports.
+    virtual void discoverySocketUnavailable(int error) = 0;
+    virtual void discoveryRequestUnsent(int error) = 0;
+    // The local search cannot listen on an auto-detect status port (another program holds it
+    // without address reuse, or error, the errno, says what else), and a receiver broadcasting
+    // there goes unheard.
+    virtual void statusPortUnavailable(uint16_t port, int error) = 0;
+    // Not one of the status ports could be opened.
+    virtual void noStatusPortAvailable() = 0;
+};
+
+// The report in use: one that shows and keeps nothing, unless another has been put in place.
+LibraryReport& libraryReport();
+// Puts report in place (nullptr restores the one that shows nothing).
+void useLibraryReport(LibraryReport* report);
+
+#endif

@@ -1,0 +1,44 @@
+#ifndef RECORDINGREPORT_H
+#define RECORDINGREPORT_H
+
+#include <string>
+#include <vector>
+
+#include "LibraryReport.h"
+
+// A library report that keeps each event as one line, the event's name and its facts (errors as
+// errno numbers), in place of the report in use for as long as it lives.
+class RecordingReport final : public LibraryReport {
+public:
+    RecordingReport() : m_before(libraryReport()) { useLibraryReport(this); }
+    ~RecordingReport() override { useLibraryReport(&m_before); }
+    RecordingReport(const RecordingReport&) = delete;
+    RecordingReport& operator=(const RecordingReport&) = delete;
+
+    void settingRefused(const char* variable, size_t digits) override {
+        events.push_back("settingRefused " + std::string(variable) + " " + std::to_string(digits));
+    }
+    // As "fileValueRefused <element>[ <attribute>] "<value>": <reason>".
+    void fileValueRefused(const std::string& element, const std::string& attribute, const std::string& value,
+                          const std::string& reason) override {
+        events.push_back("fileValueRefused " + element + (attribute.empty() ? "" : " " + attribute) + " \"" + value +
+                         "\": " + reason);
+    }
+    void discoverySocketUnavailable(int error) override {
+        events.push_back("discoverySocketUnavailable " + std::to_string(error));
+    }
+    void discoveryRequestUnsent(int error) override {
+        events.push_back("discoveryRequestUnsent " + std::to_string(error));
+    }
+    void statusPortUnavailable(uint16_t port, int error) override {
+        events.push_back("statusPortUnavailable " + std::to_string(port) + " " + std::to_string(error));
+    }
+    void noStatusPortAvailable() override { events.push_back("noStatusPortAvailable"); }
+
+    std::vector<std::string> events;
+
+private:
+    LibraryReport& m_before;
+};
+
+#endif

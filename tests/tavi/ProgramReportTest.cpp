@@ -1,0 +1,69 @@
+// The program's lines for what the library reports: standard error, byte for byte.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ProgramReport.h"
+
+namespace {
+
+TEST(ProgramReport, EachEventIsTheProgramsOwnLine) {
+    const struct {
+        std::function<void(LibraryReport&)> event;
+        std::string line;
+    } cases[] = {
+        {[](LibraryReport& r) { r.settingRefused("TAVI_TRANSPORT_KEY", 32); },
+         "tavi: TAVI_TRANSPORT_KEY must be 32 hexadecimal digits; its value is not used.\n"},
+        {[](LibraryReport& r) { r.fileValueRefused("SIGNAL", "RF", "1", "it must be a number from 950 to 2150"); },
+         "tavi: SIGNAL RF \"1\" is not a valid value: it must be a number from 950 to 2150.\n"},
+        {[](LibraryReport& r) { r.fileValueRefused("PID", "", "8192", "it must be a whole number from 0 to 8191"); },
+         "tavi: PID \"8192\" is not a valid value: it must be a whole number from 0 to 8191.\n"},
+        {[](LibraryReport& r) { r.discoverySocketUnavailable(EMFILE); },
+         "tavi: cannot open a socket for the discovery request: Too many open files\n"},
+        {[](LibraryReport& r) { r.discoveryRequestUnsent(ENETUNREACH); },
+         "tavi: cannot send the discovery request: Network is unreachable\n"},
+        {[](LibraryReport& r) { r.statusPortUnavailable(18037, EADDRINUSE); },
+         "tavi: cannot listen on status port 18037: Address already in use\n"},
+        {[](LibraryReport& r) { r.noStatusPortAvailable(); },
+         "tavi: no status port could be opened, so receivers that broadcast their status could not be searched "
+         "for.\n"},
+    };
+    ProgramReport::install();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        testing::internal::CaptureStderr();
+        c.event(libraryReport());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    }
+    useLibraryReport(nullptr);
+}
+
+// Only a refused firmware setting refuses the request at hand; the request nearest to it is the
+// one refused.
+TEST(ProgramReport, ARequestHearsOnlyTheSettingsRefusedWhileItRuns) {
+    ProgramReport::install();
+    testing::internal::CaptureStderr();
+    {
+        ProgramReport::Request outer;
+        libraryReport().fileValueRefused("SIGNAL", "RF", "1", "it must be a number");
+        libraryReport().statusPortUnavailable(6516, EADDRINUSE);
+        EXPECT_FALSE(outer.settingRefused());
+        {
+            ProgramReport::Request inner;
+            libraryReport().settingRefused("TAVI_RESET_WORD", 8);
+            EXPECT_TRUE(inner.settingRefused());
+        }
+        EXPECT_FALSE(outer.settingRefused());
+        libraryReport().settingRefused("TAVI_KEY_STEP", 8);
+        EXPECT_TRUE(outer.settingRefused());
+    }
+    ProgramReport::Request later;
+    EXPECT_FALSE(later.settingRefused());
+    testing::internal::GetCapturedStderr();
+    useLibraryReport(nullptr);
+}
+
+}  // namespace
