@@ -29,8 +29,9 @@ void ProgramReport::settingRefused(const char* variable, size_t digits) {
 
 void ProgramReport::fileValueRefused(const std::string& element, const std::string& attribute,
                                      const std::string& value, const std::string& reason) {
-    fprintf(stderr, "tavi: %s%s%s \"%s\" is not a valid value: %s.\n", element.c_str(), attribute.empty() ? "" : " ",
-            attribute.c_str(), value.c_str(), reason.c_str());
+    // A reason that ends in a name's own full stop takes no second one.
+    fprintf(stderr, "tavi: %s%s%s \"%s\" is not a valid value: %s%s\n", element.c_str(), attribute.empty() ? "" : " ",
+            attribute.c_str(), value.c_str(), reason.c_str(), !reason.empty() && reason.back() == '.' ? "" : ".");
 }
 
 void ProgramReport::discoverySocketUnavailable(int error) {
@@ -49,4 +50,9 @@ void ProgramReport::noStatusPortAvailable() {
     fputs("tavi: no status port could be opened, so receivers that broadcast their status could not be searched "
           "for.\n",
           stderr);
+}
+
+void ProgramReport::ownershipNotKept(bool ownerLost, bool groupLost, int error) {
+    fprintf(stderr, "tavi: the saved file does not keep the old file's %s: %s.\n",
+            !ownerLost ? "group" : !groupLost ? "owner" : "owner and group", strerror(error));
 }

@@ -37,6 +37,7 @@ public:
     void discoveryRequestUnsent(int error) override;
     void statusPortUnavailable(uint16_t port, int error) override;
     void noStatusPortAvailable() override;
+    void ownershipNotKept(bool ownerLost, bool groupLost, int error) override;
 
 private:
     static ProgramReport& instance();

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
+#include "LibraryReport.h"
 #include "TemporaryFile.h"
 
 namespace {
@@ -59,8 +59,7 @@ void keepOwner(int fd, const struct stat& old) {
     if (ownerKept && groupKept) {
         return;
     }
-    fprintf(stderr, "tavi: the saved file does not keep the old file's %s: %s.\n",
-            ownerKept ? "group" : groupKept ? "owner" : "owner and group", strerror(reason));
+    libraryReport().ownershipNotKept(!ownerKept, !groupKept, reason);
 }
 
 bool writeAndClose(FILE* file, const std::function<bool(FILE*)>& writeContent, bool toDisk) {

@@ -12,6 +12,7 @@ public:
     void discoveryRequestUnsent(int) override {}
     void statusPortUnavailable(uint16_t, int) override {}
     void noStatusPortAvailable() override {}
+    void ownershipNotKept(bool, bool, int) override {}
 };
 
 SilentReport silentReport;

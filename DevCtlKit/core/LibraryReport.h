@@ -33,6 +33,10 @@ public:
     virtual void statusPortUnavailable(uint16_t port, int error) = 0;
     // Not one of the status ports could be opened.
     virtual void noStatusPortAvailable() = 0;
+    // A file saved in place of another could not be given the old file's owner, or its group,
+    // or either (each lost is true); error is the errno of the refused change of owner. The
+    // save goes on.
+    virtual void ownershipNotKept(bool ownerLost, bool groupLost, int error) = 0;
 };
 
 // The report in use: one that shows and keeps nothing, unless another has been put in place.

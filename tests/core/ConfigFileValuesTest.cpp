@@ -228,7 +228,7 @@ TEST_F(FileValues, AValueThatDoesNotFitRefusesTheFileAndNamesIt) {
         {lnbControl(KTAB, "Band=\"Hi\""), "LNBControl Band \"Hi\"", "it must be High or Low"},
         {lnbControl(KTAB, "LongLineCompensation=\"1\""), "LNBControl LongLineCompensation \"1\"", ON_OFF},
         {carrier(KTAB, "Carrier Freq. &gt; L.O. Freq."), "CARRIER_TO_LO \"Carrier Freq. > L.O. Freq.\"",
-         "it must be Carrier Freq. >= L.O. Freq. or Carrier Freq. < L.O. Freq"},  // one full stop
+         "it must be Carrier Freq. >= L.O. Freq. or Carrier Freq. < L.O. Freq."},
         {stream(KTAB, "", "ALLOW"), "TRANSPORT_STREAM PIDS \"ALLOW\"",
          "it must be ALL, ALL Minus NULL, By VProgram, Selected or By Program"},
         {stream(K83, "", "all"), "TRANSPORT_STREAM PIDS \"all\"",

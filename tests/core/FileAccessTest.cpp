@@ -17,6 +17,7 @@
 
 #include "FileAccess.h"
 #include "support/ChildOutput.h"
+#include "support/RecordingReport.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -133,7 +134,7 @@ struct Ownership {
     mode_t mode;
     uid_t newOwner;
     gid_t newGroup;
-    const char* message;
+    const char* lost;  // what the report names as not kept: "owner", "group", "owner group" or nothing
 };
 
 // The old file is OTHERS_GROUP's; a saver other than root has the group SAVER of its own.
@@ -141,12 +142,9 @@ const Ownership OWNERSHIPS[] = {
     // Set-ID bits, which a change of owner clears, are given after the owner.
     {"RootGivesTheFileBack", 0, false, OTHER, 06750, OTHER, OTHERS_GROUP, ""},
     {"AnOwnerInTheGroupKeepsBoth", SAVER, true, SAVER, 0660, SAVER, OTHERS_GROUP, ""},
-    {"AnotherUserInTheGroupKeepsTheGroup", SAVER, true, OTHER, 0666, SAVER, OTHERS_GROUP,
-     "tavi: the saved file does not keep the old file's owner: Operation not permitted.\n"},
-    {"AnotherUserOutsideTheGroupKeepsNeither", SAVER, false, OTHER, 0666, SAVER, SAVER,
-     "tavi: the saved file does not keep the old file's owner and group: Operation not permitted.\n"},
-    {"AnOwnerOutsideTheGroupLosesTheGroup", SAVER, false, SAVER, 0666, SAVER, SAVER,
-     "tavi: the saved file does not keep the old file's group: Operation not permitted.\n"},
+    {"AnotherUserInTheGroupKeepsTheGroup", SAVER, true, OTHER, 0666, SAVER, OTHERS_GROUP, "owner"},
+    {"AnotherUserOutsideTheGroupKeepsNeither", SAVER, false, OTHER, 0666, SAVER, SAVER, "owner group"},
+    {"AnOwnerOutsideTheGroupLosesTheGroup", SAVER, false, SAVER, 0666, SAVER, SAVER, "group"},
 };
 
 // For a child of a test run as root: from now on it is the user SAVER.
@@ -171,10 +169,16 @@ TEST_F(FileAccess, AReplacementKeepsTheOldFilesOwnerAndGroupWhereItMay) {
             if (c.savedBy != 0 && !becomeSaver(c.saverInOthersGroup)) {
                 return 2;
             }
-            return replaceFile(old, writing("new text")) ? 0 : 1;
+            RecordingReport report;
+            const bool replaced = replaceFile(old, writing("new text"));
+            for (const std::string& event : report.events) {
+                fprintf(stderr, "%s\n", event.c_str());
+            }
+            return replaced ? 0 : 1;
         });
         EXPECT_TRUE(WIFEXITED(saved.status) && WEXITSTATUS(saved.status) == 0) << saved.status;
-        EXPECT_EQ(saved.text, c.message);
+        EXPECT_EQ(saved.text, c.lost[0] == '\0' ? "" : "ownershipNotKept " + std::string(c.lost) + " " +
+                                                           std::to_string(EPERM) + "\n");
         EXPECT_EQ(readFile(old), "new text");
         struct stat info;
         ASSERT_EQ(stat(old.c_str(), &info), 0);

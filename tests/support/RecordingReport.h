@@ -34,6 +34,11 @@ public:
         events.push_back("statusPortUnavailable " + std::to_string(port) + " " + std::to_string(error));
     }
     void noStatusPortAvailable() override { events.push_back("noStatusPortAvailable"); }
+    // As "ownershipNotKept[ owner][ group] <error>", naming what was lost.
+    void ownershipNotKept(bool ownerLost, bool groupLost, int error) override {
+        events.push_back(std::string("ownershipNotKept") + (ownerLost ? " owner" : "") + (groupLost ? " group" : "") +
+                         " " + std::to_string(error));
+    }
 
     std::vector<std::string> events;
 

@@ -21,12 +21,25 @@ TEST(ProgramReport, EachEventIsTheProgramsOwnLine) {
          "tavi: SIGNAL RF \"1\" is not a valid value: it must be a number from 950 to 2150.\n"},
         {[](LibraryReport& r) { r.fileValueRefused("PID", "", "8192", "it must be a whole number from 0 to 8191"); },
          "tavi: PID \"8192\" is not a valid value: it must be a whole number from 0 to 8191.\n"},
+        // A reason that ends in a name's own full stop takes no second one.
+        {[](LibraryReport& r) {
+             r.fileValueRefused("CARRIER_TO_LO", "", "Carrier Freq. > L.O. Freq.",
+                                "it must be Carrier Freq. >= L.O. Freq. or Carrier Freq. < L.O. Freq.");
+         },
+         "tavi: CARRIER_TO_LO \"Carrier Freq. > L.O. Freq.\" is not a valid value: it must be Carrier Freq. >= L.O. "
+         "Freq. or Carrier Freq. < L.O. Freq.\n"},
         {[](LibraryReport& r) { r.discoverySocketUnavailable(EMFILE); },
          "tavi: cannot open a socket for the discovery request: Too many open files\n"},
         {[](LibraryReport& r) { r.discoveryRequestUnsent(ENETUNREACH); },
          "tavi: cannot send the discovery request: Network is unreachable\n"},
         {[](LibraryReport& r) { r.statusPortUnavailable(18037, EADDRINUSE); },
          "tavi: cannot listen on status port 18037: Address already in use\n"},
+        {[](LibraryReport& r) { r.ownershipNotKept(true, false, EPERM); },
+         "tavi: the saved file does not keep the old file's owner: Operation not permitted.\n"},
+        {[](LibraryReport& r) { r.ownershipNotKept(false, true, EPERM); },
+         "tavi: the saved file does not keep the old file's group: Operation not permitted.\n"},
+        {[](LibraryReport& r) { r.ownershipNotKept(true, true, EPERM); },
+         "tavi: the saved file does not keep the old file's owner and group: Operation not permitted.\n"},
         {[](LibraryReport& r) { r.noStatusPortAvailable(); },
          "tavi: no status port could be opened, so receivers that broadcast their status could not be searched "
          "for.\n"},
