@@ -3,9 +3,10 @@
 
 // What the library refuses or cannot do goes, with its facts, to the LibraryReport in use; the
 // library itself prints nothing. The program puts in place a report that shows these events as
-// its own lines; tests put in one that records them. Each event is also in the answer of the
-// call that met it (a getter's false, a failed load, a search that heard nothing), so a report
-// only says why.
+// its own lines; tests put in one that records them. A refusal is also in the answer of the call
+// that met it (a getter's false, a failed load, a search that heard nothing), so a report says
+// why; what the library does in spite of it (a search without a port, a save without the old
+// owner) only the report tells.
 
 #include <cstddef>
 #include <cstdint>
