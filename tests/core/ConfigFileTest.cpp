@@ -321,9 +321,7 @@ TEST_F(K62M20ConfigFile, SymbolRatesBelow128AreMillionsOfSymbols) {
     for (const auto& c : cases) {
         FileParts parts;
         parts.signal = std::string("<SIGNAL SymbolRate=\"") + c.text + "\" />";
-        ::testing::internal::CaptureStderr();
         const int code = load(parts);
-        ::testing::internal::GetCapturedStderr();
         if (c.rate == nullptr) {
             EXPECT_EQ(code, 15) << c.text;
             continue;
@@ -347,9 +345,7 @@ TEST_F(K62M20ConfigFile, TheForwardingModeIsOneOfTheWritersTexts) {
         FileParts parts;
         parts.stream = std::string("<TRANSPORT_STREAM PIDS=\"") + c.mode +
                        "\"><DESTINATION IPAddress=\"239.9.9.9\" Port=\"1234\" /></TRANSPORT_STREAM>";
-        ::testing::internal::CaptureStderr();
         const int code = load(parts);
-        ::testing::internal::GetCapturedStderr();
         if (c.all == nullptr) {
             EXPECT_EQ(code, 15) << c.mode;
             continue;
