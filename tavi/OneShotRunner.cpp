@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include "Cmdline.h"
 #include "CommandPreamble.h"
 #include "LoginCommands.h"
+#include "NumberText.h"
 #include "SettingCommands.h"
 #include "StatusCommands.h"
 #include "SwitchHelp.h"
@@ -62,16 +62,15 @@ int modcod(s_Cmdline& c) {
     return modcod_command(joined);
 }
 
-// A port or PID value of -mpid and -umpid in C notation; false when it has no digits.
+// A port or PID value of -mpid and -umpid; false when it does not begin with a number.
 bool readSwitchNumber(const char* text, int& value) {
-    char* end = nullptr;
-    errno = 0;
-    long number = strtol(text, &end, 0);
-    if (end == text) {
+    long number = 0;
+    bool outOfRange = false;
+    if (!readLeadingCInteger(text, number, outOfRange)) {
         return false;
     }
     // Out of the int range reads as a value every command refuses.
-    value = errno == ERANGE || number > INT_MAX || number < INT_MIN ? -1 : static_cast<int>(number);
+    value = outOfRange || number > INT_MAX || number < INT_MIN ? -1 : static_cast<int>(number);
     return true;
 }
 

@@ -122,7 +122,7 @@ int addpidmpe_command(const int* newpid, int newpidCount) {
             break;
         }
         if (!validPID(pid)) {
-            printf("\nPID %d is an invalid identifier.  It must be between 0 and 8190.\n", pid);
+            printf(STORED_PID_REFUSAL, pid);
             continue;
         }
         bool stored = storeEntry(PID, p, std::to_string(pid)) && storeEntryIfKept(RAW_FORWARD_FLAG, p, rclFalse) &&
@@ -307,7 +307,7 @@ int addpat_command(int progNum, int pid, bool doApply, LinkCheck link) {
     }
     int i = programIndex(progNum);
     if (!validPID(pid)) {
-        printf("\nPMT PID %d is an invalid identifier.  It must be between 0 and 8190.\n", pid);
+        printf(STORED_PMT_PID_REFUSAL, pid);
         return -1;
     }
     if (i >= 0) {

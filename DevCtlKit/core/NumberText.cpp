@@ -75,6 +75,14 @@ bool readCInteger(const char* text, long& value, bool& outOfRange) {
     return end != text && onlySpaceFrom(end);
 }
 
+bool readLeadingCInteger(const char* text, long& value, bool& outOfRange) {
+    char* end = nullptr;
+    errno = 0;
+    value = strtol(text, &end, 0);
+    outOfRange = errno == ERANGE;
+    return end != text;
+}
+
 bool readCDouble(const char* text, double& value, bool& outOfRange) {
     char* end = nullptr;
     errno = 0;

@@ -22,6 +22,9 @@ bool readCReal(const std::string& text, float& value);
 // space after it allowed: a typed number. `outOfRange` tells of one beyond a long, whose value
 // is then the nearest a long holds.
 bool readCInteger(const char* text, long& value, bool& outOfRange);
+// The integer in C notation that the text begins with, as strtol reads it with base 0; anything
+// may follow it ("12abc" reads 12): a number among a switch's values. `outOfRange` as above.
+bool readLeadingCInteger(const char* text, long& value, bool& outOfRange);
 // A real number in C notation, as strtod reads it ("2.5", "1e3", "0x1p4", "inf", "nan"),
 // white space after it allowed: a typed number. `outOfRange` tells of one too large or too
 // small for a double, whose value is then strtod's.

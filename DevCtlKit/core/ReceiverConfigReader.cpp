@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -13,8 +12,9 @@
 #include "FileAccess.h"
 #include "NumberText.h"
 #include "Receiver.h"
-#include "ValueRules.h"
+#include "ValueEnums.h"
 #include "ValueNames.h"
+#include "ValueRules.h"
 #include "itoa.h"
 
 namespace {
@@ -61,9 +61,11 @@ const TiXmlElement* childOrEmpty(const TiXmlElement* parent, const char* name) {
     return child != nullptr ? child : &EMPTY_ELEMENT;
 }
 
-// A text that does not start with a number counts as 0; a port keeps its 16 bits unsigned.
-uint16_t word16(const char* text) {
-    return static_cast<uint16_t>(strtol(text, nullptr, 10));
+// A port's text read as the destination table reads its entries, its 16 bits unsigned.
+uint16_t portNumber(const std::string& text) {
+    ParameterValue port;
+    port.setM_value(text);
+    return static_cast<uint16_t>(port.asShort());
 }
 
 std::string decimal(int n) {
@@ -179,32 +181,35 @@ public:
         }
         if (!hasAttribute(e, "SearchType")) {
             r.setParameter(DVB_SIGNAL_TYPE_CONTROL, "0");
-        } else if (const char* control = searchControl(values.attribute(DVB_SIGNAL_TYPE_CONTROL, e, "SearchType"))) {
-            r.setParameter(DVB_SIGNAL_TYPE_CONTROL, control);
+        } else {
+            const int control = searchControl(values.attribute(DVB_SIGNAL_TYPE_CONTROL, e, "SearchType"));
+            if (control >= 0) {
+                r.setParameter(DVB_SIGNAL_TYPE_CONTROL, decimal(control));
+            }
         }
     }
 
     void lnb(const TiXmlElement* spec, const TiXmlElement* control) {
         take(LO_FREQUENCY, spec, "LOFrequency");
         r.setParameter(LNB_POWER, flag(LNB_POWER, control, "Power"));
-        r.setParameter(BAND, flag(BAND, control, "Band", "High"));
-        r.setParameter(POLARITY, flag(POLARITY, control, "Polarization", "Horizontal/Left"));
+        r.setParameter(BAND, flag(BAND, control, "Band", BAND_HIGH));
+        r.setParameter(POLARITY, flag(POLARITY, control, "Polarization", POLARIZATION_HORIZONTAL));
         r.setParameter(LONG_LINE_COMPENSATION_SWITCH,
                        flag(LONG_LINE_COMPENSATION_SWITCH, control, "LongLineCompensation"));
         const bool tone44 = hasAttribute(spec, "HiLowBandTone") &&
-                            values.attribute(BAND_SWITCHING_TONE_FREQUENCY, spec, "HiLowBandTone") != "22";
+                            values.attribute(BAND_SWITCHING_TONE_FREQUENCY, spec, "HiLowBandTone") != TONE_22_KHZ;
         r.setParameter(BAND_SWITCHING_TONE_FREQUENCY, tone44 ? "1" : "0");
 
         const std::string hiVoltageMode = values.attribute(HI_VOLTAGE_SWITCH, control, "HiVoltageMode");
         if (!hiVoltageMode.empty()) {
-            r.setParameter(HI_VOLTAGE_SWITCH, hiVoltageMode == "ON" ? "1" : "0");
+            r.setParameter(HI_VOLTAGE_SWITCH, hiVoltageMode == ON_TEXT ? "1" : "0");
             return;
         }
         static const struct {
             const char* text;
             const char* hiVoltage;
             const char* polarity;
-        } PAIRS[] = {{"11 & 15", "0", "1"}, {"13 & 18", "0", "0"}, {"12 & 20", "1", "0"}};
+        } PAIRS[] = {{VOLTAGES_11_15, "0", "1"}, {VOLTAGES_13_18, "0", "0"}, {VOLTAGES_12_20, "1", "0"}};
         const std::string pair = values.attribute(
             r.hasParameter(HI_VOLTAGE_SWITCH) ? HI_VOLTAGE_SWITCH : POLARITY_SWITCHING_VOLTAGE, spec,
             "PolaritySwitchingVoltages");
@@ -218,7 +223,7 @@ public:
 
     void carrierToLO(const TiXmlElement* carrier) {
         r.setParameter(CARRIER_OVER_LO, "1");
-        if (carrier != nullptr && namedText(CARRIER_OVER_LO, carrier) == "Carrier Freq. < L.O. Freq.") {
+        if (carrier != nullptr && namedText(CARRIER_OVER_LO, carrier) == CARRIER_BELOW_LO) {
             r.setParameter(CARRIER_OVER_LO, "0");
         }
     }
@@ -243,9 +248,10 @@ public:
     void forwardingMode(const TiXmlElement* stream) {
         // Every model reads the mode: it also decides whether the stream destination is taken.
         const std::string mode = values.attribute(stream, "PIDS");
-        if (mode.compare(0, 3, "ALL") == 0) {
+        const bool withoutNulls = mode == FORWARDING_ALL_MINUS_NULL;
+        if (mode == FORWARDING_ALL || withoutNulls) {
             r.setParameter(FORWARD_ALL_FLAG, "1");
-            r.setParameter(FORWARD_NULLS_FLAG, mode == "ALL Minus NULL" ? "0" : "1");
+            r.setParameter(FORWARD_NULLS_FLAG, withoutNulls ? "0" : "1");
             if (const TiXmlElement* destination = stream->FirstChildElement("DESTINATION")) {
                 take(STREAM_DESTINATION_IP, destination, "IPAddress");
                 take(STREAM_DESTINATION_PORT, destination, "Port");
@@ -268,7 +274,7 @@ public:
     void pids(const TiXmlElement* stream) {
         int k = 0;
         for (const TiXmlElement* p = stream->FirstChildElement("PID"); p != nullptr; p = p->NextSiblingElement("PID"), ++k) {
-            if (values.attribute(PID, p, "Processing") != "RAW") {
+            if (values.attribute(PID, p, "Processing") != PROCESSING_RAW) {
                 takeEntry(PID, k, p, "Number");
                 r.setIndexedParameter(RAW_FORWARD_FLAG, k, "0");
                 continue;
@@ -276,7 +282,7 @@ public:
             if (!r.hasParameter(RAW_FORWARD_FLAG)) {
                 continue;
             }
-            const bool nullEntry = strcmp(attribute(p, "Number"), "NULL") == 0;
+            const bool nullEntry = strcmp(attribute(p, "Number"), NULL_ENTRY_NUMBER) == 0;
             if (!nullEntry) {
                 takeEntry(PID, k, p, "Number");
                 r.setIndexedParameter(RAW_FORWARD_FLAG, k, "1");
@@ -312,21 +318,22 @@ public:
         for (const TiXmlElement* p = stream->FirstChildElement("PROGRAM"); p != nullptr && k < size;
              p = p->NextSiblingElement("PROGRAM"), ++k) {
             // The writer leaves a type without a name empty; such a program is not taken.
-            const std::string type = attribute(p, "Type")[0] != '\0' ? values.attribute(VPROGRAM_TYPE, p, "Type") : "";
-            if (type == "Video Stream" && hasDestination) {
-                r.setIndexedParameter(VPROGRAM_TYPE, k, "130");
+            const bool named = attribute(p, "Type")[0] != '\0';
+            const int type = named ? r.stringToEnum(VPROGRAM_TYPE, values.attribute(VPROGRAM_TYPE, p, "Type")) : -1;
+            if (type == VIDEO_STREAM && hasDestination) {
+                r.setIndexedParameter(VPROGRAM_TYPE, k, decimal(type));
                 programNumber(k, p, "PROGRAM_NUMBER");
                 programDestination(k, childOrEmpty(p, "DESTINATION"));
                 programFlags(k, childOrEmpty(p, "FLAGS"));
                 programPIDs(k, p, "AUDIO_PID");
-            } else if (type == "Data Stream") {
-                r.setIndexedParameter(VPROGRAM_TYPE, k, "131");
+            } else if (type == DATA_STREAM) {
+                r.setIndexedParameter(VPROGRAM_TYPE, k, decimal(type));
                 programNumber(k, p, "PROGRAM_NUMBER");
-            } else if (type == "Generic MPE") {
-                r.setIndexedParameter(VPROGRAM_TYPE, k, "128");
+            } else if (type == GENERIC_MPE) {
+                r.setIndexedParameter(VPROGRAM_TYPE, k, decimal(type));
                 programNumber(k, p, "PID");
-            } else if (type == "Generic PID" && hasDestination) {
-                r.setIndexedParameter(VPROGRAM_TYPE, k, "129");
+            } else if (type == GENERIC_PID && hasDestination) {
+                r.setIndexedParameter(VPROGRAM_TYPE, k, decimal(type));
                 programDestination(k, childOrEmpty(p, "DESTINATION"));
                 programPIDs(k, p, "PID");
             }
@@ -337,8 +344,8 @@ public:
     }
 
     void remapTable(const TiXmlElement* table) {
-        r.setParameter(IP_REMAP_ENABLE, flag(IP_REMAP_ENABLE, table, "Enabled", "true"));
-        r.setParameter(MCAST_SOURCE_REMAP, flag(MCAST_SOURCE_REMAP, table, "RemapSourceIP", "true"));
+        r.setParameter(IP_REMAP_ENABLE, flag(IP_REMAP_ENABLE, table, "Enabled", TRUE_TEXT));
+        r.setParameter(MCAST_SOURCE_REMAP, flag(MCAST_SOURCE_REMAP, table, "RemapSourceIP", TRUE_TEXT));
         int k = 0;
         for (const TiXmlElement* rule = table->FirstChildElement("IP_Remap_Rule"); rule != nullptr;
              rule = rule->NextSiblingElement("IP_Remap_Rule"), ++k) {
@@ -366,7 +373,7 @@ public:
         take(CIPHER_SABER_ITERATIONS, cipher, "Iterations");
         if (r.hasParameter(CIPHER_SABER_VERSION)) {
             const bool second = hasAttribute(cipher, "Version") &&
-                                values.attribute(CIPHER_SABER_VERSION, cipher, "Version") != "1";
+                                values.attribute(CIPHER_SABER_VERSION, cipher, "Version") != CIPHER_VERSION_1;
             r.setParameter(CIPHER_SABER_VERSION, second ? "1" : "0");
         }
     }
@@ -390,7 +397,7 @@ private:
     }
 
     // "1" when the attribute holds the writer's text for a set flag, else "0".
-    const char* flag(ReceiverParameter p, const TiXmlElement* e, const char* name, const char* setText = "ON") {
+    const char* flag(ReceiverParameter p, const TiXmlElement* e, const char* name, const char* setText = ON_TEXT) {
         return values.attribute(p, e, name) == setText ? "1" : "0";
     }
 
@@ -417,14 +424,15 @@ private:
         return rate;
     }
 
-    static const char* searchControl(const std::string& text) {
-        if (text == "DVBS2") {
-            return "2";
+    // -1 for a text that names none.
+    static int searchControl(const std::string& text) {
+        if (text == SEARCH_DVBS2) {
+            return DVBS2;
         }
-        if (text == "DVBS") {
-            return "1";
+        if (text == SEARCH_DVBS) {
+            return DVBS;
         }
-        return text == "AUTO" ? "0" : nullptr;
+        return text == SEARCH_AUTO ? AUTO : -1;
     }
 
     int listSize(ReceiverParameter sizeParameter) {
@@ -458,7 +466,7 @@ private:
     // The slot of the destination table that holds ip:port, else the first free one, which
     // takes it; -1 when none is left. 0.0.0.0:0 is no destination and takes no slot.
     int destinationSlot(const std::string& ip, const std::string& portText) {
-        const uint16_t port = word16(portText.c_str());
+        const uint16_t port = portNumber(portText);
         if (ip == "0.0.0.0" && port == 0) {
             return -1;
         }
@@ -506,26 +514,22 @@ private:
         }
     }
 
+    // Each flag as its element's text shows it; its default where the element has no text.
     void programFlags(int k, const TiXmlElement* flags) {
         static const struct {
             const char* element;
             ReceiverParameter flag;
             const char* byDefault;
-            const char* otherText;
-            const char* otherValue;
         } FLAGS[] = {
-            {"TELETEXT", VPROGRAM_TELETEXT_FLAG, "0", "Forwarding Teletex", "1"},
-            {"AUDIO", VPROGRAM_ALL_AUDIO_FLAG, "1", "Forwarding Selected Audio", "0"},
-            {"CA_DESCRIPTORS", VPROGRAM_REMOVE_CA_DESCRIPTORS_FLAG, "0", "Removing CA Descriptors", "1"},
-            {"PMT", VPROGRAM_PMT_FLAG, "1", "No PMT", "0"},
-            {"SDT", VPROGRAM_SDT_FLAG, "1", "No SDT", "0"},
-            {"NIT", VPROGRAM_NIT_FLAG, "1", "No NIT", "0"},
-            {"CAT", VPROGRAM_CAT_FLAG, "1", "No CAT", "0"},
-            {"TDT", VPROGRAM_TDT_FLAG, "1", "No TDT", "0"},
+            {"TELETEXT", VPROGRAM_TELETEXT_FLAG, "0"}, {"AUDIO", VPROGRAM_ALL_AUDIO_FLAG, "1"},
+            {"CA_DESCRIPTORS", VPROGRAM_REMOVE_CA_DESCRIPTORS_FLAG, "0"},
+            {"PMT", VPROGRAM_PMT_FLAG, "1"},           {"SDT", VPROGRAM_SDT_FLAG, "1"},
+            {"NIT", VPROGRAM_NIT_FLAG, "1"},           {"CAT", VPROGRAM_CAT_FLAG, "1"},
+            {"TDT", VPROGRAM_TDT_FLAG, "1"},
         };
         for (const auto& f : FLAGS) {
-            const bool other = namedText(f.flag, childOrEmpty(flags, f.element)) == f.otherText;
-            r.setIndexedParameter(f.flag, k, other ? f.otherValue : f.byDefault);
+            const std::string text = namedText(f.flag, childOrEmpty(flags, f.element));
+            r.setIndexedParameter(f.flag, k, text.empty() ? f.byDefault : decimal(r.stringToEnum(f.flag, text)));
         }
     }
 

@@ -19,7 +19,11 @@ const uint16_t FIRST_DESTINATION_BIT = 0x8000;
 const uint16_t ALL_DESTINATION_BITS = 0xFFFF;
 
 const char* onOff(bool flag) {
-    return flag ? "ON" : "OFF";
+    return flag ? ON_TEXT : OFF_TEXT;
+}
+
+const char* trueFalse(bool flag) {
+    return flag ? TRUE_TEXT : FALSE_TEXT;
 }
 
 // The current values the file carries. A value of a parameter the model has that was never
@@ -147,11 +151,11 @@ private:
             }
         }
         if (v.has(BAND_SWITCHING_TONE_FREQUENCY)) {
-            setText(spec, "HiLowBandTone", v.flag(BAND_SWITCHING_TONE_FREQUENCY) ? "44" : "22");
+            setText(spec, "HiLowBandTone", v.flag(BAND_SWITCHING_TONE_FREQUENCY) ? TONE_44_KHZ : TONE_22_KHZ);
         }
         setText(control, "Power", onOff(v.flag(LNB_POWER)));
-        setText(control, "Polarization", v.flag(POLARITY) ? "Horizontal/Left" : "Vertical/Right");
-        setText(control, "Band", v.flag(BAND) ? "High" : "Low");
+        setText(control, "Polarization", v.flag(POLARITY) ? POLARIZATION_HORIZONTAL : POLARIZATION_VERTICAL);
+        setText(control, "Band", v.flag(BAND) ? BAND_HIGH : BAND_LOW);
         setText(control, "LongLineCompensation", onOff(v.flag(LONG_LINE_COMPENSATION_SWITCH)));
 
         setText(signal, "RF", v.text(LBAND_FREQUENCY));
@@ -168,30 +172,29 @@ private:
 
         if (v.has(CARRIER_OVER_LO)) {
             appendTextElement(satellite, "CARRIER_TO_LO",
-                              v.number(CARRIER_OVER_LO) != 0 ? "Carrier Freq. >= L.O. Freq."
-                                                             : "Carrier Freq. < L.O. Freq.");
+                              v.number(CARRIER_OVER_LO) != 0 ? CARRIER_AT_OR_ABOVE_LO : CARRIER_BELOW_LO);
         }
     }
 
     // Both switches set have no pair of their own: the attribute is left out.
     static const char* voltagePair(bool high, bool polarity) {
         if (high && !polarity) {
-            return "12 & 20";
+            return VOLTAGES_12_20;
         }
         if (!high && polarity) {
-            return "11 & 15";
+            return VOLTAGES_11_15;
         }
-        return high ? nullptr : "13 & 18";
+        return high ? nullptr : VOLTAGES_13_18;
     }
 
     static const char* searchType(int16_t control) {
         switch (control) {
-        case 1:
-            return "DVBS";
-        case 2:
-            return "DVBS2";
+        case DVBS:
+            return SEARCH_DVBS;
+        case DVBS2:
+            return SEARCH_DVBS2;
         default:
-            return "AUTO";
+            return SEARCH_AUTO;
         }
     }
 
@@ -216,13 +219,13 @@ private:
     void writeTransportStream(TiXmlElement* stream) {
         if (v.has(FORWARD_ALL_FLAG) && v.flag(FORWARD_ALL_FLAG)) {
             const bool nulls = v.has(FORWARD_NULLS_FLAG) && v.flag(FORWARD_NULLS_FLAG);
-            setText(stream, "PIDS", nulls ? "ALL" : "ALL Minus NULL");
+            setText(stream, "PIDS", nulls ? FORWARDING_ALL : FORWARDING_ALL_MINUS_NULL);
             appendDestination(stream, v.text(STREAM_DESTINATION_IP), v.text(STREAM_DESTINATION_PORT));
         } else if (v.has(VPROGRAM_TYPE)) {
-            setText(stream, "PIDS", "By VProgram");
+            setText(stream, "PIDS", FORWARDING_BY_VPROGRAM);
             writeTypedPrograms(stream);
         } else {
-            setText(stream, "PIDS", v.has(SIZE_PID_LIST) ? "Selected" : "By Program");
+            setText(stream, "PIDS", v.has(SIZE_PID_LIST) ? FORWARDING_SELECTED : FORWARDING_BY_PROGRAM);
             writePIDs(stream);
             writePlainPrograms(stream);
         }
@@ -238,7 +241,7 @@ private:
             TiXmlElement* entry = new TiXmlElement("PID");
             setText(entry, "Number", v.text(PID, i));
             const bool raw = v.has(RAW_FORWARD_FLAG) && v.flag(RAW_FORWARD_FLAG, i);
-            setText(entry, "Processing", raw ? "RAW" : "MPE");
+            setText(entry, "Processing", raw ? PROCESSING_RAW : PROCESSING_MPE);
             const uint16_t mask = raw ? static_cast<uint16_t>(v.number(DESTINATION_MASK, i)) : 0;
             for (int d = 0; d < dests && mask != 0; ++d) {
                 const uint16_t bit = FIRST_DESTINATION_BIT >> d;
@@ -254,8 +257,8 @@ private:
         }
         // The null entry keeps the destinations no written PID uses.
         TiXmlElement* nullEntry = appendElement(stream, "PID");
-        setText(nullEntry, "Number", "NULL");
-        setText(nullEntry, "Processing", "RAW");
+        setText(nullEntry, "Number", NULL_ENTRY_NUMBER);
+        setText(nullEntry, "Processing", PROCESSING_RAW);
         for (int d = 0; d < dests; ++d) {
             const uint16_t bit = FIRST_DESTINATION_BIT >> d;
             if (!(usedDestinations & bit) && v.number(PID_DESTINATION_PORT, d) != 0) {
@@ -363,9 +366,9 @@ private:
     }
 
     void writeRemapTable(TiXmlElement* table) {
-        setText(table, "Enabled", v.flag(IP_REMAP_ENABLE) ? "true" : "false");
+        setText(table, "Enabled", trueFalse(v.flag(IP_REMAP_ENABLE)));
         if (v.has(MCAST_SOURCE_REMAP)) {
-            setText(table, "RemapSourceIP", v.flag(MCAST_SOURCE_REMAP) ? "true" : "false");
+            setText(table, "RemapSourceIP", trueFalse(v.flag(MCAST_SOURCE_REMAP)));
         }
         for (int i = 0; i < v.size(SIZE_IP_REMAP_LIST); ++i) {
             if (v.text(ORIGINAL_IP, i) == "0.0.0.0") {

@@ -1,5 +1,7 @@
 #include "ValueNameTables.h"
 
+#include "DisplayTexts.h"
+
 namespace {
 
 const TwoValuedNames TWO_VALUED_NAMES[] = {
@@ -13,13 +15,13 @@ const TwoValuedNames TWO_VALUED_NAMES[] = {
     {CA_PROGRAM_SCRAMBLED_FLAG, "Clear", "Scrambled"},
     {MMI_FLAG, "No Message", "Message Available"},
     {MMI_ANSWER_BLIND, "Answer Clear", "Answer Blind"},
-    {IGMP_ENABLE, "Disabled", "Enabled"},
-    {DHCP_ENABLE, "Disabled", "Enabled"},
-    {ISI_ENABLE, "Disabled", "Enabled"},
-    {IP_REMAP_ENABLE, "Disabled", "Enabled"},
-    {MCAST_SOURCE_REMAP, "Disabled", "Enabled"},
-    {SOURCE_REMAP, "Disabled", "Enabled"},
-    {CARRIER_OVER_LO, "Carrier Freq. < L.O. Freq.", "Carrier Freq. >= L.O. Freq."},
+    {IGMP_ENABLE, DISABLED_TEXT, ENABLED_TEXT},
+    {DHCP_ENABLE, DISABLED_TEXT, ENABLED_TEXT},
+    {ISI_ENABLE, DISABLED_TEXT, ENABLED_TEXT},
+    {IP_REMAP_ENABLE, DISABLED_TEXT, ENABLED_TEXT},
+    {MCAST_SOURCE_REMAP, DISABLED_TEXT, ENABLED_TEXT},
+    {SOURCE_REMAP, DISABLED_TEXT, ENABLED_TEXT},
+    {CARRIER_OVER_LO, CARRIER_BELOW_LO, CARRIER_AT_OR_ABOVE_LO},
     {LNB_POWER, "Off", "On"},
     {HI_VOLTAGE_SWITCH, "Off", "On"},
     {LONG_LINE_COMPENSATION_SWITCH, "Off", "On"},
@@ -28,19 +30,19 @@ const TwoValuedNames TWO_VALUED_NAMES[] = {
     {POLARITY_SWITCHING_VOLTAGE, "13-18V", "11-15V"},
     {BAND_SWITCHING_TONE_FREQUENCY, "22 kHz", "44 kHz"},
     {RAW_FORWARD_FLAG, "MPE", "RAW"},
-    {VPROGRAM_ALL_AUDIO_FLAG, "Forwarding Selected Audio", "Forwarding All Audio"},
-    {VPROGRAM_TELETEXT_FLAG, "Teletext Off", "Forwarding Teletex"},
-    {VPROGRAM_REMOVE_CA_DESCRIPTORS_FLAG, "CA Descriptors Intact", "Removing CA Descriptors"},
-    {VPROGRAM_PMT_FLAG, "No PMT", "Forwarding PMT"},
-    {VPROGRAM_SDT_FLAG, "No SDT", "Forwarding SDT"},
-    {VPROGRAM_NIT_FLAG, "No NIT", "Forwarding NIT"},
-    {VPROGRAM_CAT_FLAG, "No CAT", "Forwarding CAT"},
-    {VPROGRAM_TDT_FLAG, "No TDT", "Forwarding TDT"},
+    {VPROGRAM_ALL_AUDIO_FLAG, SELECTED_AUDIO_FORWARDED, ALL_AUDIO_FORWARDED},
+    {VPROGRAM_TELETEXT_FLAG, TELETEXT_OFF, TELETEXT_FORWARDED},
+    {VPROGRAM_REMOVE_CA_DESCRIPTORS_FLAG, CA_DESCRIPTORS_INTACT, CA_DESCRIPTORS_REMOVED},
+    {VPROGRAM_PMT_FLAG, NO_PMT, PMT_FORWARDED},
+    {VPROGRAM_SDT_FLAG, NO_SDT, SDT_FORWARDED},
+    {VPROGRAM_NIT_FLAG, NO_NIT, NIT_FORWARDED},
+    {VPROGRAM_CAT_FLAG, NO_CAT, CAT_FORWARDED},
+    {VPROGRAM_TDT_FLAG, NO_TDT, TDT_FORWARDED},
     {RSA_FLAG, "No Key", "Has Key"},
     {CS_FLAG, "No Key", "Has Key"},
     {FORWARD_ALL_FLAG, "Filtering", "Filters Off"},
     {FORWARD_NULLS_FLAG, "No NULLS", "NULLS On"},
-    {CIPHER_SABER_VERSION, "1", "2"},
+    {CIPHER_SABER_VERSION, CIPHER_VERSION_1, CIPHER_VERSION_2},
     {FIXED_KEY_SIGN, "Even", "Odd"},
 };
 
@@ -136,17 +138,17 @@ const ValueName MMI_MESSAGE_TYPE_NAMES[] = {
 
 const ValueName VPROGRAM_TYPE_NAMES[] = {
     {0, "No Stream"},
-    {128, "Generic MPE"},
-    {129, "Generic PID"},
-    {130, "Video Stream"},
-    {131, "Data Stream"},
+    {128, GENERIC_MPE_TEXT},
+    {129, GENERIC_PID_TEXT},
+    {130, VIDEO_STREAM_TEXT},
+    {131, DATA_STREAM_TEXT},
 };
 
 const ValueName IP_REMAP_ACTION_NAMES[] = {
-    {0, "No Rule"},
-    {1, "Normal"},
-    {2, "Forward"},
-    {3, "Discard"},
+    {0, NO_RULE_TEXT},
+    {1, NORMAL_TEXT},
+    {2, FORWARD_TEXT},
+    {3, DISCARD_TEXT},
 };
 
 // CA system vendors by the high byte of the DVB CA_system_id (ETSI TS 101 162).

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "DataTypes.h"
+#include "ValueEnums.h"
 #include "ValueNameTables.h"
 
 namespace {
@@ -111,6 +112,11 @@ int stringToEnum(ReceiverParameter p, const std::string& text) {
         return value == -1 && p == DEVICE_TYPE ? deviceTypeFromEnumeratorName(*names, text) : value;
     }
     return -1;
+}
+
+uint16_t remapActionNumber(const std::string& text) {
+    const int action = stringToEnum(IP_REMAP_ACTION, text);
+    return static_cast<uint16_t>(action < 0 ? NO_RULE : action);
 }
 
 std::string polaritySwitchingVoltageName(int value, bool hiVoltageSwitchOn) {

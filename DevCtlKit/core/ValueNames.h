@@ -1,6 +1,7 @@
 #ifndef VALUENAMES_H
 #define VALUENAMES_H
 
+#include <cstdint>
 #include <string>
 
 #include "ReceiverParameter.h"
@@ -16,6 +17,10 @@ int stringToEnum(ReceiverParameter p, const std::string& text);
 std::string parameterName(int number);
 // The parameter 0 to 228 that parameterName gives `name` for; -1 when there is none.
 int parameterNumber(const std::string& name);
+
+// The remapping rule an IP_REMAP_ACTION display text names, as both families send it: NO_RULE
+// for any other text, that of a cleared entry among them.
+uint16_t remapActionNumber(const std::string& text);
 
 // POLARITY_SWITCHING_VOLTAGE as a model shows it: 0 is the 12/20 V pair while the model's
 // HI_VOLTAGE_SWITCH is on.

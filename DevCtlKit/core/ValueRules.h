@@ -7,7 +7,10 @@
 // sends a receiver what a switch would refuse. Where two of them take different ranges of one
 // value, each range has a rule of its own, named for what it means.
 
+#include <cstdint>
 #include <string>
+
+#include "DisplayTexts.h"
 
 class Receiver;
 
@@ -32,6 +35,8 @@ constexpr ValueRule namedRule(const char* const* names) {
 // A free entry of a PID list holds the null PID; no command stores it as a PID of its own.
 const int NULL_PID = 8191;
 const char NULL_PID_TEXT[] = "8191";
+// A PID is the low 13 bits of its word on the wire, the null PID all of them.
+const uint16_t PID_MASK = NULL_PID;
 
 constexpr ValueRule LOGIN_TIMEOUT_MS = wholeRule(1, 60000);
 constexpr ValueRule FREQUENCY_MHZ = {ValueForm::REAL, 950.0, 2150.0, nullptr,
@@ -46,8 +51,11 @@ constexpr ValueRule INPUT_STREAM_ID =
     wholeRule(0, 255, "\nInvalid Input Stream Identifier specified.  Must be between 0 and 255.");
 constexpr ValueRule CAM_WATCHDOG_SECONDS =
     wholeRule(0, 254, "\nInvalid CAM watchdog interval specified.  Must be between 0 and 254 seconds.");
-// A PID a command stores: 13 bits short of the null PID.
+// A PID a command stores: 13 bits short of the null PID. It has several refusals; those that
+// state the range are printf formats of the PID refused.
 constexpr ValueRule STORED_PID = wholeRule(0, NULL_PID - 1);
+constexpr char STORED_PID_REFUSAL[] = "\nPID %d is an invalid identifier.  It must be between 0 and 8190.\n";
+constexpr char STORED_PMT_PID_REFUSAL[] = "\nPMT PID %d is an invalid identifier.  It must be between 0 and 8190.\n";
 // A PID a list holds, and so a file or the PID switches: the null PID marks a free entry.
 constexpr ValueRule LISTED_PID = wholeRule(0, NULL_PID);
 // A program number a command stores (a printf format of the number it refuses).
@@ -68,30 +76,61 @@ constexpr ValueRule TIME_TO_LIVE = wholeRule(0, 255);
 constexpr ValueRule CIPHER_ITERATIONS = wholeRule(0, 255);
 constexpr ValueRule DOTTED_ADDRESS = {ValueForm::ADDRESS, 0, 0, nullptr, nullptr};
 
-// The names a configuration file writes, each as the writer writes it.
-constexpr const char* ON_OFF_TEXTS[] = {"ON", "OFF", nullptr};
-constexpr const char* TRUE_FALSE_TEXTS[] = {"true", "false", nullptr};
-constexpr const char* SEARCH_TYPE_TEXTS[] = {"DVBS", "DVBS2", "AUTO", nullptr};
-constexpr const char* VOLTAGE_PAIR_TEXTS[] = {"11 & 15", "13 & 18", "12 & 20", nullptr};
-constexpr const char* TONE_TEXTS[] = {"22", "44", nullptr};
-constexpr const char* POLARIZATION_TEXTS[] = {"Horizontal/Left", "Vertical/Right", nullptr};
-constexpr const char* BAND_TEXTS[] = {"High", "Low", nullptr};
-constexpr const char* CARRIER_SIDE_TEXTS[] = {"Carrier Freq. >= L.O. Freq.", "Carrier Freq. < L.O. Freq.", nullptr};
-constexpr const char* FORWARDING_MODE_TEXTS[] = {"ALL", "ALL Minus NULL", "By VProgram", "Selected", "By Program",
-                                                 nullptr};
-constexpr const char* PROCESSING_TEXTS[] = {"RAW", "MPE", nullptr};
-constexpr const char* PROGRAM_TYPE_TEXTS[] = {"Video Stream", "Data Stream", "Generic MPE", "Generic PID", nullptr};
-constexpr const char* TELETEXT_TEXTS[] = {"Forwarding Teletex", "Teletext Off", nullptr};
-constexpr const char* AUDIO_TEXTS[] = {"Forwarding All Audio", "Forwarding Selected Audio", nullptr};
-constexpr const char* CA_DESCRIPTOR_TEXTS[] = {"Removing CA Descriptors", "CA Descriptors Intact", nullptr};
-constexpr const char* PMT_TEXTS[] = {"Forwarding PMT", "No PMT", nullptr};
-constexpr const char* SDT_TEXTS[] = {"Forwarding SDT", "No SDT", nullptr};
-constexpr const char* NIT_TEXTS[] = {"Forwarding NIT", "No NIT", nullptr};
-constexpr const char* CAT_TEXTS[] = {"Forwarding CAT", "No CAT", nullptr};
-constexpr const char* TDT_TEXTS[] = {"Forwarding TDT", "No TDT", nullptr};
-constexpr const char* REMAP_ACTION_TEXTS[] = {"No Rule", "Normal", "Forward", "Discard", nullptr};
-constexpr const char* ENABLED_TEXTS[] = {"Enabled", "Disabled", nullptr};
-constexpr const char* CIPHER_VERSION_TEXTS[] = {"1", "2", nullptr};
+// The names a configuration file holds for a value, each as the writer writes it and the
+// reader compares it; each set is the list of names its rule takes. A switch and the LNB:
+constexpr char ON_TEXT[] = "ON";
+constexpr char OFF_TEXT[] = "OFF";
+constexpr const char* ON_OFF_TEXTS[] = {ON_TEXT, OFF_TEXT, nullptr};
+constexpr char TRUE_TEXT[] = "true";
+constexpr char FALSE_TEXT[] = "false";
+constexpr const char* TRUE_FALSE_TEXTS[] = {TRUE_TEXT, FALSE_TEXT, nullptr};
+constexpr char SEARCH_DVBS[] = "DVBS";
+constexpr char SEARCH_DVBS2[] = "DVBS2";
+constexpr char SEARCH_AUTO[] = "AUTO";
+constexpr const char* SEARCH_TYPE_TEXTS[] = {SEARCH_DVBS, SEARCH_DVBS2, SEARCH_AUTO, nullptr};
+constexpr char VOLTAGES_11_15[] = "11 & 15";
+constexpr char VOLTAGES_13_18[] = "13 & 18";
+constexpr char VOLTAGES_12_20[] = "12 & 20";
+constexpr const char* VOLTAGE_PAIR_TEXTS[] = {VOLTAGES_11_15, VOLTAGES_13_18, VOLTAGES_12_20, nullptr};
+constexpr char TONE_22_KHZ[] = "22";
+constexpr char TONE_44_KHZ[] = "44";
+constexpr const char* TONE_TEXTS[] = {TONE_22_KHZ, TONE_44_KHZ, nullptr};
+constexpr char POLARIZATION_HORIZONTAL[] = "Horizontal/Left";
+constexpr char POLARIZATION_VERTICAL[] = "Vertical/Right";
+constexpr const char* POLARIZATION_TEXTS[] = {POLARIZATION_HORIZONTAL, POLARIZATION_VERTICAL, nullptr};
+constexpr char BAND_HIGH[] = "High";
+constexpr char BAND_LOW[] = "Low";
+constexpr const char* BAND_TEXTS[] = {BAND_HIGH, BAND_LOW, nullptr};
+
+// The forwarding of the stream and of each PID.
+constexpr char FORWARDING_ALL[] = "ALL";
+constexpr char FORWARDING_ALL_MINUS_NULL[] = "ALL Minus NULL";
+constexpr char FORWARDING_BY_VPROGRAM[] = "By VProgram";
+constexpr char FORWARDING_SELECTED[] = "Selected";
+constexpr char FORWARDING_BY_PROGRAM[] = "By Program";
+constexpr const char* FORWARDING_MODE_TEXTS[] = {FORWARDING_ALL,      FORWARDING_ALL_MINUS_NULL, FORWARDING_BY_VPROGRAM,
+                                                 FORWARDING_SELECTED, FORWARDING_BY_PROGRAM,     nullptr};
+constexpr char PROCESSING_RAW[] = "RAW";
+constexpr char PROCESSING_MPE[] = "MPE";
+constexpr const char* PROCESSING_TEXTS[] = {PROCESSING_RAW, PROCESSING_MPE, nullptr};
+// The Number of the raw entry that only keeps destinations no PID uses; no PID of its own.
+constexpr char NULL_ENTRY_NUMBER[] = "NULL";
+
+// Texts the file carries as they are shown (DisplayTexts.h), in the order a refusal names them.
+constexpr const char* PROGRAM_TYPE_TEXTS[] = {VIDEO_STREAM_TEXT, DATA_STREAM_TEXT, GENERIC_MPE_TEXT, GENERIC_PID_TEXT,
+                                              nullptr};
+constexpr const char* TELETEXT_TEXTS[] = {TELETEXT_FORWARDED, TELETEXT_OFF, nullptr};
+constexpr const char* AUDIO_TEXTS[] = {ALL_AUDIO_FORWARDED, SELECTED_AUDIO_FORWARDED, nullptr};
+constexpr const char* CA_DESCRIPTOR_TEXTS[] = {CA_DESCRIPTORS_REMOVED, CA_DESCRIPTORS_INTACT, nullptr};
+constexpr const char* PMT_TEXTS[] = {PMT_FORWARDED, NO_PMT, nullptr};
+constexpr const char* SDT_TEXTS[] = {SDT_FORWARDED, NO_SDT, nullptr};
+constexpr const char* NIT_TEXTS[] = {NIT_FORWARDED, NO_NIT, nullptr};
+constexpr const char* CAT_TEXTS[] = {CAT_FORWARDED, NO_CAT, nullptr};
+constexpr const char* TDT_TEXTS[] = {TDT_FORWARDED, NO_TDT, nullptr};
+constexpr const char* REMAP_ACTION_TEXTS[] = {NO_RULE_TEXT, NORMAL_TEXT, FORWARD_TEXT, DISCARD_TEXT, nullptr};
+constexpr const char* ENABLED_TEXTS[] = {ENABLED_TEXT, DISABLED_TEXT, nullptr};
+constexpr const char* CARRIER_SIDE_TEXTS[] = {CARRIER_AT_OR_ABOVE_LO, CARRIER_BELOW_LO, nullptr};
+constexpr const char* CIPHER_VERSION_TEXTS[] = {CIPHER_VERSION_1, CIPHER_VERSION_2, nullptr};
 
 // Whether the number lies within the rule's range, compared in single precision for a real
 // number, as the switches keep what they read.

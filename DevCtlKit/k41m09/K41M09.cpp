@@ -14,7 +14,6 @@ namespace {
 
 const ReceiverModelRow& ROW = K41M09Models::ROWS[0];
 const size_t DEVICE_CODE_BYTE = offsetof(K41M09StatusMSG, DeviceType);
-const uint16_t PID_MASK = 0x1FFF;
 const uint16_t WRITTEN_PID_BIT = 0x2000;
 const uint8_t K41M09_VITERBI_RATE = 8;
 

@@ -30,6 +30,8 @@ public:
     static constexpr long long WALK_BUDGET_MICROS = 5 * NetworkCalls::MICROS_PER_SECOND;
     // The link check sends its request this often, each send waiting the caller's time-out.
     static constexpr int LINK_CHECK_TRIES = 1;
+    // The options of a CAM menu the object keeps; a longer menu shows only these.
+    static constexpr int MMI_OPTIONS = 254;
 
     K83Base();
     explicit K83Base(unsigned char* reply);  // the reply is not read here

@@ -21,7 +21,6 @@ const unsigned char CHOICE_CANCEL = 0x00;
 const size_t MAX_ANSWER = 126;
 const size_t OBJECT_AT = 1;
 const size_t MIN_OBJECT = 4;
-const int MAX_STORED_OPTIONS = 254;
 const size_t MAX_CAM_NAME = 254;
 
 }  // namespace
@@ -100,7 +99,7 @@ bool K83Base::getMMIMessage() {
     store(MMI_MENU_TITLE_TEXT, message.title());
     store(MMI_MENU_SUBTITLE_TEXT, message.subtitle());
     store(MMI_MENU_BOTTOM_TEXT, message.bottom());
-    for (int i = 0; i < message.itemCount() && i < MAX_STORED_OPTIONS && MMIOption != nullptr; ++i) {
+    for (int i = 0; i < message.itemCount() && i < MMI_OPTIONS && MMIOption != nullptr; ++i) {
         MMIOption[i].setM_value(message.item(i));
     }
     return true;

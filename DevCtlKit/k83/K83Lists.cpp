@@ -7,12 +7,12 @@
 
 #include "K83ParameterGroups.h"
 #include "ValueEnums.h"
+#include "ValueNames.h"
 #include "ValueRules.h"
 #include "WireFormat.h"
 
 namespace {
 
-const int PROGRAM_PIDS = 8;
 
 // The option word, from bit 0 up.
 const ReceiverParameter OPTION_BITS[] = {
@@ -28,8 +28,6 @@ const std::initializer_list<ReceiverParameter> PROGRAM_LISTS = {
     VPROGRAM_DESTINATION_PORT,                  VPROGRAM_DESTINATION_TTL, VPROGRAM_PID,
 };
 
-const char* const ACTION_NAMES[] = {"No Rule", "Normal", "Forward", "Discard"};
-
 bool knownProgramType(unsigned type) {
     return type == NULL_STREAM || (type >= GENERIC_MPE && type <= DATA_STREAM);
 }
@@ -43,15 +41,6 @@ void putListAddress(unsigned char* dst, const std::string& text) {
 
 std::string flagText(bool flag) {
     return flag ? "1" : "0";
-}
-
-uint16_t actionNumber(const std::string& name) {
-    for (uint16_t action = 1; action < sizeof ACTION_NAMES / sizeof ACTION_NAMES[0]; ++action) {
-        if (name == ACTION_NAMES[action]) {
-            return action;
-        }
-    }
-    return 0;
 }
 
 }  // namespace
@@ -89,8 +78,9 @@ void K83Base::buildProgramEntry(K83M39VProgramEntry& entry, int i) {
     putListAddress(entry.destinationIP, pendingListEntry(VPROGRAM_DESTINATION_IP, i).asString());
     put16(entry.destinationUDP, number(VPROGRAM_DESTINATION_PORT));
     put16(entry.destinationTTL, number(VPROGRAM_DESTINATION_TTL));
-    for (int j = 0; j < PROGRAM_PIDS; ++j) {
-        put16(entry.pids[j], static_cast<uint16_t>(pendingListEntry(VPROGRAM_PID, i * PROGRAM_PIDS + j).asShort()));
+    for (int j = 0; j < K83_PROGRAM_PIDS; ++j) {
+        const ParameterValue& pid = pendingListEntry(VPROGRAM_PID, i * K83_PROGRAM_PIDS + j);
+        put16(entry.pids[j], static_cast<uint16_t>(pid.asShort()));
     }
 }
 
@@ -164,8 +154,8 @@ void K83Base::storeVProgramList(const K83M39VProgramListReplyMSG& reply) {
         m_lists.storeRead(VPROGRAM_DESTINATION_PORT, i, std::to_string(get16(entry.destinationUDP)));
         uint16_t ttl = get16(entry.destinationTTL);
         m_lists.storeRead(VPROGRAM_DESTINATION_TTL, i, ttl == 0 ? "4" : std::to_string(ttl));
-        for (int j = 0; j < PROGRAM_PIDS; ++j) {
-            m_lists.storeRead(VPROGRAM_PID, i * PROGRAM_PIDS + j, std::to_string(get16(entry.pids[j])));
+        for (int j = 0; j < K83_PROGRAM_PIDS; ++j) {
+            m_lists.storeRead(VPROGRAM_PID, i * K83_PROGRAM_PIDS + j, std::to_string(get16(entry.pids[j])));
         }
     }
 }
@@ -196,7 +186,7 @@ void K83Base::buildRemapMessage(K83IPRemapMSG<Rule>& msg) {
 }
 
 void K83Base::buildRemapRule(K83M39IPRemapRule& rule, int i) {
-    put16(rule.action, actionNumber(pendingListEntry(IP_REMAP_ACTION, i).asString()));
+    put16(rule.action, remapActionNumber(pendingListEntry(IP_REMAP_ACTION, i).asString()));
     put16(rule.ttl, static_cast<uint16_t>(pendingListEntry(IP_REMAP_TTL, i).asShort()));
     putListAddress(rule.originalIP, pendingListEntry(ORIGINAL_IP, i).asString());
     putListAddress(rule.newIP, pendingListEntry(NEW_IP, i).asString());

@@ -172,6 +172,9 @@ struct K83M39NetworkSettingsReply {
 };
 static_assert(sizeof(K83M39NetworkSettingsReply) == 18, "K83M39NetworkSettingsReply is 18 bytes");
 
+// The PIDs of one video program, in its entry and in the family's store.
+const int K83_PROGRAM_PIDS = 8;
+
 // One entry of the forwarding list. In the PID form only type (0 free, 128 MPE) and
 // programNumber (the PID) count. options: bit 0 all audio, 1 teletext, 2 remove CA
 // descriptors, 3 PMT, 4 SDT, 5 CAT, 6 NIT, 7 TDT.
@@ -182,7 +185,7 @@ struct K83M39VProgramEntry {
     unsigned char destinationIP[4];
     unsigned char destinationUDP[2];
     unsigned char destinationTTL[2];
-    unsigned char pids[8][2];
+    unsigned char pids[K83_PROGRAM_PIDS][2];
 };
 static_assert(sizeof(K83M39VProgramEntry) == 30, "K83M39VProgramEntry is 30 bytes");
 

@@ -9,11 +9,10 @@
 
 namespace {
 
-const int PROGRAMS = 16;
+// Every list of programs or rules has the entries of its message.
+const int PROGRAMS = K83_LIST_ENTRIES;
 const int FIXED_KEYS = 64;
-const int PROGRAM_PIDS = 8;    // per video program
 const int AUDIO_ENTRIES = 32;  // per video program
-const int MMI_OPTIONS = 254;
 
 const ParameterTable::Kind PAIR = ParameterTable::SETTINGS;
 const ParameterTable::Kind READ_ONLY = ParameterTable::STATUS;
@@ -56,7 +55,7 @@ const ListSpec K83_LISTS[] = {
     {VPROGRAM_DESTINATION_IP, PROGRAMS, PAIR, false, "0.0.0.0"},
     {VPROGRAM_DESTINATION_PORT, PROGRAMS, PAIR, false, "0"},
     {VPROGRAM_DESTINATION_TTL, PROGRAMS, PAIR, false, "4"},
-    {VPROGRAM_PID, PROGRAMS * PROGRAM_PIDS, PAIR, false, "0"},
+    {VPROGRAM_PID, PROGRAMS * K83_PROGRAM_PIDS, PAIR, false, "0"},
     {CA_SYSTEM_ID, PROGRAMS, READ_ONLY, true, ""},
     {CA_PROGRAM_SCRAMBLED_FLAG, PROGRAMS, READ_ONLY, true, ""},
     {PMT_PID, PROGRAMS, READ_ONLY, false, ""},
@@ -120,7 +119,7 @@ bool K83Base::setIndexedParameter(ReceiverParameter ParameterName, int index, st
 const ParameterValue& K83Base::getDblIndexedParameter(ReceiverParameter ParameterName, int index1, int index2,
                                                       ParameterSet parameter_set) {
     ParameterTable* list = doublyIndexed(ParameterName) ? m_lists.table(ParameterName) : nullptr;
-    int index = flatIndex(index1, index2, ParameterName == VPROGRAM_PID ? PROGRAM_PIDS : AUDIO_ENTRIES);
+    int index = flatIndex(index1, index2, ParameterName == VPROGRAM_PID ? K83_PROGRAM_PIDS : AUDIO_ENTRIES);
     if (list == nullptr || index < 0) {
         return nullParameter;
     }
@@ -131,7 +130,7 @@ const ParameterValue& K83Base::getDblIndexedParameter(ReceiverParameter Paramete
 
 bool K83Base::setDblIndexedParameter(ReceiverParameter ParameterName, int index1, int index2,
                                      std::string ParamValue) {
-    int index = flatIndex(index1, index2, PROGRAM_PIDS);
+    int index = flatIndex(index1, index2, K83_PROGRAM_PIDS);
     ParameterTable* list = m_lists.table(VPROGRAM_PID);
     if (ParameterName != VPROGRAM_PID || index < 0 || list == nullptr) {
         return false;

@@ -2,14 +2,9 @@
 
 #include <string>
 
+#include "ValueRules.h"
 #include "WireFormat.h"
 #include "ktab/KTabTableMessages.h"
-
-namespace {
-
-const uint16_t PID_MASK = 0x1FFF;
-
-}  // namespace
 
 bool buildKRowPIDMessage(ReceiverStore store, KRowPIDMSG& msg) {
     if (!store.listsComplete({PID})) {

@@ -8,12 +8,12 @@
 #include "ReceiverSecrets.h"
 #include "Tenths.h"
 #include "ValueEnums.h"
+#include "ValueNames.h"
 #include "ValueRules.h"
 #include "WireFormat.h"
 
 namespace {
 
-const uint16_t PID_MASK = 0x1FFF;
 const uint16_t MPE_BIT = 0x2000;  // clear: the PID is forwarded raw
 const uint16_t ODD_KEY_BIT = 0x2000;
 const uint16_t FORWARD_ALL_NULLS = 0x6000;  // route 0 only
@@ -41,20 +41,6 @@ std::string hexText(const unsigned char* bytes, size_t count) {
         text += DIGITS[bytes[i] & 0x0F];
     }
     return text;
-}
-
-// The rule a display text names; "No Action" (the cleared entry) and "No Rule" are none.
-uint16_t remapAction(const std::string& displayText) {
-    if (displayText == "Normal") {
-        return NORMAL;
-    }
-    if (displayText == "Forward") {
-        return FORWARD;
-    }
-    if (displayText == "Discard") {
-        return DISCARD;
-    }
-    return NO_RULE;
 }
 
 }  // namespace
@@ -226,7 +212,7 @@ bool buildIPRemapMessage(ReceiverStore store, KTabIPRemapMSG& msg) {
     put16(msg.enable, word(store.pending(IP_REMAP_ENABLE)));
     for (int i = 0; i < KTAB_IP_REMAP_RULES; ++i) {
         KTabIPRemapRule& rule = msg.remapping_rule[i];
-        put16(rule.action, remapAction(store.pendingEntry(IP_REMAP_ACTION, i).asString()));
+        put16(rule.action, remapActionNumber(store.pendingEntry(IP_REMAP_ACTION, i).asString()));
         put16(rule.ttl, word(store.pendingEntry(IP_REMAP_TTL, i)));
         putAddress(rule.originalIP, store.pendingEntry(ORIGINAL_IP, i).asString());
         putAddress(rule.newIP, store.pendingEntry(NEW_IP, i).asString());
