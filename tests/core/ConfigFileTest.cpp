@@ -12,10 +12,21 @@
 #include <string>
 #include <vector>
 
+#include <tinyxml.h>
+
+#include <set>
+
+#include "ValueEnums.h"
+#include "ValueNames.h"
+#include "ValueRules.h"
+#include "k83/K83Attributes.h"
+#include "k83/K83Models.h"
+#include "ktab/K41TabModels.h"
+#include "ktab/K62Models.h"
+#include "ktab/KTabAttributes.h"
+#include "support/RecordingReport.h"
 #include "support/ScratchFolder.h"
 #include "support/TestReceiver.h"
-#include "k83/K83Attributes.h"
-#include "ktab/KTabAttributes.h"
 
 namespace {
 
@@ -209,6 +220,190 @@ TEST_F(ConfigFile, ALaterFamilyReadsItsOwnElementsBack) {
     };
     for (const auto& v : rule) {
         EXPECT_EQ(r.getIndexedParameter(v.first, 0, PENDING).getM_value(), v.second) << v.first;
+    }
+}
+
+// The models of the table families, each as its attribute words.
+struct TableModel {
+    QUELO_DEVICES code;
+    std::vector<TestReceiver::Word> words;
+};
+
+std::vector<TableModel> tableModels() {
+    std::vector<TableModel> models;
+    for (const ReceiverModelRow& row : K62Models::ROWS) {
+        models.push_back({row.modelCode, wordsOf(writeKTabAttributes, K62_FAMILY_BLOCK | row.featureBlocks)});
+    }
+    for (const ReceiverModelRow& row : K41TabModels::ROWS) {
+        models.push_back({row.modelCode, wordsOf(writeKTabAttributes, K41TAB_FAMILY_BLOCK | row.featureBlocks)});
+    }
+    for (const ReceiverModelRow& row : K83Models::ROWS) {
+        models.push_back({row.modelCode, wordsOf(writeK83Attributes, row.featureBlocks)});
+    }
+    return models;
+}
+
+const int PIDS = 16;
+const int PROGRAMS = 4;
+const int PROGRAM_PIDS = 2;
+const int RULES = 4;
+const ReceiverParameter PROGRAM_FLAGS[] = {VPROGRAM_TELETEXT_FLAG, VPROGRAM_ALL_AUDIO_FLAG,
+                                           VPROGRAM_REMOVE_CA_DESCRIPTORS_FLAG, VPROGRAM_PMT_FLAG,
+                                           VPROGRAM_SDT_FLAG, VPROGRAM_NIT_FLAG, VPROGRAM_CAT_FLAG,
+                                           VPROGRAM_TDT_FLAG};
+// The named settings of one value, each read back as the text it was written from.
+const ReceiverParameter NAMED_SWITCHES[] = {IGMP_ENABLE, DHCP_ENABLE, AUTO_SYMBOL_RATE, LNB_POWER, POLARITY, BAND,
+                                            LONG_LINE_COMPENSATION_SWITCH, BAND_SWITCHING_TONE_FREQUENCY,
+                                            CARRIER_OVER_LO, DVB_SIGNAL_TYPE_CONTROL, IP_REMAP_ENABLE,
+                                            MCAST_SOURCE_REMAP, CIPHER_SABER_VERSION, FORWARD_ALL_FLAG};
+const ReceiverParameter ADDRESSES[] = {RECEIVER_IP, SUBNET_MASK, DEFAULT_GATEWAY_IP, UNICAST_STATUS_IP, CS_SERVER_IP,
+                                       STREAM_DESTINATION_IP, VPROGRAM_DESTINATION_IP, ORIGINAL_IP, NEW_IP,
+                                       IP_REMAP_MASK, REMAP_GATEWAY};
+
+std::string bit(int n) {
+    return n & 1 ? "1" : "0";
+}
+
+// Every value the model's file carries, in the variant v of the named ones: over the variants
+// every name of every set is written by some model.
+void fillVariant(TestReceiver& r, QUELO_DEVICES code, int v) {
+    for (int p = 0; p < MAX_RECEIVER_PARAM; ++p) {
+        const ReceiverParameter parameter = static_cast<ReceiverParameter>(p);
+        const bool address = std::find(std::begin(ADDRESSES), std::end(ADDRESSES), parameter) != std::end(ADDRESSES);
+        const std::string text = address ? "10.0.0.1" : "0";
+        if (r.parameterIsIndexed(parameter)) {
+            for (int i = 0; i < LIST_SIZE; ++i) {
+                r.setCurrentEntry(parameter, i, parameter == PID_DESTINATION_IP ? "0.0.0.0" : text);
+            }
+        } else if (r.hasParameter(parameter)) {
+            r.setCurrent(parameter, text);
+        }
+    }
+    const std::vector<std::pair<ReceiverParameter, std::string>> values = {
+        {DEVICE_TYPE, std::to_string(code)}, {LBAND_FREQUENCY, "1200"}, {SYMBOL_RATE, "27500.000000"},
+        {SIZE_PID_LIST, std::to_string(PIDS)}, {SIZE_DESTINATION_LIST, std::to_string(PIDS)},
+        {SIZE_VPROGRAM_LIST, std::to_string(PROGRAMS)}, {SIZE_VPROGRAM_PID_LIST, std::to_string(PROGRAM_PIDS)},
+        {SIZE_IP_REMAP_LIST, std::to_string(RULES)}, {DVB_SIGNAL_TYPE_CONTROL, std::to_string(v % 3)},
+        // Never both: the file has no pair for that.
+        {HI_VOLTAGE_SWITCH, v % 3 == 2 ? "1" : "0"}, {POLARITY_SWITCHING_VOLTAGE, v % 3 == 0 ? "1" : "0"},
+        {FORWARD_ALL_FLAG, bit(v >> 1)}, {FORWARD_NULLS_FLAG, bit(v)},
+    };
+    for (ReceiverParameter p : NAMED_SWITCHES) {
+        r.setCurrent(p, bit(v));
+    }
+    for (const auto& value : values) {
+        r.setCurrent(value.first, value.second);
+    }
+    for (int i = 0; i < PIDS; ++i) {
+        r.setCurrentEntry(PID, i, std::to_string(100 + i));
+        r.setCurrentEntry(RAW_FORWARD_FLAG, i, bit(i + v));
+    }
+    // Only the types a model takes back: a stream needs a destination.
+    const bool destinations = r.hasParameter(VPROGRAM_DESTINATION_PORT);
+    const int types[] = {GENERIC_MPE, DATA_STREAM, VIDEO_STREAM, GENERIC_PID};
+    for (int i = 0; i < PROGRAMS; ++i) {
+        r.setCurrentEntry(VPROGRAM_NUMBER, i, std::to_string(200 + i));
+        r.setCurrentEntry(VPROGRAM_TYPE, i, std::to_string(types[(i + v) % (destinations ? 4 : 2)]));
+        for (int f = 0; f < 8; ++f) {
+            r.setCurrentEntry(PROGRAM_FLAGS[f], i, bit(f + v));
+        }
+        for (int j = 0; j < PROGRAM_PIDS; ++j) {
+            r.setCurrentDblEntry(i, j, NULL_PID_TEXT);
+        }
+    }
+    for (int i = 0; i < RULES; ++i) {
+        r.setCurrentEntry(IP_REMAP_ACTION, i, std::to_string((i + v) % 4));
+        r.setCurrentEntry(SOURCE_REMAP, i, bit(i + v));
+    }
+}
+
+// Each attribute's and each element's text in the file.
+void collectTexts(const TiXmlNode* node, std::set<std::string>& texts) {
+    for (const TiXmlNode* child = node->FirstChild(); child != nullptr; child = child->NextSibling()) {
+        if (const TiXmlElement* e = child->ToElement()) {
+            for (const TiXmlAttribute* a = e->FirstAttribute(); a != nullptr; a = a->Next()) {
+                texts.insert(a->Value());
+            }
+        } else if (child->ToText() != nullptr) {
+            texts.insert(child->Value());
+        }
+        collectTexts(child, texts);
+    }
+}
+
+// Every name the writer writes, in a file of every model of the table families, is taken by
+// its rule and read back as the value it was written from.
+TEST_F(ConfigFile, EveryNameTheWriterWritesLoadsBackAsItsValue) {
+    const int VARIANTS = 6;
+    std::set<std::string> written;
+    for (const TableModel& model : tableModels()) {
+        for (int v = 0; v < VARIANTS; ++v) {
+            SCOPED_TRACE(enumToString(DEVICE_TYPE, model.code) + " variant " + std::to_string(v));
+            TestReceiver r(model.words, LIST_SIZE);
+            r.clearedTexts = {{PID, NULL_PID_TEXT}, {PID_DESTINATION_IP, "0.0.0.0"}};
+            fillVariant(r, model.code, v);
+            const std::string saved = path("saved.xml");
+            ASSERT_EQ(r.saveConfigToXML(saved), 0);
+            TiXmlDocument doc(saved.c_str());
+            ASSERT_TRUE(doc.LoadFile());
+            collectTexts(&doc, written);
+            RecordingReport report;
+            ASSERT_EQ(r.loadConfigFromXML(saved, true), 0) << readFile(saved);
+            EXPECT_TRUE(report.events.empty()) << report.events[0];
+
+            auto same = [&r](ReceiverParameter p, int i) {
+                EXPECT_EQ(r.getIndexedParameter(p, i, PENDING).getM_value(), r.getIndexedParameter(p, i, CURRENT).getM_value())
+                    << enumToString(ALL_PARAMETERS, p) << "[" << i << "]";
+            };
+            for (ReceiverParameter p : NAMED_SWITCHES) {
+                if (r.hasParameter(p)) {
+                    EXPECT_EQ(r.getParameter(p, PENDING).getM_value(), r.getParameter(p, CURRENT).getM_value())
+                        << enumToString(ALL_PARAMETERS, p);
+                }
+            }
+            if (r.hasParameter(HI_VOLTAGE_SWITCH)) {
+                for (ReceiverParameter p : {HI_VOLTAGE_SWITCH, POLARITY_SWITCHING_VOLTAGE}) {
+                    EXPECT_EQ(r.getParameter(p, PENDING).asFlag(), r.getParameter(p, CURRENT).asFlag())
+                        << enumToString(ALL_PARAMETERS, p);
+                }
+            }
+            if (r.getParameter(FORWARD_ALL_FLAG, CURRENT).asFlag()) {
+                EXPECT_EQ(r.getParameter(FORWARD_NULLS_FLAG, PENDING).getM_value(),
+                          r.getParameter(FORWARD_NULLS_FLAG, CURRENT).getM_value());
+                continue;  // the whole stream: no PID or program is written
+            }
+            for (int i = 0; i < PIDS && r.hasParameter(RAW_FORWARD_FLAG); ++i) {
+                same(RAW_FORWARD_FLAG, i);
+            }
+            for (int i = 0; i < PROGRAMS && r.hasParameter(VPROGRAM_TYPE); ++i) {
+                same(VPROGRAM_TYPE, i);
+                for (ReceiverParameter f : PROGRAM_FLAGS) {
+                    if (r.getIndexedParameter(VPROGRAM_TYPE, i, CURRENT).asShort() == VIDEO_STREAM) {
+                        same(f, i);
+                    }
+                }
+            }
+            for (int i = 0; i < RULES && r.hasParameter(SIZE_IP_REMAP_LIST); ++i) {
+                same(IP_REMAP_ACTION, i);
+                if (r.hasParameter(SOURCE_REMAP)) {
+                    same(SOURCE_REMAP, i);
+                }
+            }
+        }
+    }
+    // Each name of each set was written by some model and taken back.
+    for (const char* const* set :
+         {ON_OFF_TEXTS, TRUE_FALSE_TEXTS, SEARCH_TYPE_TEXTS, VOLTAGE_PAIR_TEXTS, TONE_TEXTS, POLARIZATION_TEXTS,
+          BAND_TEXTS, FORWARDING_MODE_TEXTS, PROCESSING_TEXTS, PROGRAM_TYPE_TEXTS, TELETEXT_TEXTS, AUDIO_TEXTS,
+          CA_DESCRIPTOR_TEXTS, PMT_TEXTS, SDT_TEXTS, NIT_TEXTS, CAT_TEXTS, TDT_TEXTS, REMAP_ACTION_TEXTS,
+          ENABLED_TEXTS, CARRIER_SIDE_TEXTS, CIPHER_VERSION_TEXTS}) {
+        for (const char* const* name = set; *name != nullptr; ++name) {
+            // The mode of the video families' plain programs, whose saved files the end-to-end
+            // tests load.
+            if (*name != std::string(FORWARDING_BY_PROGRAM)) {
+                EXPECT_EQ(written.count(*name), 1u) << *name;
+            }
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 // Each number grammar takes the whole text in its own form and nothing else.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "NumberText.h"
 
 namespace {
@@ -91,6 +93,27 @@ TEST(NumberText, TheCNotationReadersTellOutOfRangeApartFromMalformed) {
     double real = 0;
     EXPECT_TRUE(readCDouble("1e999", real, outOfRange));
     EXPECT_TRUE(outOfRange);
+}
+
+// A switch's value among others: the number the text begins with, whatever follows it.
+TEST(NumberText, TheLeadingIntegerIsTheNumberTheTextBeginsWith) {
+    const struct {
+        const char* text;
+        bool read;
+        long value;
+        bool outOfRange;
+    } cases[] = {
+        {"12abc", true, 12, false}, {"0x1Fz", true, 31, false}, {"017", true, 15, false},
+        {" -3", true, -3, false},   {"2.5", true, 2, false},    {"99999999999999999999", true, LONG_MAX, true},
+        {"abc", false, 0, false},   {"", false, 0, false},      {"-", false, 0, false},
+    };
+    for (const auto& c : cases) {
+        long value = 0;
+        bool outOfRange = false;
+        EXPECT_EQ(readLeadingCInteger(c.text, value, outOfRange), c.read) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+        EXPECT_EQ(outOfRange, c.outOfRange) << c.text;
+    }
 }
 
 }  // namespace
