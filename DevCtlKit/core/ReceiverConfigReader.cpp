@@ -27,6 +27,8 @@ const float THOUSANDS_PER_MILLION = 1000.0f;
 // A symbol rate below the lowest rate in thousands of symbols per second is in millions.
 const float LOWEST_RATE_IN_THOUSANDS = static_cast<float>(SYMBOL_RATE_MSPS.lowest * THOUSANDS_PER_MILLION);
 const uint16_t FIRST_DESTINATION_BIT = 0x8000;
+// A file's input stream identifier is matched on all of its bits.
+const char EVERY_STREAM_ID_BIT[] = "255";
 // TinyXML parses nested elements recursively, so a file nested deep enough exhausts the stack;
 // a configuration file is six levels deep.
 const int MAX_NESTING = 256;
@@ -177,7 +179,7 @@ public:
             const bool isi = hasAttribute(e, "ISI");
             r.setParameter(ISI_ENABLE, isi ? "1" : "0");
             r.setParameter(INPUT_STREAM_IDENTIFIER, isi ? values.attribute(INPUT_STREAM_IDENTIFIER, e, "ISI") : "0");
-            r.setParameter(INPUT_STREAM_IDENTIFIER_MASK, isi ? "255" : "0");
+            r.setParameter(INPUT_STREAM_IDENTIFIER_MASK, isi ? EVERY_STREAM_ID_BIT : "0");
         }
         if (!hasAttribute(e, "SearchType")) {
             r.setParameter(DVB_SIGNAL_TYPE_CONTROL, "0");
