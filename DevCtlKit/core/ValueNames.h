@@ -18,8 +18,12 @@ std::string parameterName(int number);
 // The parameter 0 to 228 that parameterName gives `name` for; -1 when there is none.
 int parameterNumber(const std::string& name);
 
+// The text of a cleared IP_REMAP_ACTION entry: no display text, and no number either, so that it
+// reads as 0 and is sent as NO_RULE.
+const char CLEARED_REMAP_ACTION[] = "No Action";
+
 // The remapping rule an IP_REMAP_ACTION display text names, as both families send it: NO_RULE
-// for any other text, that of a cleared entry among them.
+// for any other text, CLEARED_REMAP_ACTION among them.
 uint16_t remapActionNumber(const std::string& text);
 
 // POLARITY_SWITCHING_VOLTAGE as a model shows it: 0 is the 12/20 V pair while the model's

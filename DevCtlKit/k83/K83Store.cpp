@@ -5,6 +5,7 @@
 
 #include "K83ParameterGroups.h"
 #include "ProgramGuide.h"
+#include "ValueNames.h"
 #include "ValueRules.h"
 
 namespace {
@@ -36,8 +37,7 @@ const ListSpec K83_LISTS[] = {
     {IP_REMAP_MASK, PROGRAMS, PAIR, false, "0.0.0.0"},
     {IP_REMAP_TTL, PROGRAMS, PAIR, false, "0"},
     {REMAP_GATEWAY, PROGRAMS, PAIR, false, "0.0.0.0"},
-    // Not a number: it reads back as 0, the action NO_RULE.
-    {IP_REMAP_ACTION, PROGRAMS, PAIR, true, "No Action"},
+    {IP_REMAP_ACTION, PROGRAMS, PAIR, true, CLEARED_REMAP_ACTION},
     {VPROGRAM_NUMBER, PROGRAMS, PAIR, false, "0"},
     {VPROGRAM_TYPE, PROGRAMS, PAIR, true, "0"},
     {VPROGRAM_ALL_AUDIO_FLAG, PROGRAMS, PAIR, true, "0"},

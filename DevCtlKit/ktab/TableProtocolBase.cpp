@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ValueNames.h"
 #include "ValueRules.h"
 
 namespace {
@@ -35,7 +36,7 @@ const ListSpec FIXED_SIZE_LISTS[] = {
     {NEW_IP, KTAB_IP_REMAP_RULES, ParameterTable::SETTINGS, false, "0.0.0.0"},
     {IP_REMAP_MASK, KTAB_IP_REMAP_RULES, ParameterTable::SETTINGS, false, "0.0.0.0"},
     {IP_REMAP_TTL, KTAB_IP_REMAP_RULES, ParameterTable::SETTINGS, false, "0"},
-    {IP_REMAP_ACTION, KTAB_IP_REMAP_RULES, ParameterTable::SETTINGS, true, "No Action"},
+    {IP_REMAP_ACTION, KTAB_IP_REMAP_RULES, ParameterTable::SETTINGS, true, CLEARED_REMAP_ACTION},
 };
 
 // Parameter groups of the tables, in commit order.
