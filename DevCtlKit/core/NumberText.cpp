@@ -22,6 +22,15 @@ bool onlySpaceFrom(const char* rest) {
     return *rest == '\0';
 }
 
+// The integer in C notation that text begins with; where it ends (text itself for none).
+const char* leadingCInteger(const char* text, long& value, bool& outOfRange) {
+    char* end = nullptr;
+    errno = 0;
+    value = strtol(text, &end, 0);
+    outOfRange = errno == ERANGE;
+    return end;
+}
+
 }  // namespace
 
 bool readDigits(const std::string& text, double& value) {
@@ -68,19 +77,12 @@ bool readCReal(const std::string& text, float& value) {
 }
 
 bool readCInteger(const char* text, long& value, bool& outOfRange) {
-    char* end = nullptr;
-    errno = 0;
-    value = strtol(text, &end, 0);
-    outOfRange = errno == ERANGE;
+    const char* end = leadingCInteger(text, value, outOfRange);
     return end != text && onlySpaceFrom(end);
 }
 
 bool readLeadingCInteger(const char* text, long& value, bool& outOfRange) {
-    char* end = nullptr;
-    errno = 0;
-    value = strtol(text, &end, 0);
-    outOfRange = errno == ERANGE;
-    return end != text;
+    return leadingCInteger(text, value, outOfRange) != text;
 }
 
 bool readCDouble(const char* text, double& value, bool& outOfRange) {
