@@ -45,27 +45,56 @@ std::string fileBehind(const std::string& path) {
     return file;
 }
 
+// What a new file keeps of the old one's owner and group, and the errno of the refused change.
+struct OwnershipKept {
+    bool owner = true;
+    bool group = true;
+    int error = 0;
+};
+
 // The new file takes the old one's owner and group, as sed -i does: a save by root must not take
 // a user's file away from them. Only root may give a file away; anyone else keeps the group
 // where they belong to it. Before the permissions: a change of owner may clear set-ID bits.
-void keepOwner(int fd, const struct stat& old) {
+OwnershipKept keepOwner(int fd, const struct stat& old) {
+    OwnershipKept kept;
     if (fchown(fd, old.st_uid, old.st_gid) == 0) {
-        return;
+        return kept;
     }
-    const int reason = errno;
-    const bool groupKept = fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+    kept.error = errno;
+    kept.group = fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
     struct stat now;
-    const bool ownerKept = fstat(fd, &now) == 0 && now.st_uid == old.st_uid;
-    if (ownerKept && groupKept) {
-        return;
+    kept.owner = fstat(fd, &now) == 0 && now.st_uid == old.st_uid;
+    if (!kept.owner || !kept.group) {
+        libraryReport().ownershipNotKept(!kept.owner, !kept.group, kept.error);
     }
-    libraryReport().ownershipNotKept(!ownerKept, !groupKept, reason);
+    return kept;
 }
 
-bool writeAndClose(FILE* file, const std::function<bool(FILE*)>& writeContent, bool toDisk) {
-    bool written =
-        writeContent(file) && fflush(file) == 0 && ferror(file) == 0 && (!toDisk || fsync(fileno(file)) == 0);
-    return fclose(file) == 0 && written;
+// Gives the file its permissions once the last byte is written, since a write by anyone but root
+// clears the set-ID bits. A set-ID bit of an owner or group the file does not keep would lend
+// the saver's own id, so it is left off, as cp -p does; the kernel itself leaves set-group-ID
+// off for a group the saver is not in. The report names the set-ID bits the file goes without.
+bool givePermissions(int fd, mode_t mode, const OwnershipKept& kept) {
+    const mode_t withheld = (kept.owner ? 0 : S_ISUID) | (kept.group ? 0 : S_ISGID);
+    struct stat now;
+    if (fchmod(fd, mode & ~withheld) != 0 || fstat(fd, &now) != 0) {
+        return false;
+    }
+    const mode_t lost = mode & (S_ISUID | S_ISGID) & ~now.st_mode;
+    if (lost != 0) {
+        libraryReport().setIdBitsNotKept(lost & S_ISUID, lost & S_ISGID);
+    }
+    return true;
+}
+
+// Writes all of the content out of the stream's buffer into the file.
+bool writeOut(FILE* file, const std::function<bool(FILE*)>& writeContent) {
+    return writeContent(file) && fflush(file) == 0 && ferror(file) == 0;
+}
+
+// Closes the file; whether that and all before it went well.
+bool closeAfter(FILE* file, bool wentWell) {
+    return fclose(file) == 0 && wentWell;
 }
 
 FileRead readOpenFile(int fd, size_t maxBytes, std::string& bytes) {
@@ -100,7 +129,7 @@ FileRead readOpenFile(int fd, size_t maxBytes, std::string& bytes) {
 
 bool writeInPlace(const std::string& path, const std::function<bool(FILE*)>& writeContent) {
     FILE* file = fopen(path.c_str(), "w");
-    return file != nullptr && writeAndClose(file, writeContent, false);
+    return file != nullptr && closeAfter(file, writeOut(file, writeContent));
 }
 
 }  // namespace
@@ -137,13 +166,14 @@ bool replaceFile(const std::string& path, const std::function<bool(FILE*)>& writ
     if (fd < 0) {
         return false;
     }
-    if (exists) {
-        keepOwner(fd, old);
-    }
-    FILE* file = fchmod(fd, exists ? old.st_mode & PERMISSION_BITS : newFileMode()) == 0 ? fdopen(fd, "w") : nullptr;
+    const OwnershipKept kept = exists ? keepOwner(fd, old) : OwnershipKept();
+    FILE* file = fdopen(fd, "w");
     if (file == nullptr) {
         close(fd);
         return false;
     }
-    return writeAndClose(file, writeContent, true) && fresh.renameTo(target);
+    const bool whole = writeOut(file, writeContent) &&
+                       givePermissions(fd, exists ? old.st_mode & PERMISSION_BITS : newFileMode(), kept) &&
+                       fsync(fd) == 0;
+    return closeAfter(file, whole) && fresh.renameTo(target);
 }

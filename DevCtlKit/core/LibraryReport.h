@@ -38,6 +38,11 @@ public:
     // or either (each lost is true); error is the errno of the refused change of owner. The
     // save goes on.
     virtual void ownershipNotKept(bool ownerLost, bool groupLost, int error) = 0;
+    // A file saved in place of another does not have the old file's set-user-ID bit, or its
+    // set-group-ID bit, or either (each lost is true): a bit of an owner or group the file does
+    // not keep is not given, and the kernel clears set-group-ID for a group the saver is not in.
+    // The save goes on.
+    virtual void setIdBitsNotKept(bool setUserIdLost, bool setGroupIdLost) = 0;
 };
 
 // The report in use: one that shows and keeps nothing, unless another has been put in place.
