@@ -139,6 +139,7 @@ struct Ownership {
     mode_t newMode;
     const char* ownershipLost;  // what the report names as not kept: "owner", "group", "owner group" or nothing
     const char* setIdLost;      // the set-ID bits it names as not kept: "user", "group", "user group" or nothing
+    bool replaced = true;       // else the old file stays as it was
 };
 
 // A saver other than root has the group SAVER of its own.
@@ -172,6 +173,10 @@ const Ownership OWNERSHIPS[] = {
     // give set-group-ID.
     {"ASetGroupIdFolderKeepsTheGroupButNotItsSetGroupId", SAVER, false, SAVER, OTHERS_GROUP, 02775, 02777, SAVER,
      OTHERS_GROUP, 0775, "", "group"},
+    // A sticky folder lets no one but its owner replace another user's file: the new file, which
+    // would not have kept the owner and group, never replaces it, and nothing is said of it.
+    {"AStickyFolderKeepsAnotherUsersFileAndNothingIsSaidOfIt", SAVER, false, OTHER, OTHERS_GROUP, 0666, 01777, OTHER,
+     OTHERS_GROUP, 0666, "", "", false},
 };
 
 // For a child of a test run as root: from now on it is the user SAVER.
@@ -194,7 +199,7 @@ std::string linesLost(const Ownership& c) {
 
 // A root cron job that saves an operator's file must leave it theirs, and a user's save keeps
 // their own file's permissions. A saver who may not give the file away gets a line for each
-// thing it does not keep, and the save goes through.
+// thing it does not keep, once the new file has the old one's place, and the save goes through.
 TEST_F(FileAccess, AReplacementKeepsTheOldFilesOwnerGroupAndPermissionsWhereItMay) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "making files of other users, and saving as one, needs root";
@@ -203,6 +208,9 @@ TEST_F(FileAccess, AReplacementKeepsTheOldFilesOwnerGroupAndPermissionsWhereItMa
     for (const Ownership& c : OWNERSHIPS) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(chmod(path().c_str(), c.folderMode), 0);
+        // Where fs.protected_regular is set, not even root opens another user's file in a sticky
+        // folder to write it.
+        std::filesystem::remove(path("config.xml"));
         const std::string old = write("config.xml", "old text");
         ASSERT_EQ(chown(old.c_str(), c.oldOwner, c.oldGroup), 0);
         ASSERT_EQ(chmod(old.c_str(), c.mode), 0);
@@ -217,9 +225,9 @@ TEST_F(FileAccess, AReplacementKeepsTheOldFilesOwnerGroupAndPermissionsWhereItMa
             }
             return replaced ? 0 : 1;
         });
-        EXPECT_TRUE(WIFEXITED(saved.status) && WEXITSTATUS(saved.status) == 0) << saved.status;
+        EXPECT_TRUE(WIFEXITED(saved.status) && WEXITSTATUS(saved.status) == (c.replaced ? 0 : 1)) << saved.status;
         EXPECT_EQ(saved.text, linesLost(c));
-        EXPECT_EQ(readFile(old), "new text");
+        EXPECT_EQ(readFile(old), c.replaced ? "new text" : "old text");
         struct stat info;
         ASSERT_EQ(stat(old.c_str(), &info), 0);
         EXPECT_EQ(info.st_uid, c.newOwner);
