@@ -247,6 +247,18 @@ TEST_F(FileAccess, AReplacementThroughALinkKeepsTheLink) {
     EXPECT_EQ(names(), (std::vector<std::string>{"link.xml", "target.xml"}));
 }
 
+// The new file takes the name, not the old file's content: as with sed -i, another hard link
+// still holds the old text.
+TEST_F(FileAccess, AnotherHardLinkKeepsTheOldText) {
+    const std::string old = write("config.xml", "old text");
+    const std::string other = path("other.xml");
+    ASSERT_EQ(link(old.c_str(), other.c_str()), 0);
+    ASSERT_TRUE(replaceFile(old, writing("new text")));
+    EXPECT_EQ(readFile(old), "new text");
+    EXPECT_EQ(readFile(other), "old text");
+    EXPECT_EQ(names(), (std::vector<std::string>{"config.xml", "other.xml"}));
+}
+
 TEST_F(FileAccess, AFailedReplacementLeavesTheOldFileAndNothingBesideIt) {
     const std::string old = write("config.xml", "old text, byte for byte");
     EXPECT_FALSE(replaceFile(old, writing("half", false)));
