@@ -56,3 +56,10 @@ void ProgramReport::ownershipNotKept(bool ownerLost, bool groupLost, int error) 
     fprintf(stderr, "tavi: the saved file does not keep the old file's %s: %s.\n",
             !ownerLost ? "group" : !groupLost ? "owner" : "owner and group", strerror(error));
 }
+
+void ProgramReport::setIdBitsNotKept(bool setUserIdLost, bool setGroupIdLost) {
+    fprintf(stderr, "tavi: the saved file does not keep the old file's %s.\n",
+            !setUserIdLost    ? "set-group-ID bit"
+            : !setGroupIdLost ? "set-user-ID bit"
+                              : "set-user-ID and set-group-ID bits");
+}

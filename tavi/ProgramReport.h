@@ -38,6 +38,7 @@ public:
     void statusPortUnavailable(uint16_t port, int error) override;
     void noStatusPortAvailable() override;
     void ownershipNotKept(bool ownerLost, bool groupLost, int error) override;
+    void setIdBitsNotKept(bool setUserIdLost, bool setGroupIdLost) override;
 
 private:
     static ProgramReport& instance();

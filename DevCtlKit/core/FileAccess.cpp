@@ -45,27 +45,60 @@ std::string fileBehind(const std::string& path) {
     return file;
 }
 
+// What a new file keeps of the old one: its owner and group (with the errno of the refused
+// change) and the set-ID bits it goes without.
+struct Kept {
+    bool owner = true;
+    bool group = true;
+    int error = 0;
+    mode_t setIdLost = 0;
+};
+
 // The new file takes the old one's owner and group, as sed -i does: a save by root must not take
 // a user's file away from them. Only root may give a file away; anyone else keeps the group
 // where they belong to it. Before the permissions: a change of owner may clear set-ID bits.
-void keepOwner(int fd, const struct stat& old) {
+void keepOwner(int fd, const struct stat& old, Kept& kept) {
     if (fchown(fd, old.st_uid, old.st_gid) == 0) {
         return;
     }
-    const int reason = errno;
-    const bool groupKept = fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+    kept.error = errno;
+    kept.group = fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
     struct stat now;
-    const bool ownerKept = fstat(fd, &now) == 0 && now.st_uid == old.st_uid;
-    if (ownerKept && groupKept) {
-        return;
-    }
-    libraryReport().ownershipNotKept(!ownerKept, !groupKept, reason);
+    kept.owner = fstat(fd, &now) == 0 && now.st_uid == old.st_uid;
 }
 
-bool writeAndClose(FILE* file, const std::function<bool(FILE*)>& writeContent, bool toDisk) {
-    bool written =
-        writeContent(file) && fflush(file) == 0 && ferror(file) == 0 && (!toDisk || fsync(fileno(file)) == 0);
-    return fclose(file) == 0 && written;
+// Gives the file its permissions once the last byte is written, since a write by anyone but root
+// clears the set-ID bits. A set-ID bit of an owner or group the file does not keep would lend
+// the saver's own id, so it is left off, as cp -p does; the kernel itself leaves set-group-ID
+// off for a group the saver is not in.
+bool givePermissions(int fd, mode_t mode, Kept& kept) {
+    const mode_t withheld = (kept.owner ? 0 : S_ISUID) | (kept.group ? 0 : S_ISGID);
+    struct stat now;
+    if (fchmod(fd, mode & ~withheld) != 0 || fstat(fd, &now) != 0) {
+        return false;
+    }
+    kept.setIdLost = mode & (S_ISUID | S_ISGID) & ~now.st_mode;
+    return true;
+}
+
+// Told only once the new file has replaced the old one: a save that fails keeps everything.
+void reportNotKept(const Kept& kept) {
+    if (!kept.owner || !kept.group) {
+        libraryReport().ownershipNotKept(!kept.owner, !kept.group, kept.error);
+    }
+    if (kept.setIdLost != 0) {
+        libraryReport().setIdBitsNotKept(kept.setIdLost & S_ISUID, kept.setIdLost & S_ISGID);
+    }
+}
+
+// Writes all of the content out of the stream's buffer into the file.
+bool writeOut(FILE* file, const std::function<bool(FILE*)>& writeContent) {
+    return writeContent(file) && fflush(file) == 0 && ferror(file) == 0;
+}
+
+// Closes the file; whether that and all before it went well.
+bool closeAfter(FILE* file, bool wentWell) {
+    return fclose(file) == 0 && wentWell;
 }
 
 FileRead readOpenFile(int fd, size_t maxBytes, std::string& bytes) {
@@ -100,7 +133,7 @@ FileRead readOpenFile(int fd, size_t maxBytes, std::string& bytes) {
 
 bool writeInPlace(const std::string& path, const std::function<bool(FILE*)>& writeContent) {
     FILE* file = fopen(path.c_str(), "w");
-    return file != nullptr && writeAndClose(file, writeContent, false);
+    return file != nullptr && closeAfter(file, writeOut(file, writeContent));
 }
 
 }  // namespace
@@ -137,13 +170,21 @@ bool replaceFile(const std::string& path, const std::function<bool(FILE*)>& writ
     if (fd < 0) {
         return false;
     }
+    Kept kept;
     if (exists) {
-        keepOwner(fd, old);
+        keepOwner(fd, old, kept);
     }
-    FILE* file = fchmod(fd, exists ? old.st_mode & PERMISSION_BITS : newFileMode()) == 0 ? fdopen(fd, "w") : nullptr;
+    FILE* file = fdopen(fd, "w");
     if (file == nullptr) {
         close(fd);
         return false;
     }
-    return writeAndClose(file, writeContent, true) && fresh.renameTo(target);
+    const bool whole = writeOut(file, writeContent) &&
+                       givePermissions(fd, exists ? old.st_mode & PERMISSION_BITS : newFileMode(), kept) &&
+                       fsync(fd) == 0;
+    if (!closeAfter(file, whole) || !fresh.renameTo(target)) {
+        return false;
+    }
+    reportNotKept(kept);
+    return true;
 }

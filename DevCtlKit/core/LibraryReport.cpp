@@ -13,6 +13,7 @@ public:
     void statusPortUnavailable(uint16_t, int) override {}
     void noStatusPortAvailable() override {}
     void ownershipNotKept(bool, bool, int) override {}
+    void setIdBitsNotKept(bool, bool) override {}
 };
 
 SilentReport silentReport;

@@ -35,9 +35,14 @@ public:
     // Not one of the status ports could be opened.
     virtual void noStatusPortAvailable() = 0;
     // A file saved in place of another could not be given the old file's owner, or its group,
-    // or either (each lost is true); error is the errno of the refused change of owner. The
-    // save goes on.
+    // or either (each lost is true); error is the errno of the refused change of owner. Told
+    // only once the new file has replaced the old one.
     virtual void ownershipNotKept(bool ownerLost, bool groupLost, int error) = 0;
+    // A file saved in place of another does not have the old file's set-user-ID bit, or its
+    // set-group-ID bit, or either (each lost is true): a bit of an owner or group the file does
+    // not keep is not given, and the kernel clears set-group-ID for a group the saver is not in.
+    // Told only once the new file has replaced the old one.
+    virtual void setIdBitsNotKept(bool setUserIdLost, bool setGroupIdLost) = 0;
 };
 
 // The report in use: one that shows and keeps nothing, unless another has been put in place.

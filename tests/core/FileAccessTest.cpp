@@ -129,22 +129,54 @@ const gid_t OTHERS_GROUP = 23457;
 struct Ownership {
     const char* name;
     uid_t savedBy;             // 0: root
-    bool saverInOthersGroup;   // the saver belongs to the old file's group
+    bool saverInOthersGroup;   // the saver belongs to OTHERS_GROUP
     uid_t oldOwner;
+    gid_t oldGroup;
     mode_t mode;
+    mode_t folderMode;  // the folder is OTHERS_GROUP's
     uid_t newOwner;
     gid_t newGroup;
-    const char* lost;  // what the report names as not kept: "owner", "group", "owner group" or nothing
+    mode_t newMode;
+    const char* ownershipLost;  // what the report names as not kept: "owner", "group", "owner group" or nothing
+    const char* setIdLost;      // the set-ID bits it names as not kept: "user", "group", "user group" or nothing
+    bool replaced = true;       // else the old file stays as it was
 };
 
-// The old file is OTHERS_GROUP's; a saver other than root has the group SAVER of its own.
+// A saver other than root has the group SAVER of its own.
 const Ownership OWNERSHIPS[] = {
     // Set-ID bits, which a change of owner clears, are given after the owner.
-    {"RootGivesTheFileBack", 0, false, OTHER, 06750, OTHER, OTHERS_GROUP, ""},
-    {"AnOwnerInTheGroupKeepsBoth", SAVER, true, SAVER, 0660, SAVER, OTHERS_GROUP, ""},
-    {"AnotherUserInTheGroupKeepsTheGroup", SAVER, true, OTHER, 0666, SAVER, OTHERS_GROUP, "owner"},
-    {"AnotherUserOutsideTheGroupKeepsNeither", SAVER, false, OTHER, 0666, SAVER, SAVER, "owner group"},
-    {"AnOwnerOutsideTheGroupLosesTheGroup", SAVER, false, SAVER, 0666, SAVER, SAVER, "group"},
+    {"RootGivesTheFileBack", 0, false, OTHER, OTHERS_GROUP, 06750, 0777, OTHER, OTHERS_GROUP, 06750, "", ""},
+    {"AnOwnerInTheGroupKeepsBoth", SAVER, true, SAVER, OTHERS_GROUP, 0660, 0777, SAVER, OTHERS_GROUP, 0660, "", ""},
+    {"AnotherUserInTheGroupKeepsTheGroup", SAVER, true, OTHER, OTHERS_GROUP, 0666, 0777, SAVER, OTHERS_GROUP, 0666,
+     "owner", ""},
+    {"AnotherUserOutsideTheGroupKeepsNeither", SAVER, false, OTHER, OTHERS_GROUP, 0666, 0777, SAVER, SAVER, 0666,
+     "owner group", ""},
+    {"AnOwnerOutsideTheGroupLosesTheGroup", SAVER, false, SAVER, OTHERS_GROUP, 0666, 0777, SAVER, SAVER, 0666, "group",
+     ""},
+    // The kernel clears set-ID bits on a write by anyone but root: they are given after it.
+    {"AnOwnerKeepsPlainPermissions", SAVER, false, SAVER, SAVER, 0644, 0777, SAVER, SAVER, 0644, "", ""},
+    {"AnOwnerKeepsSetUserId", SAVER, false, SAVER, SAVER, 04755, 0777, SAVER, SAVER, 04755, "", ""},
+    {"AnOwnerKeepsSetGroupIdOfItsOwnGroup", SAVER, false, SAVER, SAVER, 02775, 0777, SAVER, SAVER, 02775, "", ""},
+    {"AnOwnerKeepsBothSetIdBits", SAVER, false, SAVER, SAVER, 06775, 0777, SAVER, SAVER, 06775, "", ""},
+    {"AnOwnerInTheGroupKeepsItsSetGroupId", SAVER, true, SAVER, OTHERS_GROUP, 06775, 0777, SAVER, OTHERS_GROUP, 06775,
+     "", ""},
+    {"RootKeepsEverySetIdBitAndTheStickyBit", 0, false, OTHER, OTHERS_GROUP, 07755, 0777, OTHER, OTHERS_GROUP, 07755,
+     "", ""},
+    // A set-ID bit of an owner or group the file does not keep would be the saver's own.
+    {"AnOwnerOutsideTheGroupLosesItsSetGroupId", SAVER, false, SAVER, OTHERS_GROUP, 06775, 0777, SAVER, SAVER, 04775,
+     "group", "group"},
+    {"AnotherUserInTheGroupLosesTheOwnersSetUserId", SAVER, true, OTHER, OTHERS_GROUP, 06775, 0777, SAVER,
+     OTHERS_GROUP, 02775, "owner", "user"},
+    {"AnotherUserOutsideTheGroupLosesBothSetIdBits", SAVER, false, OTHER, OTHERS_GROUP, 06777, 0777, SAVER, SAVER,
+     0777, "owner group", "user group"},
+    // New files in a set-group-ID folder take its group, which the kernel lets no one outside it
+    // give set-group-ID.
+    {"ASetGroupIdFolderKeepsTheGroupButNotItsSetGroupId", SAVER, false, SAVER, OTHERS_GROUP, 02775, 02777, SAVER,
+     OTHERS_GROUP, 0775, "", "group"},
+    // A sticky folder lets no one but its owner replace another user's file: the new file, which
+    // would not have kept the owner and group, never replaces it, and nothing is said of it.
+    {"AStickyFolderKeepsAnotherUsersFileAndNothingIsSaidOfIt", SAVER, false, OTHER, OTHERS_GROUP, 0666, 01777, OTHER,
+     OTHERS_GROUP, 0666, "", "", false},
 };
 
 // For a child of a test run as root: from now on it is the user SAVER.
@@ -153,17 +185,34 @@ bool becomeSaver(bool inOthersGroup) {
     return setgroups(inOthersGroup ? 1 : 0, groups) == 0 && setgid(SAVER) == 0 && setuid(SAVER) == 0;
 }
 
-// A root cron job that saves an operator's file must leave it theirs. A saver who may not give
-// the file away gets a line saying what it does not keep, and the save goes through.
-TEST_F(FileAccess, AReplacementKeepsTheOldFilesOwnerAndGroupWhereItMay) {
+// The report's lines for what the saved file does not keep.
+std::string linesLost(const Ownership& c) {
+    std::string lines;
+    if (c.ownershipLost[0] != '\0') {
+        lines += "ownershipNotKept " + std::string(c.ownershipLost) + " " + std::to_string(EPERM) + "\n";
+    }
+    if (c.setIdLost[0] != '\0') {
+        lines += "setIdBitsNotKept " + std::string(c.setIdLost) + "\n";
+    }
+    return lines;
+}
+
+// A root cron job that saves an operator's file must leave it theirs, and a user's save keeps
+// their own file's permissions. A saver who may not give the file away gets a line for each
+// thing it does not keep, once the new file has the old one's place, and the save goes through.
+TEST_F(FileAccess, AReplacementKeepsTheOldFilesOwnerGroupAndPermissionsWhereItMay) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "making files of other users, and saving as one, needs root";
     }
-    ASSERT_EQ(chmod(path().c_str(), 0777), 0);
+    ASSERT_EQ(chown(path().c_str(), 0, OTHERS_GROUP), 0);
     for (const Ownership& c : OWNERSHIPS) {
         SCOPED_TRACE(c.name);
+        ASSERT_EQ(chmod(path().c_str(), c.folderMode), 0);
+        // Where fs.protected_regular is set, not even root opens another user's file in a sticky
+        // folder to write it.
+        std::filesystem::remove(path("config.xml"));
         const std::string old = write("config.xml", "old text");
-        ASSERT_EQ(chown(old.c_str(), c.oldOwner, OTHERS_GROUP), 0);
+        ASSERT_EQ(chown(old.c_str(), c.oldOwner, c.oldGroup), 0);
         ASSERT_EQ(chmod(old.c_str(), c.mode), 0);
         const ChildOutput saved = childRun([&c, &old] {
             if (c.savedBy != 0 && !becomeSaver(c.saverInOthersGroup)) {
@@ -176,15 +225,14 @@ TEST_F(FileAccess, AReplacementKeepsTheOldFilesOwnerAndGroupWhereItMay) {
             }
             return replaced ? 0 : 1;
         });
-        EXPECT_TRUE(WIFEXITED(saved.status) && WEXITSTATUS(saved.status) == 0) << saved.status;
-        EXPECT_EQ(saved.text, c.lost[0] == '\0' ? "" : "ownershipNotKept " + std::string(c.lost) + " " +
-                                                           std::to_string(EPERM) + "\n");
-        EXPECT_EQ(readFile(old), "new text");
+        EXPECT_TRUE(WIFEXITED(saved.status) && WEXITSTATUS(saved.status) == (c.replaced ? 0 : 1)) << saved.status;
+        EXPECT_EQ(saved.text, linesLost(c));
+        EXPECT_EQ(readFile(old), c.replaced ? "new text" : "old text");
         struct stat info;
         ASSERT_EQ(stat(old.c_str(), &info), 0);
         EXPECT_EQ(info.st_uid, c.newOwner);
         EXPECT_EQ(info.st_gid, c.newGroup);
-        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(info.st_mode & 07777, c.newMode) << std::oct << info.st_mode;
         EXPECT_EQ(names(), std::vector<std::string>{"config.xml"});
     }
 }
@@ -197,6 +245,18 @@ TEST_F(FileAccess, AReplacementThroughALinkKeepsTheLink) {
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(readFile(target), "new");
     EXPECT_EQ(names(), (std::vector<std::string>{"link.xml", "target.xml"}));
+}
+
+// The new file takes the name, not the old file's content: as with sed -i, another hard link
+// still holds the old text.
+TEST_F(FileAccess, AnotherHardLinkKeepsTheOldText) {
+    const std::string old = write("config.xml", "old text");
+    const std::string other = path("other.xml");
+    ASSERT_EQ(link(old.c_str(), other.c_str()), 0);
+    ASSERT_TRUE(replaceFile(old, writing("new text")));
+    EXPECT_EQ(readFile(old), "new text");
+    EXPECT_EQ(readFile(other), "old text");
+    EXPECT_EQ(names(), (std::vector<std::string>{"config.xml", "other.xml"}));
 }
 
 TEST_F(FileAccess, AFailedReplacementLeavesTheOldFileAndNothingBesideIt) {

@@ -1,10 +1,12 @@
 // Files that are no configuration file, saves that cannot be completed and names full of
 // terminal controls, end to end against a simulated K62M20: every bad file is refused with the
 // load's text and status 1, sends nothing and leaves nothing pending, also in the shell, which
-// stays up; a save past a file-size limit leaves the old file byte for byte.
+// stays up; a save past a file-size limit leaves the old file byte for byte, and a user's save
+// keeps what it may of the old file and speaks only of a file it saved.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -61,19 +63,31 @@ protected:
         return runTavi(arguments, options);
     }
 
-    // The run under a file-size limit of 512 bytes, the limit's signal left as tavi finds it
-    // or ignored.
-    TaviResult runLimited(const std::vector<std::string>& switches, bool signalIgnored) {
-        std::string script = signalIgnored ? "trap '' XFSZ; " : "";
-        script += "ulimit -f 1; exec \"$@\"";
-        std::vector<std::string> words = {"sh", "-c", script, "sh", TAVI_BINARY};
+    // The run of the binary by program, whose words end in the binary's path.
+    TaviResult runBy(const std::string& program, std::vector<std::string> words,
+                     const std::vector<std::string>& switches) {
         for (const std::string& word : login()) {
             words.push_back(word);
         }
         words.insert(words.end(), switches.begin(), switches.end());
         TaviRunOptions options;
         options.timeoutMs = HANG_MS;
-        return runProgram("/bin/sh", words, options);
+        return runProgram(program, words, options);
+    }
+
+    // The run under a file-size limit of 512 bytes, the limit's signal left as tavi finds it
+    // or ignored.
+    TaviResult runLimited(const std::vector<std::string>& switches, bool signalIgnored) {
+        std::string script = signalIgnored ? "trap '' XFSZ; " : "";
+        script += "ulimit -f 1; exec \"$@\"";
+        return runBy("/bin/sh", {"sh", "-c", script, "sh", TAVI_BINARY}, switches);
+    }
+
+    // The run by a user other than root, of a group of its own and no other.
+    TaviResult runAs(uid_t user, const std::vector<std::string>& switches) {
+        const std::string id = std::to_string(user);
+        return runBy("setpriv", {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", TAVI_BINARY},
+                     switches);
     }
 
     std::string fifo() {
@@ -148,6 +162,59 @@ TEST_F(BadFilesNet, ASavePastAFileSizeLimitLeavesTheOldFileByteForByte) {
     TaviResult full = run({"-save", "/dev/full"});
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.out, SAVE_FAILED + END_OF_RUN);
+}
+
+// Ids of nobody on the machine, each with a group of the same number.
+const uid_t SAVER = 4242;
+const uid_t OTHER = 4343;
+
+// A user's save over their own set-ID file left it without the bits, and said nothing; in a
+// sticky folder, a save over another user's file said what a file that never took its place
+// did not keep. Only a file that replaced the old one is spoken of.
+TEST_F(BadFilesNet, ASaveByAUserKeepsTheirSetIdBitsAndSpeaksOnlyOfAFileItSaved) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "making files of other users, and saving as one, needs root";
+    }
+    const struct {
+        const char* name;
+        uid_t oldOwner;
+        mode_t mode;
+        mode_t folderMode;
+        bool saved;
+        std::string err;
+        uid_t newOwner;
+        mode_t newMode;
+    } cases[] = {
+        {"OwnSetUserId", SAVER, 04755, 0777, true, "", SAVER, 04755},
+        {"OwnSetGroupId", SAVER, 02775, 0777, true, "", SAVER, 02775},
+        {"OwnBothSetIdBits", SAVER, 06775, 0777, true, "", SAVER, 06775},
+        {"AnotherUsersFileInAStickyFolder", OTHER, 0666, 01777, false, "", OTHER, 0666},
+        {"AnotherUsersSetIdFile", OTHER, 06777, 0777, true,
+         "tavi: the saved file does not keep the old file's owner and group: Operation not permitted.\n"
+         "tavi: the saved file does not keep the old file's set-user-ID and set-group-ID bits.\n",
+         SAVER, 0777},
+    };
+    const std::string file = path("config.xml");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(chmod(path().c_str(), c.folderMode), 0);
+        // A new file each time: where fs.protected_regular is set, not even root opens another
+        // user's file in a sticky folder to write it.
+        unlink(file.c_str());
+        ASSERT_TRUE(writeFile(file, "old"));
+        ASSERT_EQ(chown(file.c_str(), c.oldOwner, c.oldOwner), 0);
+        ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+        TaviResult result = runAs(SAVER, {"-save", file});
+        EXPECT_EQ(result.status, c.saved ? 0 : 1);
+        EXPECT_EQ(result.out, (c.saved ? "\nConfiguration saved to " + file + ".\n" : SAVE_FAILED) + END_OF_RUN);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(readFile(file).rfind(c.saved ? "<K62M20_CONFIG>" : "old", 0), 0u);
+        struct stat info;
+        ASSERT_EQ(stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, c.newOwner);
+        EXPECT_EQ(info.st_mode & 07777, c.newMode) << std::oct << info.st_mode;
+        EXPECT_EQ(names(), std::vector<std::string>{"config.xml"});
+    }
 }
 
 // A CSV file at the limit takes no record, and one the record would cross keeps its lines.

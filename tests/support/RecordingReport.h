@@ -39,6 +39,11 @@ public:
         events.push_back(std::string("ownershipNotKept") + (ownerLost ? " owner" : "") + (groupLost ? " group" : "") +
                          " " + std::to_string(error));
     }
+    // As "setIdBitsNotKept[ user][ group]", naming the bits lost.
+    void setIdBitsNotKept(bool setUserIdLost, bool setGroupIdLost) override {
+        events.push_back(std::string("setIdBitsNotKept") + (setUserIdLost ? " user" : "") +
+                         (setGroupIdLost ? " group" : ""));
+    }
 
     std::vector<std::string> events;
 

@@ -40,6 +40,12 @@ TEST(ProgramReport, EachEventIsTheProgramsOwnLine) {
          "tavi: the saved file does not keep the old file's group: Operation not permitted.\n"},
         {[](LibraryReport& r) { r.ownershipNotKept(true, true, EPERM); },
          "tavi: the saved file does not keep the old file's owner and group: Operation not permitted.\n"},
+        {[](LibraryReport& r) { r.setIdBitsNotKept(true, false); },
+         "tavi: the saved file does not keep the old file's set-user-ID bit.\n"},
+        {[](LibraryReport& r) { r.setIdBitsNotKept(false, true); },
+         "tavi: the saved file does not keep the old file's set-group-ID bit.\n"},
+        {[](LibraryReport& r) { r.setIdBitsNotKept(true, true); },
+         "tavi: the saved file does not keep the old file's set-user-ID and set-group-ID bits.\n"},
         {[](LibraryReport& r) { r.noStatusPortAvailable(); },
          "tavi: no status port could be opened, so receivers that broadcast their status could not be searched "
          "for.\n"},
