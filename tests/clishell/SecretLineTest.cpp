@@ -38,17 +38,18 @@ std::string secret(const char* backwards = SECRET_BACKWARDS)
     return text;
 }
 
-// Whether any readable mapping of this process holds the secret's tail.
-bool memoryHoldsSecret(const char* backwards)
+// Where this process's memory holds the secret's tail, as "leftover(<where>)": "none" when
+// nowhere, else the mapping and the offset that hold it.
+std::string leftoverVerdict(const char* backwards)
 {
-    return memoryHoldsReversed("self", backwards, TAIL);
+    return "leftover(" + findReversedInMemory("self", backwards, TAIL).description() + ")";
 }
 
 // The scan that looks for the typed secret runs on a thread of its own, so that its frames
 // leave the shell's stack as it is, dead frames included: a buffer left unwiped is found
 // before the shell can reuse its memory. It scans on SIGUSR1 (sent while the shell waits for a
 // key) and on SIGUSR2 (raised by a command, which waits for it), and writes its verdict,
-// "leftover(found)" or "leftover(none)", straight to standard output.
+// "leftover(none)" or where it found the secret, straight to standard output.
 const char* scannedSecret = SECRET_BACKWARDS;  // set before the shell is forked
 int scanDone[2] = {-1, -1};
 
@@ -66,8 +67,8 @@ void scanOnRequest()
     const sigset_t requests = scanRequests();
     int request = 0;
     while (sigwait(&requests, &request) == 0) {
-        const char* verdict = memoryHoldsSecret(scannedSecret) ? "leftover(found)" : "leftover(none)";
-        bool told = write(STDOUT_FILENO, verdict, strlen(verdict)) > 0;
+        const std::string verdict = leftoverVerdict(scannedSecret);
+        bool told = write(STDOUT_FILENO, verdict.data(), verdict.size()) > 0;
         if (request == SIGUSR2) {
             told = write(scanDone[1], "x", 1) == 1 && told;
         }
@@ -110,7 +111,7 @@ int takeSecret(cli_def* cli, char*, char**, int argc)
 // "leftover printed" looks for the printed secret.
 int reportLeftovers(cli_def* cli, char*, char**, int)
 {
-    cli_print(cli, "leftover(%s)", memoryHoldsSecret(PRINTED_SECRET_BACKWARDS) ? "found" : "none");
+    cli_print(cli, "%s", leftoverVerdict(PRINTED_SECRET_BACKWARDS).c_str());
     return CLI_OK;
 }
 

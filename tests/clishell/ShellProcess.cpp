@@ -7,8 +7,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <thread>
+
+#include "support/ProcessState.h"
 
 namespace {
 
@@ -160,14 +161,8 @@ std::string ShellProcess::errors() const
 
 bool waitUntilSleeping(pid_t pid)
 {
-    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
     for (int tries = 0; tries < 1000; ++tries) {
-        std::ifstream stat(path);
-        std::string line;
-        std::getline(stat, line);
-        // The state follows the command name, which is in parentheses.
-        const size_t close = line.rfind(')');
-        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S') {
+        if (taskState(std::to_string(pid)) == 'S') {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -11,9 +11,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <thread>
 
+#include "support/ProcessState.h"
 #include "support/TaviArguments.h"
 
 extern char** environ;
@@ -22,14 +22,6 @@ namespace {
 
 const int WAIT_MS = 10000;
 const int POLL_STEP_MS = 20;
-
-// The process state letter of /proc/<pid>/stat ('S' while it sleeps in a read).
-char processState(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    size_t close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '?';
-}
 
 }  // namespace
 
@@ -133,7 +125,7 @@ void ShellPty::signalWhenWaiting(int number) {
     if (pid_ <= 0) {
         return;
     }
-    for (int tries = 0; tries < WAIT_MS / POLL_STEP_MS && processState(pid_) != 'S'; ++tries) {
+    for (int tries = 0; tries < WAIT_MS / POLL_STEP_MS && taskState(std::to_string(pid_)) != 'S'; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(POLL_STEP_MS));
     }
     kill(pid_, number);

@@ -359,11 +359,13 @@ TEST_F(ShellPtyLoginNet, NoCopyOfARefusedPasswordStaysInTavi) {
     at = expectOutput("Password: ", at);
     const std::string pid = std::to_string(shell->pid());
     shell->signalWhenWaiting(0);  // no signal: only the wait until tavi waits for a key
-    EXPECT_FALSE(memoryHoldsReversed(pid, WRONG_BACKWARDS, length)) << "at the next prompt";
+    const SecretCopy atTheNextPrompt = findReversedInMemory(pid, WRONG_BACKWARDS, length);
+    EXPECT_FALSE(atTheNextPrompt.found) << atTheNextPrompt << ", at the next prompt";
     shell->type(CTRL_C);
     expectOutput(SHELL_PROMPT, at);
     shell->signalWhenWaiting(0);
-    EXPECT_FALSE(memoryHoldsReversed(pid, WRONG_BACKWARDS, length)) << "at the shell's prompt";
+    const SecretCopy atTheShellsPrompt = findReversedInMemory(pid, WRONG_BACKWARDS, length);
+    EXPECT_FALSE(atTheShellsPrompt.found) << atTheShellsPrompt << ", at the shell's prompt";
     shell->type("exit\n");
     expectEndedAndTerminalRestored();
 }

@@ -23,40 +23,64 @@
 #include <algorithm>
 #include <cstddef>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-// Whether the bytes hold `length` characters that read `reversed` backwards.
-inline bool holdsReversed(const std::vector<char>& data, size_t size, const char* reversed, size_t length) {
+// Where a scan found the secret: the line of /proc/<pid>/maps of the mapping that holds it
+// (its range, permissions and path, or [stack], [heap]) and the offset from the mapping's start.
+struct SecretCopy {
+    bool found = false;
+    std::string mapping;
+    unsigned long offset = 0;
+
+    std::string description() const {
+        if (!found) {
+            return "none";
+        }
+        std::ostringstream text;
+        text << "found at offset 0x" << std::hex << offset << " of " << mapping;
+        return text.str();
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const SecretCopy& copy) {
+    return os << "secret in memory: " << copy.description();
+}
+
+// Where the bytes first hold `length` characters that read `reversed` backwards; `size` if nowhere.
+inline size_t findReversed(const std::vector<char>& data, size_t size, const char* reversed, size_t length) {
     for (size_t at = 0; at + length <= size; ++at) {
         size_t k = 0;
         while (k < length && data[at + k] == reversed[length - 1 - k]) {
             ++k;
         }
         if (k == length) {
-            return true;
+            return at;
         }
     }
-    return false;
+    return size;
 }
 
-// Whether any readable mapping of the process ("self" or a process id) holds the first
-// `length` characters of `reversed`, read backwards. A memory that cannot be read counts as
-// holding them.
-inline bool memoryHoldsReversed(const std::string& process, const char* reversed, size_t length) {
+// The first readable mapping of the process ("self" or a process id) that holds the first
+// `length` characters of `reversed`, read backwards, and where in it. A memory that cannot be
+// read counts as holding them.
+inline SecretCopy findReversedInMemory(const std::string& process, const char* reversed, size_t length) {
     const size_t CHUNK = 1 << 20;
     const size_t LARGEST_REGION = size_t(256) << 20;  // skips sanitizer shadow reservations
     const size_t overlap = length - 1;
+    SecretCopy copy;
     const int memory = open(("/proc/" + process + "/mem").c_str(), O_RDONLY);
     if (memory < 0) {
-        return true;
+        copy.found = true;
+        copy.mapping = "/proc/" + process + "/mem, which cannot be opened";
+        return copy;
     }
     std::ifstream maps("/proc/" + process + "/maps");
     std::vector<char> data(CHUNK + overlap);
     std::string mapping;
-    bool found = false;
-    while (!found && std::getline(maps, mapping)) {
+    while (!copy.found && std::getline(maps, mapping)) {
         std::istringstream fields(mapping);
         std::string range;
         std::string permissions;
@@ -67,14 +91,20 @@ inline bool memoryHoldsReversed(const std::string& process, const char* reversed
         if (permissions[0] != 'r' || end - start > LARGEST_REGION) {
             continue;
         }
-        for (unsigned long at = start; !found && at < end; at += CHUNK) {
+        for (unsigned long at = start; !copy.found && at < end; at += CHUNK) {
             const size_t want = std::min<size_t>(CHUNK + overlap, end - at);
             const ssize_t got = pread(memory, data.data(), want, off_t(at));
-            found = got > 0 && holdsReversed(data, size_t(got), reversed, length);
+            const size_t size = got > 0 ? size_t(got) : 0;
+            const size_t where = findReversed(data, size, reversed, length);
+            if (where < size) {
+                copy.found = true;
+                copy.mapping = mapping;
+                copy.offset = at - start + where;
+            }
         }
     }
     close(memory);
-    return found;
+    return copy;
 }
 
 #endif
