@@ -51,12 +51,6 @@ bool hasAttribute(const TiXmlElement* e, const char* name) {
     return e->Attribute(name) != nullptr;
 }
 
-// The value of the first child node when it is text.
-const char* textOf(const TiXmlElement* e) {
-    const TiXmlNode* first = e->FirstChild();
-    return first != nullptr && first->ToText() != nullptr ? first->Value() : "";
-}
-
 // Inside a PROGRAM entry a missing element reads as one without attributes and text.
 const TiXmlElement* childOrEmpty(const TiXmlElement* parent, const char* name) {
     const TiXmlElement* child = parent->FirstChildElement(name);
@@ -131,7 +125,12 @@ bool loadDocument(const std::string& path, TiXmlDocument& doc) {
     if (bytes == nullptr) {
         return false;
     }
+    // Folding, TinyXML would drop the white space beside a comment inside a text; the reader folds
+    // each text once its parts are joined (ConfigFileValues::textOf).
+    const bool condensed = TiXmlBase::IsWhiteSpaceCondensed();
+    TiXmlBase::SetCondenseWhiteSpace(false);
     const bool loaded = doc.LoadFile(bytes);
+    TiXmlBase::SetCondenseWhiteSpace(condensed);
     fclose(bytes);
     return loaded;
 }
@@ -405,7 +404,7 @@ private:
 
     // The element's text; an element without text reads as one that is absent.
     std::string namedText(ReceiverParameter p, const TiXmlElement* e) {
-        return textOf(e)[0] != '\0' ? values.text(p, e) : "";
+        return !ConfigFileValues::textOf(e).empty() ? values.text(p, e) : "";
     }
 
     // In thousands of symbols per second; a rate below LOWEST_RATE_IN_THOUSANDS is in

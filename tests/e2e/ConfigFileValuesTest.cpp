@@ -312,6 +312,114 @@ TEST_P(ConfigFileValuesInProcess, ASavedFileLoadsAndSendsWhatItSentBefore) {
     }
 }
 
+// The text of each element a saved file gives one that loads as something other than an element
+// without text; the numbers keep the texts they were saved with.
+const struct {
+    const char* element;
+    const char* text;
+} TEXTS_THAT_SET[] = {
+    {"CARRIER_TO_LO", "Carrier Freq. < L.O. Freq."},
+    {"TELETEXT", "Forwarding Teletex"},
+    {"AUDIO", "Forwarding Selected Audio"},
+    {"CA_DESCRIPTORS", "Removing CA Descriptors"},
+    {"PMT", "No PMT"},
+    {"SDT", "No SDT"},
+    {"NIT", "No NIT"},
+    {"CAT", "No CAT"},
+    {"TDT", "No TDT"},
+};
+
+std::string escaped(const std::string& text) {
+    std::string xml;
+    for (const char c : text) {
+        xml += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+    }
+    return xml;
+}
+
+using Annotation = std::function<std::string(const std::string& first, const std::string& second)>;
+
+// An element's text written with a comment, a processing instruction or CDATA in it: what is
+// between the tags, given the text's first and second part.
+const struct {
+    const char* name;
+    Annotation xml;
+} ANNOTATED[] = {
+    {"a comment before", [](auto& a, auto& b) { return "<!-- checked -->" + escaped(a + b); }},
+    {"a processing instruction before", [](auto& a, auto& b) { return "<?note checked?>" + escaped(a + b); }},
+    {"a comment after", [](auto& a, auto& b) { return escaped(a + b) + "<!-- checked -->"; }},
+    {"a processing instruction after", [](auto& a, auto& b) { return escaped(a + b) + "<?note?>"; }},
+    {"a comment between two parts", [](auto& a, auto& b) { return escaped(a) + "<!--x-->" + escaped(b); }},
+    {"a processing instruction and a comment between two parts",
+     [](auto& a, auto& b) { return escaped(a) + "<?note?><!---->" + escaped(b); }},
+    {"CDATA", [](auto& a, auto& b) { return "<![CDATA[" + a + b + "]]>"; }},
+    {"a comment, CDATA and text", [](auto& a, auto& b) { return "<!-- x --><![CDATA[" + a + "]]>" + escaped(b); }},
+};
+
+// The saved file with each element text set as TEXTS_THAT_SET says, plain and annotated.
+struct TextsOfFile {
+    int texts = 0;
+    std::string plain;
+    std::string annotated;
+};
+
+TextsOfFile withTexts(const std::string& saved, const Annotation& annotation) {
+    TiXmlDocument doc;
+    doc.Parse(saved.c_str());
+    std::vector<std::string> texts;
+    std::vector<TiXmlElement*> open = {doc.RootElement()};
+    while (!open.empty()) {
+        TiXmlElement* e = open.back();
+        open.pop_back();
+        for (TiXmlElement* child = e->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
+            open.push_back(child);
+        }
+        if (e->FirstChild() == nullptr || e->FirstChild()->ToText() == nullptr) {
+            continue;
+        }
+        std::string text = e->FirstChild()->Value();
+        for (const auto& t : TEXTS_THAT_SET) {
+            text = std::string(e->Value()) == t.element ? t.text : text;
+        }
+        texts.push_back(text);
+        e->Clear();
+        e->LinkEndChild(new TiXmlText(("@" + std::to_string(texts.size() - 1) + "@").c_str()));
+    }
+    TiXmlPrinter printer;
+    doc.Accept(&printer);
+    TextsOfFile file;
+    file.texts = static_cast<int>(texts.size());
+    file.plain = file.annotated = printer.CStr();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string marker = ">@" + std::to_string(i) + "@<";
+        const std::string first = texts[i].substr(0, texts[i].size() / 2);
+        file.plain.replace(file.plain.find(marker), marker.size(), ">" + escaped(texts[i]) + "<");
+        file.annotated.replace(file.annotated.find(marker), marker.size(),
+                               ">" + annotation(first, texts[i].substr(first.size())) + "<");
+    }
+    return file;
+}
+
+// The texts of the elements every family's file holds, each annotated in each way: each loads
+// and sends what the plain text sends. The reader took only an element's first child as its text.
+TEST_P(ConfigFileValuesInProcess, ACommentOrCdataInAnElementsTextLoadsAsTheTextAlone) {
+    for (const auto& a : ANNOTATED) {
+        SCOPED_TRACE(a.name);
+        const TextsOfFile texts = withTexts(saved_, a.xml);
+        EXPECT_GT(texts.texts, 0);
+        writeFile(path("plain.xml"), texts.plain);
+        writeFile(path("annotated.xml"), texts.annotated);
+        TaviResult loaded = run({"-load", path("plain.xml")});
+        ASSERT_EQ(loaded.status, 0) << loaded.out << loaded.err;
+        const std::string sent = receivedText(*sim);
+        loaded = run({"-load", path("annotated.xml")});
+        EXPECT_EQ(loaded.status, 0) << loaded.err << texts.annotated;
+        EXPECT_EQ(loaded.out, LOADED + END_OF_RUN);
+        EXPECT_EQ(loaded.err, "");
+        EXPECT_EQ(receivedText(*sim), sent);
+    }
+}
+
 // Values of one setting that no file may hold, and the families whose saved files carry it.
 struct RefusedValues {
     std::vector<std::string> families;
