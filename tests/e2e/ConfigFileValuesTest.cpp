@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -292,8 +293,41 @@ protected:
         return taken;
     }
 
+    // The saved file switched to forwarding the whole stream in that mode, without the stream's
+    // DESTINATION.
+    std::string savedWithoutStreamDestination(const char* mode) {
+        TiXmlDocument doc;
+        doc.Parse(saved_.c_str());
+        TiXmlElement* stream = doc.RootElement()->FirstChildElement("CONTENT")->FirstChildElement("TRANSPORT_STREAM");
+        stream->SetAttribute("PIDS", mode);
+        while (TiXmlElement* destination = stream->FirstChildElement("DESTINATION")) {
+            stream->RemoveChild(destination);
+        }
+        const std::string file = path("whole-stream" + std::to_string(++edits) + ".xml");
+        doc.SaveFile(file.c_str());
+        return file;
+    }
+
+    // The load of that file fails, the line on standard error says why, and nothing is sent.
+    void expectRefusedWith(const std::string& file, const std::string& line) {
+        TaviResult result = run({"-load", file});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, LOAD_FAILED + END_OF_RUN);
+        EXPECT_EQ(result.err, line);
+        EXPECT_EQ(portsReceived(*sim), nothingSent);
+    }
+
     std::vector<uint16_t> nothingSent;
 };
+
+// The families whose receivers can forward the whole stream.
+const std::vector<std::string> WHOLE_STREAM_FAMILIES = {"K62M20", "K41M13", "K83M29", "K83M42",
+                                                        "K83M37", "K62M26", "K62M27"};
+
+bool forwardsTheWholeStream(const Family& family) {
+    return std::find(WHOLE_STREAM_FAMILIES.begin(), WHOLE_STREAM_FAMILIES.end(), family.name) !=
+           WHOLE_STREAM_FAMILIES.end();
+}
 
 using ConfigFileValuesNet = SavedFileLoad;
 using ConfigFileValuesInProcess = InProcess<SavedFileLoad>;
@@ -417,6 +451,25 @@ TEST_P(ConfigFileValuesInProcess, ACommentOrCdataInAnElementsTextLoadsAsTheTextA
         EXPECT_EQ(loaded.out, LOADED + END_OF_RUN);
         EXPECT_EQ(loaded.err, "");
         EXPECT_EQ(receivedText(*sim), sent);
+    }
+}
+
+// Without the stream's destination the K62M26 refused the file at its write without a word, and
+// the others sent the whole stream to 0.0.0.0:0 (the KTab ones to the destination table's first
+// entry). A model without the mode loads the file as before, the mode changing nothing.
+TEST_P(ConfigFileValuesInProcess, AWholeStreamWithoutItsDestinationIsRefusedAndSaysWhy) {
+    for (const char* mode : {"ALL", "ALL Minus NULL"}) {
+        SCOPED_TRACE(mode);
+        const std::string file = savedWithoutStreamDestination(mode);
+        if (forwardsTheWholeStream(GetParam())) {
+            expectRefusedWith(file, "tavi: TRANSPORT_STREAM has no DESTINATION element, which PIDS \"" +
+                                        std::string(mode) + "\" needs.\n");
+            continue;
+        }
+        TaviResult loaded = run({"-load", file});
+        EXPECT_EQ(loaded.status, 0) << loaded.err;
+        EXPECT_EQ(loaded.out, LOADED + END_OF_RUN);
+        EXPECT_EQ(loaded.err, "");
     }
 }
 
@@ -595,6 +648,26 @@ TEST_P(ConfigFileValuesNet, AValueThatDoesNotFitFailsTheLoadIsNamedAndSendsNothi
         if (GetParam().name == std::string(c.family)) {
             expectRefused(c.at, c.value);
         }
+    }
+}
+
+// The binary, a file refused as a whole: TinyXML's own words and place for an attribute given
+// twice, and the missing stream destination.
+TEST_P(ConfigFileValuesNet, ARefusedFileSaysWhy) {
+    std::string twice = saved_;
+    const size_t signal = twice.find("<SIGNAL ");
+    ASSERT_NE(signal, std::string::npos) << saved_;
+    twice.insert(signal + strlen("<SIGNAL "), "RF=\"1\" ");
+    const size_t second = twice.find("RF=", signal + strlen("<SIGNAL RF="));
+    const size_t lineStart = twice.rfind('\n', second) + 1;
+    const long line = std::count(twice.begin(), twice.begin() + static_cast<long>(second), '\n') + 1;
+    writeFile(path("twice.xml"), twice);
+    expectRefusedWith(path("twice.xml"), "tavi: the configuration file is not well-formed XML at line " +
+                                             std::to_string(line) + ", column " +
+                                             std::to_string(second - lineStart + 1) + ": Error parsing Element.\n");
+    if (forwardsTheWholeStream(GetParam())) {
+        expectRefusedWith(savedWithoutStreamDestination("ALL"),
+                          "tavi: TRANSPORT_STREAM has no DESTINATION element, which PIDS \"ALL\" needs.\n");
     }
 }
 
