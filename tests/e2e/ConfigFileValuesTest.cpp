@@ -473,6 +473,36 @@ TEST_P(ConfigFileValuesInProcess, AWholeStreamWithoutItsDestinationIsRefusedAndS
     }
 }
 
+// A value for a setting the model lacks is not looked at, and a forwarding mode the model cannot
+// take sets nothing: each file loads and sends what the saved file sends.
+TEST_P(ConfigFileValuesInProcess, AValueForASettingTheModelLacksChangesNothing) {
+    const struct {
+        const char* family;
+        const char* at;
+        const char* value;
+        bool added;  // an attribute the saved file lacks
+    } cases[] = {
+        {"K41M13", "SATELLITE/SIGNAL@SearchType", "DVB-S2", false},
+        {"K41M09", "SATELLITE/SIGNAL@SearchType", "Bogus", false},
+        {"K62M22", "CONTENT/TRANSPORT_STREAM@PIDS", "ALL", false},
+        {"K62M23", "CONTENT/TRANSPORT_STREAM@PIDS", "ALL Minus NULL", false},
+        {"K62M20", "CONTENT/IP_REMAP_TABLE/IP_Remap_Rule@Source_Remap", "Bogus", true},
+        {"K83M29", "CONTENT/IP_REMAP_TABLE/IP_Remap_Rule@Source_Remap", "Enabled", true},
+        {"K83M42", "CONTENT/IP_REMAP_TABLE/IP_Remap_Rule@Source_Remap", "1", true},
+    };
+    for (const auto& c : cases) {
+        if (GetParam().name != std::string(c.family)) {
+            continue;
+        }
+        SCOPED_TRACE(std::string(c.at) + "=" + c.value);
+        TaviResult loaded = run({"-load", savedWith(c.at, c.value, c.added)});
+        EXPECT_EQ(loaded.status, 0) << loaded.err;
+        EXPECT_EQ(loaded.out, LOADED + END_OF_RUN);
+        EXPECT_EQ(loaded.err, "");
+        EXPECT_EQ(receivedText(*sim), readFile(witnessPath(GetParam().name)));
+    }
+}
+
 // Values of one setting that no file may hold, and the families whose saved files carry it.
 struct RefusedValues {
     std::vector<std::string> families;
