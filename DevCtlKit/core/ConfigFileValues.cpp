@@ -14,6 +14,10 @@ namespace {
 
 // Of a refused text, as much is shown as names it.
 const size_t SHOWN_TEXT = 64;
+// What TinyXML takes for white space, whatever the locale.
+bool xmlWhiteSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // The rule of a value of the file: an attribute of an element, or ("") its text.
 struct FileValue {
@@ -98,16 +102,6 @@ const ValueRule* ruleFor(const std::string& element, const std::string& attribut
     return nullptr;
 }
 
-// A file's text as a message may show it: printable ASCII, every other byte '?', cut short.
-std::string shown(const std::string& text) {
-    std::string shown;
-    for (size_t i = 0; i < text.size() && i < SHOWN_TEXT; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        shown += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
-    }
-    return text.size() > SHOWN_TEXT ? shown + "..." : shown;
-}
-
 }  // namespace
 
 std::string ConfigFileValues::attribute(ReceiverParameter p, const TiXmlElement* e, const char* name) {
@@ -128,12 +122,43 @@ std::string ConfigFileValues::attribute(const TiXmlElement* e, const char* name)
 }
 
 std::string ConfigFileValues::text(ReceiverParameter p, const TiXmlElement* e) {
-    const TiXmlNode* first = e->FirstChild();
-    const std::string text = first != nullptr && first->ToText() != nullptr ? first->Value() : "";
+    const std::string text = textOf(e);
     if (r.hasParameter(p)) {
         check(e, "", text);
     }
     return text;
+}
+
+std::string ConfigFileValues::textOf(const TiXmlElement* e) {
+    std::string joined;
+    for (const TiXmlNode* child = e->FirstChild(); child != nullptr; child = child->NextSibling()) {
+        if (child->ToText() != nullptr) {
+            joined += child->Value();
+        }
+    }
+    std::string folded;
+    bool blank = false;
+    for (const char c : joined) {
+        if (xmlWhiteSpace(c)) {
+            blank = true;
+            continue;
+        }
+        if (blank && !folded.empty()) {
+            folded += ' ';
+        }
+        blank = false;
+        folded += c;
+    }
+    return folded;
+}
+
+std::string ConfigFileValues::shown(const std::string& text) {
+    std::string shown;
+    for (size_t i = 0; i < text.size() && i < SHOWN_TEXT; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        shown += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    }
+    return text.size() > SHOWN_TEXT ? shown + "..." : shown;
 }
 
 void ConfigFileValues::check(const TiXmlElement* e, const char* name, const std::string& text) {

@@ -23,8 +23,12 @@ public:
     std::string attribute(ReceiverParameter p, const TiXmlElement* e, const char* name);
     // The same for an attribute every model reads.
     std::string attribute(const TiXmlElement* e, const char* name);
-    // The same for the element's text (that of its first child when it is text).
+    // The same for the element's text (textOf).
     std::string text(ReceiverParameter p, const TiXmlElement* e);
+    // The element's text: its text children joined (CDATA is text; comments, processing
+    // instructions and child elements are passed over), its white space folded as an XML reader
+    // folds it: each run of blanks, tabs and line ends one blank, none at either end.
+    static std::string textOf(const TiXmlElement* e);
     // Refuses the file for a text of the element's attribute (name "" for its text), for the
     // reason `fault` gives. Only the first refusal is named, to the library's report.
     void refuse(const TiXmlElement* e, const char* name, const std::string& text, const std::string& fault);
@@ -34,6 +38,8 @@ public:
     // such as "it must be a whole number from 0 to 255"; "" when it may hold it, or no rule
     // names the attribute.
     static std::string fault(const std::string& element, const std::string& attribute, const std::string& text);
+    // A file's text as a message may show it: printable ASCII, every other byte '?', cut short.
+    static std::string shown(const std::string& text);
 
 private:
     void check(const TiXmlElement* e, const char* name, const std::string& text);
