@@ -108,6 +108,7 @@ void LineEditor::begin(const std::string& text)
     esc_ = NO_ESCAPE;
     inHistory_ = 0;
     askedForHelp_ = false;
+    lostCharacters_ = false;
 }
 
 bool LineEditor::find(const KeyBinding* bindings, size_t count, int key, Action& action)
@@ -122,6 +123,16 @@ bool LineEditor::find(const KeyBinding* bindings, size_t count, int key, Action&
 }
 
 bool LineEditor::handleKey(int key)
+{
+    const bool ended = actOn(key);
+    // Once nothing of it is left, the line is typed afresh.
+    if (l_ == 0) {
+        lostCharacters_ = false;
+    }
+    return ended;
+}
+
+bool LineEditor::actOn(int key)
 {
     Action action = nullptr;
     if (esc_ == ESCAPE) {
@@ -162,10 +173,16 @@ bool LineEditor::askedForHelp() const
     return askedForHelp_;
 }
 
+bool LineEditor::lostCharacters() const
+{
+    return lostCharacters_;
+}
+
 bool LineEditor::insert(int key)
 {
-    // A full line refuses the key, wherever the cursor is, so nothing typed is lost.
+    // A full line refuses the key wherever the cursor is, so that what it holds stays as typed.
     if (l_ >= MAX_LINE) {
+        lostCharacters_ = true;
         return bell();
     }
     if (cursor_ == l_) {

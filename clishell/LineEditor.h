@@ -34,6 +34,9 @@ public:
     bool empty() const;
     // The line ended with a "?" typed at its end (a help request).
     bool askedForHelp() const;
+    // A key was refused for want of room (with the bell) since the line was last empty: the
+    // line is not what was typed.
+    bool lostCharacters() const;
 
 private:
     typedef bool (LineEditor::*Action)();
@@ -45,6 +48,7 @@ private:
     static const KeyBinding ESCAPED_KEYS[];
 
     static bool find(const KeyBinding* bindings, size_t count, int key, Action& action);
+    bool actOn(int key);
     bool insert(int key);
     void showHistoryLine(const std::string* text);
 
@@ -76,6 +80,7 @@ private:
     EscapeState esc_ = NO_ESCAPE;
     int inHistory_ = 0;
     bool askedForHelp_ = false;
+    bool lostCharacters_ = false;
 };
 
 #endif

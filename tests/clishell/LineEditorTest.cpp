@@ -14,6 +14,8 @@ const std::string DOWN = "\x1b[B";
 const std::string RIGHT = "\x1b[C";
 const std::string LEFT = "\x1b[D";
 const std::string RUB_OUT = "\b \b";
+// What runShell adds for the test tree's report of a line refused as too long.
+const std::string OVERLONG = "\n[standard error: overlong(4095)\n]";
 
 std::string times(const std::string& text, int count)
 {
@@ -78,10 +80,17 @@ const Typing TYPINGS[] = {
      P + "echo a ?\r\necho(a,?)\r\n" + P + "echo a b\r\necho(a,b)\r\n" + P},
     {"QuestionMarkInsideIsJustACharacter", "echo ab" + LEFT + "?\n",
      P + "echo ab\b?b\b\r\necho(a?b)\r\n" + P},
-    {"FullLineRefusesAtTheEnd", "echo " + std::string(4090, 'a') + "b\n",
-     P + "echo " + std::string(4090, 'a') + "\a\r\necho(" + std::string(4090, 'a') + ")\r\n" + P},
-    {"FullLineRefusesInside", "echo " + std::string(4090, 'a') + LEFT + "b\n",
-     P + "echo " + std::string(4090, 'a') + "\b\a\r\necho(" + std::string(4090, 'a') + ")\r\n" + P},
+    // A line that lost a character is not run; from a pipe (a script) nothing after it is.
+    {"FullLineRefusesAtTheEndAndIsNotRun", "echo " + std::string(4090, 'a') + "b\necho next\n",
+     P + "echo " + std::string(4090, 'a') + "\a\r\n" + P + OVERLONG},
+    {"FullLineRefusesInsideAndIsNotRun", "echo " + std::string(4090, 'a') + LEFT + "b\necho next\n",
+     P + "echo " + std::string(4090, 'a') + "\b\a\r\n" + P + OVERLONG},
+    {"ALineThatLostCharactersIsRefusedAlsoWhenShortenedAfter",
+     "echo " + std::string(4090, 'a') + "bc" + times("\x7f", 4000) + "\n",
+     P + "echo " + std::string(4090, 'a') + "\a\a" + times(RUB_OUT, 4000) + "\r\n" + P + OVERLONG},
+    {"ALineEmptiedAfterALossIsTypedAfresh", "echo " + std::string(4090, 'a') + "b\x15" "echo z\n",
+     P + "echo " + std::string(4090, 'a') + "\a" + times("\b", 4095) + std::string(4095, ' ') +
+         times("\b", 4095) + "echo z\r\necho(z)\r\n" + P},
     // One place left: the insert takes it and drops nothing.
     {"InsertIntoANearlyFullLineKeepsEverything", "echo " + std::string(4089, 'a') + LEFT + "b\n",
      P + "echo " + std::string(4089, 'a') + "\bba\b\r\necho(" + std::string(4088, 'a') +

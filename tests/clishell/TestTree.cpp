@@ -94,6 +94,11 @@ int readSecret(cli_def* cli, char*, char**, int)
     return CLI_OK;
 }
 
+void reportOverlongLine(int kept)
+{
+    fprintf(stderr, "overlong(%d)\n", kept);
+}
+
 cli_command* add(cli_def* cli, cli_command* parent, const char* word, cli_callback callback,
                  const char* help)
 {
@@ -132,6 +137,7 @@ void registerTestTree(cli_def* cli)
 {
     cli_set_hostname(cli, "T");
     cli_set_help_notes(cli, "\nNote 1: first.\nNote 2: second.");
+    cli_set_overlong_line_report(cli, reportOverlongLine);
     cli_command* show = add(cli, nullptr, "show", nullptr, nullptr);
     add(cli, show, "version", record, "Display version.");
     add(cli, show, "device", record, "Display the device.");

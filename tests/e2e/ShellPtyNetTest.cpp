@@ -94,6 +94,25 @@ TEST_F(ShellPtyNet, TheIdleTimeoutEndsTheShellWithoutRunningTheUnfinishedLine) {
     EXPECT_EQ(shell->output().find("TAVI Version"), std::string::npos);
 }
 
+// At a terminal the bell rings for each character past what the shell keeps, and the line is
+// refused at Enter; the person there types again, so the shell goes on.
+TEST_F(ShellPtyNet, ALineLongerThanTheShellKeepsIsRefusedAndTheShellGoesOn) {
+    start();
+    size_t at = expectOutput(SHELL_PROMPT);
+    // 4,096 characters, of which the 4,095 kept would still select "show version".
+    shell->type(std::string(4084, ' ') + "show version");
+    at = expectOutput("show versio\a", at);
+    shell->type("\n");
+    at = expectOutput(onTerminal("\r\ntavi: a line of input is longer than 4095 characters; it was not run.\n"), at);
+    at = expectOutput(SHELL_PROMPT, at);
+    EXPECT_EQ(shell->output().find("TAVI Version"), std::string::npos);
+    shell->type("show version\n");
+    at = expectOutput("TAVI Version", at);
+    expectOutput(SHELL_PROMPT, at);
+    shell->type("exit\n");
+    expectEndedAndTerminalRestored();
+}
+
 TEST_F(ShellPtyNet, ALineCarryingANewPasswordIsNeverKeptInTheHistory) {
     start();
     size_t at = expectOutput(SHELL_PROMPT);

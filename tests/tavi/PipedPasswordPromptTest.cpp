@@ -142,11 +142,12 @@ TEST_P(PipedPasswordPrompt, TheCommandEndsWithoutATryAndTheShellWithTheInput) {
 INSTANTIATE_TEST_SUITE_P(Prompts, PipedPasswordPrompt, ::testing::ValuesIn(CASES), caseNameField);
 
 // Piped lines at the edges of a line: a script's last line without its line end (neither run
-// nor taken, and said so), CR LF line ends, a login line with a word after the address.
+// nor taken, and said so), a line longer than the shell keeps (not run, and the script read no
+// further), CR LF line ends, a login line with a word after the address.
 struct PipedLineCase {
     const char* name;
     std::vector<std::string> arguments;
-    const char* input;  // then the end of input
+    std::string input;  // then the end of input
     int status;
     std::string errors;   // the whole of standard error
     uint16_t port;        // where the line would reach the receiver
@@ -164,6 +165,9 @@ const std::string NOT_TAKEN = "tavi: the last line of input has no line end; it 
 const std::string LOGIN_USAGE =
     "\nlogin <ip-address>\nInitiates connection to a receiver identified by the given IP address.\n";
 const std::string LOGGED_IN_PROMPT = "\r\nTAVI <address>> ";
+const std::string OVERLONG = "tavi: a line of input is longer than 4095 characters; it was not run.\n";
+// 4,096 characters: the line editor keeps all but the last, which would set 27,000 ksym/s.
+const std::string OVERLONG_LINE = std::string(4081, ' ') + "symbolrate 27.5";
 
 const PipedLineCase LINE_CASES[] = {
     {"CommandLineWithoutALineEnd", {"-ip", ADDRESS, "-pw", PASSWORD}, "symbolrate 12.5", 1, NOT_RUN, ktabport::RF,
@@ -178,6 +182,11 @@ const PipedLineCase LINE_CASES[] = {
      false, SHELL_START},
     {"CrLfLineEnds", {}, "login <address>\r\nsecret\r\n", 0, "Password: ", ktabport::PID, true, true,
      SHELL_START + "login <address>\r\r\n" + LOGGED_IN_PROMPT},
+    // Neither the line nor any after it is run.
+    {"CommandLineLongerThanTheShellKeeps", {}, "login <address>\nsecret\n" + OVERLONG_LINE + "\nsymbolrate 12.5\n",
+     1, "Password: " + OVERLONG, ktabport::RF, false, true,
+     SHELL_START + "login <address>\r\n" + LOGGED_IN_PROMPT + OVERLONG_LINE.substr(0, 4095) + "\a\r\n" +
+         LOGGED_IN_PROMPT},
     {"LoginWithAPasswordWord", {}, "login <address> secret\n", 0, "", ktabport::PID, false, false,
      SHELL_START + "login <address> secret\r\n" + LOGIN_USAGE + "\r\nTAVI> "},
 };
