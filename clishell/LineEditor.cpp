@@ -92,6 +92,11 @@ LineEditor::LineEditor(cli_def* cli) : cli_(cli)
     cmd_[0] = '\0';
 }
 
+LineEditor::LineEditor(cli_def* cli, const char* prompt) : cli_(cli), answerPrompt_(prompt)
+{
+    cmd_[0] = '\0';
+}
+
 // A line may have carried a secret.
 LineEditor::~LineEditor()
 {
@@ -109,6 +114,7 @@ void LineEditor::begin(const std::string& text)
     inHistory_ = 0;
     askedForHelp_ = false;
     lostCharacters_ = false;
+    endedInput_ = false;
 }
 
 bool LineEditor::find(const KeyBinding* bindings, size_t count, int key, Action& action)
@@ -153,7 +159,7 @@ bool LineEditor::actOn(int key)
 void LineEditor::redraw()
 {
     putText("\r\n");
-    show_prompt(cli_);
+    showPrompt();
     putText(cmd_);
     putTimes(BACKSPACE, l_ - cursor_);
 }
@@ -178,6 +184,20 @@ bool LineEditor::lostCharacters() const
     return lostCharacters_;
 }
 
+bool LineEditor::endedInput() const
+{
+    return endedInput_;
+}
+
+void LineEditor::showPrompt()
+{
+    if (answerPrompt_) {
+        putText(answerPrompt_);
+    } else {
+        show_prompt(cli_);
+    }
+}
+
 bool LineEditor::insert(int key)
 {
     // A full line refuses the key wherever the cursor is, so that what it holds stays as typed.
@@ -197,7 +217,7 @@ bool LineEditor::insert(int key)
         putTimes(BACKSPACE, l_ - cursor_ - 1);
     }
     ++cursor_;
-    if (key == '?' && cursor_ == l_) {
+    if (key == '?' && cursor_ == l_ && !answerPrompt_) {
         putText("\r\n");
         askedForHelp_ = true;
         return true;
@@ -283,6 +303,10 @@ bool LineEditor::quitOnEmptyLine()
     if (l_ != 0) {
         return false;
     }
+    if (answerPrompt_) {
+        endedInput_ = true;
+        return endLine();
+    }
     begin("quit");
     putText("quit\r\n");
     return true;
@@ -349,7 +373,7 @@ bool LineEditor::home()
 {
     if (cursor_ > 0) {
         putchar('\r');
-        show_prompt(cli_);
+        showPrompt();
         cursor_ = 0;
     }
     return false;

@@ -12,13 +12,19 @@ void cli_clear_line(char* cmd, int l, int cursor);
 // Prints the host name, the mode string and the prompt character on standard output.
 void show_prompt(cli_def* cli);
 
-// The line being typed at the shell prompt: edits it key by key and echoes every change on
-// standard output. Typed characters are always inserted, never overwrite.
+// The line being typed at the shell prompt, or in answer to a command's question: edits it key
+// by key and echoes every change on standard output. Typed characters are always inserted,
+// never overwrite.
 class LineEditor {
 public:
     static const int MAX_LINE = 4095;
 
+    // The shell's own line, after its prompt: a "?" typed at the end asks for help, and Ctrl-D
+    // on an empty line types "quit".
     explicit LineEditor(cli_def* cli);
+    // An answer, after `prompt` (which the editor shows again where it redraws the line): "?"
+    // is a character like any other, and Ctrl-D on an empty line ends the input (endedInput).
+    LineEditor(cli_def* cli, const char* prompt);
     ~LineEditor();
     LineEditor(const LineEditor&) = delete;
     LineEditor& operator=(const LineEditor&) = delete;
@@ -37,6 +43,8 @@ public:
     // A key was refused for want of room (with the bell) since the line was last empty: the
     // line is not what was typed.
     bool lostCharacters() const;
+    // Ctrl-D on an empty answer line ended it: the person has ended the input.
+    bool endedInput() const;
 
 private:
     typedef bool (LineEditor::*Action)();
@@ -51,6 +59,7 @@ private:
     bool actOn(int key);
     bool insert(int key);
     void showHistoryLine(const std::string* text);
+    void showPrompt();
 
     bool ignore();
     bool endLine();
@@ -74,6 +83,7 @@ private:
     enum EscapeState { NO_ESCAPE, ESCAPE, ESCAPE_BRACKET };
 
     cli_def* cli_;
+    const char* answerPrompt_ = nullptr;  // none: the shell's own line
     char cmd_[MAX_LINE + 1];
     int l_ = 0;
     int cursor_ = 0;
@@ -81,6 +91,7 @@ private:
     int inHistory_ = 0;
     bool askedForHelp_ = false;
     bool lostCharacters_ = false;
+    bool endedInput_ = false;
 };
 
 #endif

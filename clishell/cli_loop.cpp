@@ -102,6 +102,31 @@ int runLine(cli_def* cli, const std::string& line)
 
 }  // namespace
 
+AnswerLineEnd cli_read_answer_line(cli_def* cli, const char* prompt, std::string& line)
+{
+    wipe(line);
+    if (cli_input_ended()) {
+        return ANSWER_INPUT_ENDED;
+    }
+    LineEditor editor(cli, prompt);
+    editor.begin("");
+    fputs(prompt, stdout);
+    switch (readLine(cli, editor, UNFINISHED_ANSWER_LINE)) {
+        case LINE_READ:
+            break;
+        case LINE_REFUSED:
+            return ANSWER_REFUSED;
+        case NO_LINE:
+            return ANSWER_INPUT_ENDED;
+    }
+    if (editor.endedInput()) {
+        cli_end_input();
+        return ANSWER_INPUT_ENDED;
+    }
+    line = editor.line();
+    return ANSWER_ENTERED;
+}
+
 int cli_loop(cli_def* cli)
 {
     loopOK = 1;

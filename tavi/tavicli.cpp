@@ -166,6 +166,10 @@ int runShell(cli_def* cli) {
         case UNFINISHED_SECRET_LINE:
             fputs("tavi: the last line of input has no line end; it was not taken as the password.\n", stderr);
             return 1;
+        case UNFINISHED_ANSWER_LINE:
+            // The shell asks for nothing but the choice of a listed receiver.
+            fputs("tavi: the last line of input has no line end; it was not taken as the choice.\n", stderr);
+            return 1;
         case OVERLONG_LINE:
             // Said when it was refused.
             return 1;

@@ -95,6 +95,20 @@ const Typing TYPINGS[] = {
     {"InsertIntoANearlyFullLineKeepsEverything", "echo " + std::string(4089, 'a') + LEFT + "b\n",
      P + "echo " + std::string(4089, 'a') + "\bba\b\r\necho(" + std::string(4088, 'a') +
          "ba)\r\n" + P},
+    // A command's question: its answer is edited and echoed as a line is, after its own prompt.
+    {"AnAnswerIsEditedAsALine", "readanswer\nab\x7f" "c" + LEFT + "\x0c\n",
+     P + "readanswer\r\nAnswer: ab" + RUB_OUT + "c\b\r\nAnswer: ac\b\r\nanswer(entered:ac)\r\n" + P},
+    {"CtrlAShowsTheAnswersPrompt", "readanswer\nbc\x01" "a\n",
+     P + "readanswer\r\nAnswer: bc\rAnswer: abc\b\b\r\nanswer(entered:abc)\r\n" + P},
+    {"AQuestionMarkIsPartOfTheAnswer", "readanswer\n1?\n",
+     P + "readanswer\r\nAnswer: 1?\r\nanswer(entered:1?)\r\n" + P},
+    {"CtrlDOnAnEmptyAnswerEndsTheInput", "readanswer\n\x04" "echo never\n",
+     P + "readanswer\r\nAnswer: \r\nanswer(ended:)\r\n" + P},
+    {"CtrlDInsideAnAnswerIsIgnored", "readanswer\na\x04\n",
+     P + "readanswer\r\nAnswer: a\r\nanswer(entered:a)\r\n" + P},
+    {"AnAnswerWithoutALineEndIsNotTaken", "readanswer\n12", P + "readanswer\r\nAnswer: 12answer(ended:)\r\n" + P},
+    {"AnAnswerLongerThanALineIsRefused", "readanswer\n" + std::string(4096, '1') + "\necho next\n",
+     P + "readanswer\r\nAnswer: " + std::string(4095, '1') + "\a\r\nanswer(refused:)\r\n" + P + OVERLONG},
     {"TheIdleAlarmIsArmedWhileALineRuns", "timer\n", P + "timer\r\ntimer(600)\r\n" + P},
 };
 

@@ -552,10 +552,11 @@ protected:
     std::unique_ptr<SimulatedK62Receiver> sim;
 };
 
+// The choice is typed as a line is: echoed, the erase key taking back a character.
 TEST_F(ShellPtyListBroadcastNet, AReceiverChosenFromTheListIsLoggedInto) {
     start();
-    size_t at = listAndChoose("1\n");
-    at = expectOutput(onTerminal("1\n"), at);
+    size_t at = listAndChoose("2\x7f" "1\n");
+    at = expectOutput("2\b \b1" + onTerminal("\r\n"), at);
     at = expectOutput("Password: ", at);
     shell->type(std::string(PASSWORD) + "\n");
     expectOutput("TAVI " + sim->address() + "> ", at);
@@ -563,10 +564,11 @@ TEST_F(ShellPtyListBroadcastNet, AReceiverChosenFromTheListIsLoggedInto) {
     expectEndedAndTerminalRestored();
 }
 
-TEST_F(ShellPtyListBroadcastNet, AChoiceOutsideTheListOrNoneLogsIntoNone) {
+TEST_F(ShellPtyListBroadcastNet, AChoiceOutsideTheListIsRefusedAndLogsIntoNone) {
     start();
     size_t at = listAndChoose("3\n");
-    at = expectOutput(onTerminal("3\n\r\n") + SHELL_PROMPT, at);
+    at = expectOutput(onTerminal("3\r\n\nInvalid receiver number.  Must be a number from 0 to 1.\n\r\n") + SHELL_PROMPT,
+                      at);
     shell->type("exit\n");
     expectEndedAndTerminalRestored();
     EXPECT_EQ(shell->output().find("Password: "), std::string::npos);
