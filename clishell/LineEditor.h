@@ -6,25 +6,28 @@
 
 #include "cli_types.h"
 
-// Erases the displayed line (from the cursor) and empties cmd.
-// REQUIRES: cmd holds at least l characters.
-void cli_clear_line(char* cmd, int l, int cursor);
+// Erases the displayed line (from the cursor) and empties cmd; with utf8, a UTF-8 character
+// shows in one cell (cli_characters.h).
+// REQUIRES: cmd holds at least l bytes.
+void cli_clear_line(char* cmd, int l, int cursor, bool utf8);
 // Prints the host name, the mode string and the prompt character on standard output.
 void show_prompt(cli_def* cli);
 
 // The line being typed at the shell prompt, or in answer to a command's question: edits it key
 // by key and echoes every change on standard output. Typed characters are always inserted,
-// never overwrite.
+// never overwrite. With utf8 (a terminal with IUTF8) the erase, word-erase and kill keys and
+// the cursor moves take a UTF-8 character whole, and the echo counts it as one cell, so that
+// the line is what the screen shows.
 class LineEditor {
 public:
     static const int MAX_LINE = 4095;
 
     // The shell's own line, after its prompt: a "?" typed at the end asks for help, and Ctrl-D
     // on an empty line types "quit".
-    explicit LineEditor(cli_def* cli);
+    LineEditor(cli_def* cli, bool utf8);
     // An answer, after `prompt` (which the editor shows again where it redraws the line): "?"
     // is a character like any other, and Ctrl-D on an empty line ends the input (endedInput).
-    LineEditor(cli_def* cli, const char* prompt);
+    LineEditor(cli_def* cli, bool utf8, const char* prompt);
     ~LineEditor();
     LineEditor(const LineEditor&) = delete;
     LineEditor& operator=(const LineEditor&) = delete;
@@ -60,6 +63,9 @@ private:
     bool insert(int key);
     void showHistoryLine(const std::string* text);
     void showPrompt();
+    void showInserted(int at);
+    int characterBefore(int at) const;
+    int cells(int from, int to) const;
 
     bool ignore();
     bool endLine();
@@ -83,6 +89,7 @@ private:
     enum EscapeState { NO_ESCAPE, ESCAPE, ESCAPE_BRACKET };
 
     cli_def* cli_;
+    bool utf8_;
     const char* answerPrompt_ = nullptr;  // none: the shell's own line
     char cmd_[MAX_LINE + 1];
     int l_ = 0;

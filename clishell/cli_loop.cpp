@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "LineEditor.h"
+#include "cli_characters.h"
 #include "cli_dispatch.h"
 #include "cli_history.h"
 #include "cli_idle_timer.h"
@@ -108,7 +109,7 @@ AnswerLineEnd cli_read_answer_line(cli_def* cli, const char* prompt, std::string
     if (cli_input_ended()) {
         return ANSWER_INPUT_ENDED;
     }
-    LineEditor editor(cli, prompt);
+    LineEditor editor(cli, cli_input_is_utf8(), prompt);
     editor.begin("");
     fputs(prompt, stdout);
     switch (readLine(cli, editor, UNFINISHED_ANSWER_LINE)) {
@@ -138,7 +139,7 @@ int cli_loop(cli_def* cli)
     cli_set_privilege(cli, PRIVILEGE_UNPRIVILEGED);
     cli_set_configmode(cli, MODE_EXEC, nullptr);
 
-    LineEditor editor(cli);
+    LineEditor editor(cli, cli_input_is_utf8());
     std::string offered;  // what a help request leaves to edit on the next line
     while (loopOK) {
         editor.begin(offered);

@@ -113,6 +113,23 @@ TEST_F(ShellPtyNet, ALineLongerThanTheShellKeepsIsRefusedAndTheShellGoesOn) {
     expectEndedAndTerminalRestored();
 }
 
+// On a UTF-8 terminal the erase key takes back a whole character, as the terminal shows it:
+// what runs is what the screen shows.
+TEST_F(ShellPtyNet, OnAUtf8TerminalEraseTakesBackTheWholeCharacter) {
+    shell.reset(new ShellPty({}, -1, "", IUTF8));
+    ASSERT_TRUE(shell->started());
+    size_t at = expectOutput(SHELL_PROMPT);
+    shell->type("show devic\xc3\xa9\x7f" "e\n");
+    at = expectOutput("show devic\xc3\xa9\b \be" + onTerminal("\r\n\nError: Not logged in to any device."), at);
+    at = expectOutput(SHELL_PROMPT, at);
+    // The screen shows "show dice": three erases took the euro sign, the "v" and the "e".
+    shell->type("show dev\xe2\x82\xac\x7f\x7f\x7fice\n");
+    at = expectOutput("show dev\xe2\x82\xac\b \b\b \b\b \bice" + onTerminal("\r\nInvalid argument \"dice\"\r\n"), at);
+    at = expectOutput(SHELL_PROMPT, at);
+    shell->type("exit\n");
+    expectEndedAndTerminalRestored();
+}
+
 TEST_F(ShellPtyNet, ALineCarryingANewPasswordIsNeverKeptInTheHistory) {
     start();
     size_t at = expectOutput(SHELL_PROMPT);
