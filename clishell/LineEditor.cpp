@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli_characters.h"
 #include "cli_history.h"
 #include "cli_shell.h"
 
@@ -39,14 +40,15 @@ bool isBlank(char c)
 
 }  // namespace
 
-void cli_clear_line(char* cmd, int l, int cursor)
+void cli_clear_line(char* cmd, int l, int cursor, bool utf8)
 {
     if (cursor < l) {
-        putTimes(' ', l - cursor);
+        putTimes(' ', int(characterCount(cmd, size_t(cursor), size_t(l), utf8)));
     }
-    putTimes(BACKSPACE, l);
-    putTimes(' ', l);
-    putTimes(BACKSPACE, l);
+    const int shown = int(characterCount(cmd, 0, size_t(l), utf8));
+    putTimes(BACKSPACE, shown);
+    putTimes(' ', shown);
+    putTimes(BACKSPACE, shown);
     memset(cmd, 0, size_t(l));
 }
 
@@ -87,7 +89,13 @@ const LineEditor::KeyBinding LineEditor::ESCAPED_KEYS[] = {
     {'D', &LineEditor::left},
 };
 
-LineEditor::LineEditor(cli_def* cli) : cli_(cli)
+LineEditor::LineEditor(cli_def* cli, bool utf8) : cli_(cli), utf8_(utf8)
+{
+    cmd_[0] = '\0';
+}
+
+LineEditor::LineEditor(cli_def* cli, bool utf8, const char* prompt)
+    : cli_(cli), utf8_(utf8), answerPrompt_(prompt)
 {
     cmd_[0] = '\0';
 }
@@ -108,6 +116,8 @@ void LineEditor::begin(const std::string& text)
     esc_ = NO_ESCAPE;
     inHistory_ = 0;
     askedForHelp_ = false;
+    lostCharacters_ = false;
+    endedInput_ = false;
 }
 
 bool LineEditor::find(const KeyBinding* bindings, size_t count, int key, Action& action)
@@ -122,6 +132,16 @@ bool LineEditor::find(const KeyBinding* bindings, size_t count, int key, Action&
 }
 
 bool LineEditor::handleKey(int key)
+{
+    const bool ended = actOn(key);
+    // Once nothing of it is left, the line is typed afresh.
+    if (l_ == 0) {
+        lostCharacters_ = false;
+    }
+    return ended;
+}
+
+bool LineEditor::actOn(int key)
 {
     Action action = nullptr;
     if (esc_ == ESCAPE) {
@@ -142,9 +162,9 @@ bool LineEditor::handleKey(int key)
 void LineEditor::redraw()
 {
     putText("\r\n");
-    show_prompt(cli_);
+    showPrompt();
     putText(cmd_);
-    putTimes(BACKSPACE, l_ - cursor_);
+    putTimes(BACKSPACE, cells(cursor_, l_));
 }
 
 std::string LineEditor::line() const
@@ -162,10 +182,40 @@ bool LineEditor::askedForHelp() const
     return askedForHelp_;
 }
 
+bool LineEditor::lostCharacters() const
+{
+    return lostCharacters_;
+}
+
+bool LineEditor::endedInput() const
+{
+    return endedInput_;
+}
+
+int LineEditor::characterBefore(int at) const
+{
+    return int(withoutLastCharacter(cmd_, size_t(at), utf8_));
+}
+
+int LineEditor::cells(int from, int to) const
+{
+    return int(characterCount(cmd_, size_t(from), size_t(to), utf8_));
+}
+
+void LineEditor::showPrompt()
+{
+    if (answerPrompt_) {
+        putText(answerPrompt_);
+    } else {
+        show_prompt(cli_);
+    }
+}
+
 bool LineEditor::insert(int key)
 {
-    // A full line refuses the key, wherever the cursor is, so nothing typed is lost.
+    // A full line refuses the key wherever the cursor is, so that what it holds stays as typed.
     if (l_ >= MAX_LINE) {
+        lostCharacters_ = true;
         return bell();
     }
     if (cursor_ == l_) {
@@ -176,16 +226,30 @@ bool LineEditor::insert(int key)
         memmove(cmd_ + cursor_ + 1, cmd_ + cursor_, size_t(l_ - cursor_));
         cmd_[cursor_] = char(key);
         cmd_[++l_] = '\0';
-        putText(cmd_ + cursor_);
-        putTimes(BACKSPACE, l_ - cursor_ - 1);
+        showInserted(cursor_);
     }
     ++cursor_;
-    if (key == '?' && cursor_ == l_) {
+    if (key == '?' && cursor_ == l_ && !answerPrompt_) {
         putText("\r\n");
         askedForHelp_ = true;
         return true;
     }
     return false;
+}
+
+// Shows the line from the byte inserted at `at` on, and puts the cursor back after it. A
+// character typed inside the line comes a byte at a time: it shows once its last byte is in.
+void LineEditor::showInserted(int at)
+{
+    const int start = characterBefore(at + 1);
+    const int whole = start + int(characterLength(cmd_[start], utf8_));
+    if (at + 1 < whole) {
+        return;
+    }
+    // Its first bytes, held back until now, show with it; a byte beyond a whole character
+    // shows on its own.
+    putText(cmd_ + (at + 1 == whole ? start : at));
+    putTimes(BACKSPACE, cells(at + 1, l_));
 }
 
 bool LineEditor::ignore()
@@ -210,19 +274,21 @@ bool LineEditor::backspace()
     if (l_ == 0 || cursor_ == 0) {
         return bell();
     }
-    if (cursor_ == l_) {
-        cmd_[--l_] = '\0';
-        --cursor_;
+    const bool atTheEnd = cursor_ == l_;
+    const int start = characterBefore(cursor_);
+    const int removed = cursor_ - start;
+    memmove(cmd_ + start, cmd_ + cursor_, size_t(l_ - cursor_));
+    l_ -= removed;
+    memset(cmd_ + l_, 0, size_t(removed));
+    cursor_ = start;
+    if (atTheEnd) {
         putText("\b \b");
         return false;
     }
-    memmove(cmd_ + cursor_ - 1, cmd_ + cursor_, size_t(l_ - cursor_));
-    cmd_[--l_] = '\0';
-    --cursor_;
     putchar(BACKSPACE);
     putText(cmd_ + cursor_);
     putchar(' ');
-    putTimes(BACKSPACE, l_ - cursor_ + 1);
+    putTimes(BACKSPACE, cells(cursor_, l_) + 1);
     return false;
 }
 
@@ -245,7 +311,7 @@ bool LineEditor::redrawLine()
 
 bool LineEditor::eraseLine()
 {
-    cli_clear_line(cmd_, l_, cursor_);
+    cli_clear_line(cmd_, l_, cursor_, utf8_);
     l_ = cursor_ = 0;
     return false;
 }
@@ -253,8 +319,9 @@ bool LineEditor::eraseLine()
 bool LineEditor::eraseToEnd()
 {
     if (cursor_ < l_) {
-        putTimes(' ', l_ - cursor_);
-        putTimes(BACKSPACE, l_ - cursor_);
+        const int shown = cells(cursor_, l_);
+        putTimes(' ', shown);
+        putTimes(BACKSPACE, shown);
         l_ = cursor_;
         cmd_[l_] = '\0';
     }
@@ -265,6 +332,10 @@ bool LineEditor::quitOnEmptyLine()
 {
     if (l_ != 0) {
         return false;
+    }
+    if (answerPrompt_) {
+        endedInput_ = true;
+        return endLine();
     }
     begin("quit");
     putText("quit\r\n");
@@ -315,7 +386,7 @@ bool LineEditor::left()
 {
     if (cursor_ > 0) {
         putchar(BACKSPACE);
-        --cursor_;
+        cursor_ = characterBefore(cursor_);
     }
     return false;
 }
@@ -323,7 +394,9 @@ bool LineEditor::left()
 bool LineEditor::right()
 {
     if (cursor_ < l_) {
-        putchar(cmd_[cursor_++]);
+        const int next = int(characterEnd(cmd_, size_t(l_), size_t(cursor_), utf8_));
+        fwrite(cmd_ + cursor_, 1, size_t(next - cursor_), stdout);
+        cursor_ = next;
     }
     return false;
 }
@@ -332,7 +405,7 @@ bool LineEditor::home()
 {
     if (cursor_ > 0) {
         putchar('\r');
-        show_prompt(cli_);
+        showPrompt();
         cursor_ = 0;
     }
     return false;

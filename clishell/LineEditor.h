@@ -6,19 +6,28 @@
 
 #include "cli_types.h"
 
-// Erases the displayed line (from the cursor) and empties cmd.
-// REQUIRES: cmd holds at least l characters.
-void cli_clear_line(char* cmd, int l, int cursor);
+// Erases the displayed line (from the cursor) and empties cmd; with utf8, a UTF-8 character
+// shows in one cell (cli_characters.h).
+// REQUIRES: cmd holds at least l bytes.
+void cli_clear_line(char* cmd, int l, int cursor, bool utf8);
 // Prints the host name, the mode string and the prompt character on standard output.
 void show_prompt(cli_def* cli);
 
-// The line being typed at the shell prompt: edits it key by key and echoes every change on
-// standard output. Typed characters are always inserted, never overwrite.
+// The line being typed at the shell prompt, or in answer to a command's question: edits it key
+// by key and echoes every change on standard output. Typed characters are always inserted,
+// never overwrite. With utf8 (a terminal with IUTF8) the erase, word-erase and kill keys and
+// the cursor moves take a UTF-8 character whole, and the echo counts it as one cell, so that
+// the line is what the screen shows.
 class LineEditor {
 public:
     static const int MAX_LINE = 4095;
 
-    explicit LineEditor(cli_def* cli);
+    // The shell's own line, after its prompt: a "?" typed at the end asks for help, and Ctrl-D
+    // on an empty line types "quit".
+    LineEditor(cli_def* cli, bool utf8);
+    // An answer, after `prompt` (which the editor shows again where it redraws the line): "?"
+    // is a character like any other, and Ctrl-D on an empty line ends the input (endedInput).
+    LineEditor(cli_def* cli, bool utf8, const char* prompt);
     ~LineEditor();
     LineEditor(const LineEditor&) = delete;
     LineEditor& operator=(const LineEditor&) = delete;
@@ -34,6 +43,11 @@ public:
     bool empty() const;
     // The line ended with a "?" typed at its end (a help request).
     bool askedForHelp() const;
+    // A key was refused for want of room (with the bell) since the line was last empty: the
+    // line is not what was typed.
+    bool lostCharacters() const;
+    // Ctrl-D on an empty answer line ended it: the person has ended the input.
+    bool endedInput() const;
 
 private:
     typedef bool (LineEditor::*Action)();
@@ -45,8 +59,13 @@ private:
     static const KeyBinding ESCAPED_KEYS[];
 
     static bool find(const KeyBinding* bindings, size_t count, int key, Action& action);
+    bool actOn(int key);
     bool insert(int key);
     void showHistoryLine(const std::string* text);
+    void showPrompt();
+    void showInserted(int at);
+    int characterBefore(int at) const;
+    int cells(int from, int to) const;
 
     bool ignore();
     bool endLine();
@@ -70,12 +89,16 @@ private:
     enum EscapeState { NO_ESCAPE, ESCAPE, ESCAPE_BRACKET };
 
     cli_def* cli_;
+    bool utf8_;
+    const char* answerPrompt_ = nullptr;  // none: the shell's own line
     char cmd_[MAX_LINE + 1];
     int l_ = 0;
     int cursor_ = 0;
     EscapeState esc_ = NO_ESCAPE;
     int inHistory_ = 0;
     bool askedForHelp_ = false;
+    bool lostCharacters_ = false;
+    bool endedInput_ = false;
 };
 
 #endif

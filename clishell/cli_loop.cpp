@@ -1,12 +1,14 @@
 #include "cli_loop.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "LineEditor.h"
+#include "cli_characters.h"
 #include "cli_dispatch.h"
 #include "cli_history.h"
 #include "cli_idle_timer.h"
@@ -33,9 +35,28 @@ bool flushOutput(cli_def* cli)
     return ferror(stdout) == 0;
 }
 
-// Reads keys into the editor until the line ends; answers false when the shell is to end
-// instead (end of input, the idle timeout, or an output that can no longer be written).
-bool readLine(cli_def* cli, LineEditor& editor)
+// A line that lost characters past the editor's length is not what was typed, so it is not
+// used, and the program says so. Keys at a terminal are seen: the person there types again.
+// A script is not: what it goes on to do may rest on that line, so it is read no further.
+void refuseOverlongLine(cli_def* cli)
+{
+    flushOutput(cli);
+    if (cli->overlong_line_report) {
+        cli->overlong_line_report(LineEditor::MAX_LINE);
+    }
+    if (!isatty(STDIN_FILENO)) {
+        cli_note_unfinished_line(OVERLONG_LINE);
+        cli_end_input();
+    }
+}
+
+enum LineRead { LINE_READ, LINE_REFUSED, NO_LINE };
+
+// Reads keys into the editor until the line ends; answers NO_LINE when the shell is to end
+// instead (end of input, the idle timeout, or an output that can no longer be written), and
+// LINE_REFUSED for a line that lost characters. An input that ends inside the line notes
+// `unfinished`.
+LineRead readLine(cli_def* cli, LineEditor& editor, UnfinishedLine unfinished)
 {
     // loopOK is tested after every key, so that a timeout during a key's work is not missed.
     while (loopOK) {
@@ -45,22 +66,26 @@ bool readLine(cli_def* cli, LineEditor& editor)
             cli->showprompt = false;
         }
         if (!flushOutput(cli)) {
-            return false;
+            return NO_LINE;
         }
         const int key = cli_read_key();
         if (key == EOF) {
             // The line is not run (a terminal that closed mid-line must not run half a
             // command), but an input that ends inside a line has not ended in order.
             if (loopOK && !editor.empty()) {
-                cli_note_unfinished_line(UNFINISHED_COMMAND_LINE);
+                cli_note_unfinished_line(unfinished);
             }
-            return false;
+            return NO_LINE;
         }
         if (editor.handleKey(key)) {
-            return true;
+            if (!editor.lostCharacters()) {
+                return LINE_READ;
+            }
+            refuseOverlongLine(cli);
+            return LINE_REFUSED;
         }
     }
-    return false;
+    return NO_LINE;
 }
 
 // Runs a finished line; the history keeps it unless it asked for help, is "history" or its
@@ -78,6 +103,31 @@ int runLine(cli_def* cli, const std::string& line)
 
 }  // namespace
 
+AnswerLineEnd cli_read_answer_line(cli_def* cli, const char* prompt, std::string& line)
+{
+    wipe(line);
+    if (cli_input_ended()) {
+        return ANSWER_INPUT_ENDED;
+    }
+    LineEditor editor(cli, cli_input_is_utf8(), prompt);
+    editor.begin("");
+    fputs(prompt, stdout);
+    switch (readLine(cli, editor, UNFINISHED_ANSWER_LINE)) {
+        case LINE_READ:
+            break;
+        case LINE_REFUSED:
+            return ANSWER_REFUSED;
+        case NO_LINE:
+            return ANSWER_INPUT_ENDED;
+    }
+    if (editor.endedInput()) {
+        cli_end_input();
+        return ANSWER_INPUT_ENDED;
+    }
+    line = editor.line();
+    return ANSWER_ENTERED;
+}
+
 int cli_loop(cli_def* cli)
 {
     loopOK = 1;
@@ -89,14 +139,18 @@ int cli_loop(cli_def* cli)
     cli_set_privilege(cli, PRIVILEGE_UNPRIVILEGED);
     cli_set_configmode(cli, MODE_EXEC, nullptr);
 
-    LineEditor editor(cli);
+    LineEditor editor(cli, cli_input_is_utf8());
     std::string offered;  // what a help request leaves to edit on the next line
     while (loopOK) {
         editor.begin(offered);
         wipe(offered);
         cli->showprompt = true;
-        if (!readLine(cli, editor)) {
+        const LineRead read = readLine(cli, editor, UNFINISHED_COMMAND_LINE);
+        if (read == NO_LINE) {
             break;
+        }
+        if (read == LINE_REFUSED) {
+            continue;
         }
         std::string line = editor.line();
         if (editor.askedForHelp()) {

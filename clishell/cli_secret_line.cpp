@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli_characters.h"
 #include "cli_idle_timer.h"
 #include "cli_terminal.h"
 
@@ -25,24 +26,6 @@ bool isKey(int key, const struct termios* keys, int which)
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-bool isContinuationByte(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// What the erase key leaves: the last byte goes, and on a UTF-8 terminal the whole character,
-// as the terminal's own erase takes it: continuation bytes and the byte that leads them.
-size_t withoutLastCharacter(const char* line, size_t length, bool utf8)
-{
-    while (length > 0) {
-        --length;
-        if (!utf8 || !isContinuationByte(line[length])) {
-            break;
-        }
-    }
-    return length;
 }
 
 // What the word-erase key leaves: the blanks at the end go, then the word before them. Blanks

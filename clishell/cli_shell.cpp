@@ -85,6 +85,12 @@ int cli_set_help_notes(cli_def* cli, const char* notes)
     return setText(cli->help_notes, notes);
 }
 
+int cli_set_overlong_line_report(cli_def* cli, cli_overlong_line_report report)
+{
+    cli->overlong_line_report = report;
+    return CLI_OK;
+}
+
 int cli_set_privilege(cli_def* cli, int privilege)
 {
     const int old = cli->privilege;

@@ -16,6 +16,8 @@ int cli_set_promptchar(cli_def* cli, const char* promptchar);
 int cli_set_modestring(cli_def* cli, const char* modestring);
 // Lines printed after the "help" listing, split at newlines like any engine line.
 int cli_set_help_notes(cli_def* cli, const char* notes);
+// What the program says of a line refused as too long (none: nothing is said).
+int cli_set_overlong_line_report(cli_def* cli, cli_overlong_line_report report);
 // Answers the old privilege; a change makes the prompt character "# " for 15, else "> ".
 int cli_set_privilege(cli_def* cli, int privilege);
 // Answers the old mode; a change to another mode shows `modestring`, to mode 0 none.

@@ -32,8 +32,15 @@ bool cli_input_ended();
 void cli_drop_typed_ahead();
 
 // The line, if any, that the input ended inside of: its bytes came without a line end, and it
-// was neither run nor taken.
-enum UnfinishedLine { NO_UNFINISHED_LINE, UNFINISHED_COMMAND_LINE, UNFINISHED_SECRET_LINE };
+// was neither run nor taken. OVERLONG_LINE: input that is not a terminal held a line longer than
+// the line editor keeps; it was not used, and the input was read no further.
+enum UnfinishedLine {
+    NO_UNFINISHED_LINE,
+    UNFINISHED_COMMAND_LINE,
+    UNFINISHED_SECRET_LINE,
+    UNFINISHED_ANSWER_LINE,  // the answer to a command's question (cli_read_answer_line)
+    OVERLONG_LINE,
+};
 // A reader that met the end of input (not the idle timeout) inside a line says so here;
 // cli_init forgets it.
 void cli_note_unfinished_line(UnfinishedLine line);

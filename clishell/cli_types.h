@@ -13,6 +13,9 @@ struct cli_def;
 // command's last word (ended by a null entry) and how many of them stand before the first
 // "|". A result of CLI_QUIT ends the shell; other results are not passed on.
 typedef int (*cli_callback)(cli_def* cli, char* command, char** argv, int argc);
+// Says, in the program's words, that a line was refused: it was longer than the `kept`
+// characters the line editor keeps, so it is not what was typed, and it was not used.
+typedef void (*cli_overlong_line_report)(int kept);
 
 const int CLI_OK = 0;
 const int CLI_ERROR = -1;
@@ -67,6 +70,7 @@ struct cli_def {
     bool stdout_filtered = false;     // standard output runs through the filters (FilteredStdout)
     bool omit_line_from_history = false;
     int output_errno = 0;             // why standard output could not be written (cli_loop)
+    cli_overlong_line_report overlong_line_report = nullptr;  // none: the bell alone says it
 };
 
 #endif

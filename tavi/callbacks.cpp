@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "ArgumentReaders.h"
@@ -10,8 +9,10 @@
 #include "CommandOutput.h"
 #include "CommandPreamble.h"
 #include "LoginCommands.h"
+#include "NumberText.h"
 #include "ReceiverList.h"
 #include "cli_history.h"
+#include "cli_loop.h"
 #include "cli_types.h"
 #include "codeDownload.h"
 #include "discovery/ReceiverSearch.h"
@@ -20,9 +21,7 @@ namespace {
 
 const char LOGIN_USAGE[] =
     "\nlogin <ip-address>\nInitiates connection to a receiver identified by the given IP address.";
-// The receiver choice of "list": at most this many characters of the typed line are read;
-// the rest stays as typed input for the shell.
-const int CHOICE_CHARACTERS = 4;
+const char CHOICE_PROMPT[] = "Select receiver by number to connect to or 0 to exit: ";
 
 // The shell's login: the password is prompted for, up to three times.
 int logInAndShow(cli_def* cli, const char* address) {
@@ -43,14 +42,22 @@ int listNumbered(const ReceiverList& list) {
     return list.count();
 }
 
-// The number at the start of the typed line; none, and the end of input, give 0.
-int readChoice() {
-    printf("\nSelect receiver by number to connect to or 0 to exit: ");
-    fflush(stdout);
-    char line[CHOICE_CHARACTERS + 1];
-    int choice = fgets(line, sizeof line, stdin) != nullptr ? atoi(line) : 0;
-    printf("%d\n", choice);
-    return choice;
+// The number typed for a receiver of the list of `count`, 0 for none. The answer is a whole
+// line, edited as the shell's lines are, that holds one number of the list and nothing else but
+// blanks; another is refused with a message and answers -1, and so does no answer (the input
+// ended, or the line was too long: the shell says so).
+int readChoice(cli_def* cli, int count) {
+    printf("\n");
+    std::string line;
+    if (cli_read_answer_line(cli, CHOICE_PROMPT, line) != ANSWER_ENTERED) {
+        return -1;
+    }
+    long choice = -1;
+    if (!readDecimalInteger(line, choice) || choice < 0 || choice > count) {
+        printf("\nInvalid receiver number.  Must be a number from 0 to %d.\n", count);
+        return -1;
+    }
+    return static_cast<int>(choice);
 }
 
 }  // namespace
@@ -102,9 +109,9 @@ int cb_list_command(cli_def* cli, char*, char** argv, int argc) {
         return 0;
     }
     int count = listNumbered(list);
-    int choice = readChoice();
+    int choice = readChoice(cli, count);
     std::string address;
-    if (choice >= 1 && choice <= count) {
+    if (choice >= 1) {
         address = list.getReceiver(choice - 1)->getParameter(RECEIVER_IP, CURRENT).asString();
     }
     // The listed objects only named the receivers: the login builds its own.
@@ -115,7 +122,7 @@ int cb_list_command(cli_def* cli, char*, char** argv, int argc) {
         logInAndShow(cli, address.c_str());
         printf("\n");
     }
-    return 0;
+    return choice < 0 ? -1 : 0;
 }
 
 int cb_save_command(cli_def*, char*, char** argv, int argc) {

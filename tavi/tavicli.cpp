@@ -148,8 +148,13 @@ void registerCommandTree(cli_def* cli) {
 
 namespace {
 
-// The shell loop; answers the run's status: 1 when standard output could not be written or the
-// input ended inside a line, which was not run (both said on standard error), else 0.
+void sayOverlongLineRefused(int kept) {
+    fprintf(stderr, "tavi: a line of input is longer than %d characters; it was not run.\n", kept);
+}
+
+// The shell loop; answers the run's status: 1 when standard output could not be written, the
+// input ended inside a line, which was not run, or a script's line was refused as too long (each
+// said on standard error), else 0.
 int runShell(cli_def* cli) {
     if (cli_loop(cli) != 0) {
         return reportWriteError(cli->output_errno);
@@ -160,6 +165,13 @@ int runShell(cli_def* cli) {
             return 1;
         case UNFINISHED_SECRET_LINE:
             fputs("tavi: the last line of input has no line end; it was not taken as the password.\n", stderr);
+            return 1;
+        case UNFINISHED_ANSWER_LINE:
+            // The shell asks for nothing but the choice of a listed receiver.
+            fputs("tavi: the last line of input has no line end; it was not taken as the choice.\n", stderr);
+            return 1;
+        case OVERLONG_LINE:
+            // Said when it was refused.
             return 1;
         case NO_UNFINISHED_LINE:
             break;
@@ -179,6 +191,7 @@ int tavicli(int argc, char** argv) {
     }
     cli_set_banner(cli, BANNER);
     cli_set_hostname(cli, SHELL_HOST_NAME);
+    cli_set_overlong_line_report(cli, sayOverlongLineRefused);
     registerCommandTree(cli);
 
     int status = 0;

@@ -131,7 +131,7 @@ TEST_F(Dispatch, QuestionMarkListsTheTreeThenTheCurrentLevel)
         entry("cam", "") + entry("lines", "Print sample lines.") +
         entry("bye", "Leave the shell.") + entry("alarm", "Raise the idle alarm.") +
         entry("printf", "Print with printf.") + entry("timer", "Show the idle timer.") +
-        entry("readsecret", "Read a secret line.");
+        entry("readsecret", "Read a secret line.") + entry("readanswer", "Read an answer line.");
     EXPECT_EQ(run("?"), tree + topLevel);
     EXPECT_EQ(run("show ?"), tree + entry("version", "Display version.") +
                                  entry("device", "Display the device."));

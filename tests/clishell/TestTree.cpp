@@ -94,6 +94,22 @@ int readSecret(cli_def* cli, char*, char**, int)
     return CLI_OK;
 }
 
+const char* const ANSWER_LINE_ENDS[] = {"entered", "refused", "ended"};
+
+// Asks a question and prints how the answer ended and what it was.
+int readAnswer(cli_def* cli, char*, char**, int)
+{
+    std::string answer;
+    const AnswerLineEnd end = cli_read_answer_line(cli, "Answer: ", answer);
+    cli_print(cli, "answer(%s:%s)", ANSWER_LINE_ENDS[end], answer.c_str());
+    return CLI_OK;
+}
+
+void reportOverlongLine(int kept)
+{
+    fprintf(stderr, "overlong(%d)\n", kept);
+}
+
 cli_command* add(cli_def* cli, cli_command* parent, const char* word, cli_callback callback,
                  const char* help)
 {
@@ -132,6 +148,7 @@ void registerTestTree(cli_def* cli)
 {
     cli_set_hostname(cli, "T");
     cli_set_help_notes(cli, "\nNote 1: first.\nNote 2: second.");
+    cli_set_overlong_line_report(cli, reportOverlongLine);
     cli_command* show = add(cli, nullptr, "show", nullptr, nullptr);
     add(cli, show, "version", record, "Display version.");
     add(cli, show, "device", record, "Display the device.");
@@ -155,6 +172,7 @@ void registerTestTree(cli_def* cli)
     cli_hide_from_help(add(cli, nullptr, "printf", printDirect, "Print with printf."));
     cli_hide_from_help(add(cli, nullptr, "timer", showTimer, "Show the idle timer."));
     cli_hide_from_help(add(cli, nullptr, "readsecret", readSecret, "Read a secret line."));
+    cli_hide_from_help(add(cli, nullptr, "readanswer", readAnswer, "Read an answer line."));
     add(cli, update, "firmware", record, "Update firmware.");
 }
 

@@ -25,7 +25,8 @@ const int POLL_STEP_MS = 20;
 
 }  // namespace
 
-ShellPty::ShellPty(const std::vector<std::string>& arguments, int descriptor, const std::string& file) {
+ShellPty::ShellPty(const std::vector<std::string>& arguments, int descriptor, const std::string& file,
+                   tcflag_t inputFlags) {
     TaviArguments line(arguments);
 
     // The child waits until the parent has read the terminal's settings.
@@ -55,6 +56,8 @@ ShellPty::ShellPty(const std::vector<std::string>& arguments, int descriptor, co
     close(go[0]);
     if (pid_ > 0) {
         tcgetattr(master_, &before_);
+        before_.c_iflag |= inputFlags;
+        tcsetattr(master_, TCSANOW, &before_);
         if (write(go[1], "g", 1) != 1) {
             kill(pid_, SIGKILL);
         }

@@ -15,8 +15,10 @@ class ShellPty {
 public:
     // Starts tavi with the arguments (argv[0] is "tavi"); when a descriptor (0, 1 or 2) is
     // given, it starts with that one closed, or opened for writing on the file when one is
-    // named. The terminal settings it starts with are taken before it runs.
-    explicit ShellPty(const std::vector<std::string>& arguments, int descriptor = -1, const std::string& file = "");
+    // named. The terminal has the input flags given (IUTF8, say) beside its own; the settings it
+    // starts with are taken before it runs.
+    explicit ShellPty(const std::vector<std::string>& arguments, int descriptor = -1, const std::string& file = "",
+                      tcflag_t inputFlags = 0);
     ~ShellPty();
     ShellPty(const ShellPty&) = delete;
     ShellPty& operator=(const ShellPty&) = delete;

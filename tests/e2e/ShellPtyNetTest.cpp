@@ -94,6 +94,42 @@ TEST_F(ShellPtyNet, TheIdleTimeoutEndsTheShellWithoutRunningTheUnfinishedLine) {
     EXPECT_EQ(shell->output().find("TAVI Version"), std::string::npos);
 }
 
+// At a terminal the bell rings for each character past what the shell keeps, and the line is
+// refused at Enter; the person there types again, so the shell goes on.
+TEST_F(ShellPtyNet, ALineLongerThanTheShellKeepsIsRefusedAndTheShellGoesOn) {
+    start();
+    size_t at = expectOutput(SHELL_PROMPT);
+    // 4,096 characters, of which the 4,095 kept would still select "show version".
+    shell->type(std::string(4084, ' ') + "show version");
+    at = expectOutput("show versio\a", at);
+    shell->type("\n");
+    at = expectOutput(onTerminal("\r\ntavi: a line of input is longer than 4095 characters; it was not run.\n"), at);
+    at = expectOutput(SHELL_PROMPT, at);
+    EXPECT_EQ(shell->output().find("TAVI Version"), std::string::npos);
+    shell->type("show version\n");
+    at = expectOutput("TAVI Version", at);
+    expectOutput(SHELL_PROMPT, at);
+    shell->type("exit\n");
+    expectEndedAndTerminalRestored();
+}
+
+// On a UTF-8 terminal the erase key takes back a whole character, as the terminal shows it:
+// what runs is what the screen shows.
+TEST_F(ShellPtyNet, OnAUtf8TerminalEraseTakesBackTheWholeCharacter) {
+    shell.reset(new ShellPty({}, -1, "", IUTF8));
+    ASSERT_TRUE(shell->started());
+    size_t at = expectOutput(SHELL_PROMPT);
+    shell->type("show devic\xc3\xa9\x7f" "e\n");
+    at = expectOutput("show devic\xc3\xa9\b \be" + onTerminal("\r\n\nError: Not logged in to any device."), at);
+    at = expectOutput(SHELL_PROMPT, at);
+    // The screen shows "show dice": three erases took the euro sign, the "v" and the "e".
+    shell->type("show dev\xe2\x82\xac\x7f\x7f\x7fice\n");
+    at = expectOutput("show dev\xe2\x82\xac\b \b\b \b\b \bice" + onTerminal("\r\nInvalid argument \"dice\"\r\n"), at);
+    at = expectOutput(SHELL_PROMPT, at);
+    shell->type("exit\n");
+    expectEndedAndTerminalRestored();
+}
+
 TEST_F(ShellPtyNet, ALineCarryingANewPasswordIsNeverKeptInTheHistory) {
     start();
     size_t at = expectOutput(SHELL_PROMPT);
@@ -535,10 +571,11 @@ protected:
     std::unique_ptr<SimulatedK62Receiver> sim;
 };
 
+// The choice is typed as a line is: echoed, the erase key taking back a character.
 TEST_F(ShellPtyListBroadcastNet, AReceiverChosenFromTheListIsLoggedInto) {
     start();
-    size_t at = listAndChoose("1\n");
-    at = expectOutput(onTerminal("1\n"), at);
+    size_t at = listAndChoose("2\x7f" "1\n");
+    at = expectOutput("2\b \b1" + onTerminal("\r\n"), at);
     at = expectOutput("Password: ", at);
     shell->type(std::string(PASSWORD) + "\n");
     expectOutput("TAVI " + sim->address() + "> ", at);
@@ -546,10 +583,11 @@ TEST_F(ShellPtyListBroadcastNet, AReceiverChosenFromTheListIsLoggedInto) {
     expectEndedAndTerminalRestored();
 }
 
-TEST_F(ShellPtyListBroadcastNet, AChoiceOutsideTheListOrNoneLogsIntoNone) {
+TEST_F(ShellPtyListBroadcastNet, AChoiceOutsideTheListIsRefusedAndLogsIntoNone) {
     start();
     size_t at = listAndChoose("3\n");
-    at = expectOutput(onTerminal("3\n\r\n") + SHELL_PROMPT, at);
+    at = expectOutput(onTerminal("3\r\n\nInvalid receiver number.  Must be a number from 0 to 1.\n\r\n") + SHELL_PROMPT,
+                      at);
     shell->type("exit\n");
     expectEndedAndTerminalRestored();
     EXPECT_EQ(shell->output().find("Password: "), std::string::npos);

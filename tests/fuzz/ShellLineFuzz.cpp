@@ -1,6 +1,7 @@
 // The shell engine's handling of typed text: each input line run as a command line against a
 // tree shaped like the program's (prefixes, containers, hidden forms, filters after "|"), every
-// byte fed as a key to the line editor, and the bytes read as answers to secret-line prompts.
+// byte fed as a key to the line editor (counting bytes, and UTF-8 characters), and the bytes
+// read as answers to secret-line prompts.
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& line : fuzzWords(data, size)) {
         cli_run_command(cli, line.c_str());
     }
-    {
-        LineEditor editor(cli);
+    // As on a terminal without IUTF8 and on one with it, where a character may be several bytes.
+    for (bool utf8 : {false, true}) {
+        LineEditor editor(cli, utf8);
         editor.begin("");
         for (size_t i = 0; i < size; ++i) {
             if (editor.handleKey(data[i])) {

@@ -4,24 +4,18 @@
 // datagrams and its time-outs on the virtual clock.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "CommandPreamble.h"
-#include "LoginCommands.h"
 #include "SimulatedK62Receiver.h"
 #include "support/CaseNames.h"
-#include "support/OnScriptedNetwork.h"
 #include "support/OneShotFailures.h"
-#include "support/TaviArguments.h"
 #include "support/VirtualTime.h"
-#include "tavicli.h"
+#include "tavi/PipedShell.h"
 
 namespace {
 
@@ -42,7 +36,6 @@ void PrintTo(const PipedPromptCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-const std::string SHELL_START = "TAVI Utility\r\n\r\nTAVI> ";
 // The one-shot run of the login switches prints its line end first.
 const std::string LOGGED_IN_START = "\nTAVI Utility\r\n\r\nTAVI <address>> ";
 
@@ -65,16 +58,11 @@ std::string withAddress(std::string text, const std::string& address) {
     return text;
 }
 
-// tavicli in this process, its standard input a pipe that holds the input and then ends.
+// The shell piped a script, beside one K62 that checks the password.
 template <class Case>
-class PipedShell : public OnScriptedNetwork<::testing::TestWithParam<Case>> {
+class PipedShellOfOneReceiver : public PipedShell<::testing::TestWithParam<Case>> {
 protected:
-    struct Run {
-        int status;
-        std::string out;
-        std::string err;
-        long long virtualMicros;
-    };
+    using typename PipedShell<::testing::TestWithParam<Case>>::Run;
 
     void SetUp() override {
         KTabSimConfig config;  // a K62
@@ -82,50 +70,21 @@ protected:
         sim.reset(new SimulatedK62Receiver(config));
         ASSERT_TRUE(sim->attach(this->net)) << sim->error();
     }
-    void TearDown() override {
-        logout_command();
-        deviceIPStr[0] = '\0';
-        ASSERT_NE(freopen("/dev/null", "r", stdin), nullptr);
-        clearerr(stdin);
-    }
 
+    // The words and the input, with the receiver's address for each ADDRESS.
     Run run(const std::vector<std::string>& words, const std::string& input) {
         const std::string address = sim->address();
         std::vector<std::string> arguments;
         for (const std::string& word : words) {
             arguments.push_back(withAddress(word, address));
         }
-        TaviArguments line(arguments);
-        feedStandardInput(withAddress(input, address));
-
-        const long long begun = this->net.nowMicros();
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        Run result;
-        result.status = tavicli(line.argc(), line.argv());
-        fflush(stdout);
-        result.err = ::testing::internal::GetCapturedStderr();
-        result.out = ::testing::internal::GetCapturedStdout();
-        result.virtualMicros = this->net.nowMicros() - begun;
-        return result;
+        return this->runTavi(arguments, withAddress(input, address));
     }
 
     std::unique_ptr<SimulatedK62Receiver> sim;
-
-private:
-    // Standard input from a pipe that holds the text, then ends.
-    void feedStandardInput(const std::string& text) {
-        int ends[2];
-        ASSERT_EQ(pipe(ends), 0);
-        ASSERT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        close(ends[1]);
-        ASSERT_EQ(dup2(ends[0], STDIN_FILENO), STDIN_FILENO);
-        close(ends[0]);
-        clearerr(stdin);
-    }
 };
 
-class PipedPasswordPrompt : public PipedShell<PipedPromptCase> {};
+class PipedPasswordPrompt : public PipedShellOfOneReceiver<PipedPromptCase> {};
 
 TEST_P(PipedPasswordPrompt, TheCommandEndsWithoutATryAndTheShellWithTheInput) {
     const PipedPromptCase& c = GetParam();
@@ -142,11 +101,12 @@ TEST_P(PipedPasswordPrompt, TheCommandEndsWithoutATryAndTheShellWithTheInput) {
 INSTANTIATE_TEST_SUITE_P(Prompts, PipedPasswordPrompt, ::testing::ValuesIn(CASES), caseNameField);
 
 // Piped lines at the edges of a line: a script's last line without its line end (neither run
-// nor taken, and said so), CR LF line ends, a login line with a word after the address.
+// nor taken, and said so), a line longer than the shell keeps (not run, and the script read no
+// further), CR LF line ends, a login line with a word after the address.
 struct PipedLineCase {
     const char* name;
     std::vector<std::string> arguments;
-    const char* input;  // then the end of input
+    std::string input;  // then the end of input
     int status;
     std::string errors;   // the whole of standard error
     uint16_t port;        // where the line would reach the receiver
@@ -164,6 +124,9 @@ const std::string NOT_TAKEN = "tavi: the last line of input has no line end; it 
 const std::string LOGIN_USAGE =
     "\nlogin <ip-address>\nInitiates connection to a receiver identified by the given IP address.\n";
 const std::string LOGGED_IN_PROMPT = "\r\nTAVI <address>> ";
+const std::string OVERLONG = "tavi: a line of input is longer than 4095 characters; it was not run.\n";
+// 4,096 characters: the line editor keeps all but the last, which would set 27,000 ksym/s.
+const std::string OVERLONG_LINE = std::string(4081, ' ') + "symbolrate 27.5";
 
 const PipedLineCase LINE_CASES[] = {
     {"CommandLineWithoutALineEnd", {"-ip", ADDRESS, "-pw", PASSWORD}, "symbolrate 12.5", 1, NOT_RUN, ktabport::RF,
@@ -178,11 +141,16 @@ const PipedLineCase LINE_CASES[] = {
      false, SHELL_START},
     {"CrLfLineEnds", {}, "login <address>\r\nsecret\r\n", 0, "Password: ", ktabport::PID, true, true,
      SHELL_START + "login <address>\r\r\n" + LOGGED_IN_PROMPT},
+    // Neither the line nor any after it is run.
+    {"CommandLineLongerThanTheShellKeeps", {}, "login <address>\nsecret\n" + OVERLONG_LINE + "\nsymbolrate 12.5\n",
+     1, "Password: " + OVERLONG, ktabport::RF, false, true,
+     SHELL_START + "login <address>\r\n" + LOGGED_IN_PROMPT + OVERLONG_LINE.substr(0, 4095) + "\a\r\n" +
+         LOGGED_IN_PROMPT},
     {"LoginWithAPasswordWord", {}, "login <address> secret\n", 0, "", ktabport::PID, false, false,
      SHELL_START + "login <address> secret\r\n" + LOGIN_USAGE + "\r\nTAVI> "},
 };
 
-class PipedLine : public PipedShell<PipedLineCase> {};
+class PipedLine : public PipedShellOfOneReceiver<PipedLineCase> {};
 
 TEST_P(PipedLine, EndsAsTheLineSays) {
     const PipedLineCase& c = GetParam();
