@@ -44,13 +44,16 @@ int listNumbered(const ReceiverList& list) {
 
 // The number typed for a receiver of the list of `count`, 0 for none. The answer is a whole
 // line, edited as the shell's lines are, that holds one number of the list and nothing else but
-// blanks; another is refused with a message and answers -1, and so does no answer (the input
-// ended, or the line was too long: the shell says so).
+// blanks, or only blanks (none chosen, as 0); another is refused with a message and answers -1,
+// and so does no answer (the input ended, or the line was too long: the shell says so).
 int readChoice(cli_def* cli, int count) {
     printf("\n");
     std::string line;
     if (cli_read_answer_line(cli, CHOICE_PROMPT, line) != ANSWER_ENTERED) {
         return -1;
+    }
+    if (line.find_first_not_of(" \r") == std::string::npos) {
+        return 0;
     }
     long choice = -1;
     if (!readDecimalInteger(line, choice) || choice < 0 || choice > count) {

@@ -78,7 +78,9 @@ const PipedChoiceCase CHOICES[] = {
     {"NumberBeyondTheList", "12345\n", 0, "", false, "12345\r\n" + REFUSED + SHELL_PROMPT},
     {"NumberAndMoreWords", "1 show device\n", 0, "", false, "1 show device\r\n" + REFUSED + SHELL_PROMPT},
     {"NoNumber", "one\n", 0, "", false, "one\r\n" + REFUSED + SHELL_PROMPT},
-    {"EmptyLine", "\n", 0, "", false, "\r\n" + REFUSED + SHELL_PROMPT},
+    // Enter alone chooses none, as 0 does.
+    {"EmptyLine", "\n", 0, "", false, "\r\n" + SHELL_PROMPT},
+    {"OnlyBlanks", "  \n", 0, "", false, "  \r\n" + SHELL_PROMPT},
     {"NegativeNumber", "-1\n", 0, "", false, "-1\r\n" + REFUSED + SHELL_PROMPT},
     {"EndOfInput", "", 0, "", false, SHELL_PROMPT},
     // The end-of-file key ends the input as it does on an empty command line.
