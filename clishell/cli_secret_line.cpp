@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "RegisteredSecret.h"
 #include "cli_idle_timer.h"
 #include "cli_terminal.h"
 
@@ -164,6 +165,8 @@ SecretLineEnd cli_read_secret_line(const char* prompt, char* secret, size_t size
     show(promptOutput, prompt);
 
     char line[MAX_SECRET_LINE];
+    // Reached by the handler of a signal that ends the program while the line is read.
+    RegisteredSecret lineHeld(line, sizeof line);
     size_t length = 0;
     const SecretLineEnd end = readKeys(terminal ? &keys : nullptr, line, length);
     if (terminal) {
@@ -176,7 +179,6 @@ SecretLineEnd cli_read_secret_line(const char* prompt, char* secret, size_t size
     if (end == SECRET_ENTERED) {
         memcpy(secret, line, std::min(length, size - 1));
     }
-    explicit_bzero(line, sizeof line);
     cli_wipe_stdio_buffers();
     return end;
 }

@@ -4,6 +4,7 @@
 
 #include <csignal>
 
+#include "RegisteredSecret.h"
 #include "TemporaryFile.h"
 #include "cli_terminal.h"
 
@@ -13,6 +14,8 @@ const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // Only what is safe in a signal handler.
 void undoAndReraise(int signal) {
+    // A core dump, SIGQUIT's, must not hold a password being typed or waiting to be typed again.
+    RegisteredSecret::wipeAll();
     vidreset_if_changed();
     const char* pending = TemporaryFile::pendingName();
     if (pending[0] != '\0') {

@@ -12,15 +12,20 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "E2ESupport.h"
 #include "ShellPty.h"
+#include "ReceiverSecrets.h"
 #include "SimulatedK62Receiver.h"
 #include "support/CaseNames.h"
+#include "support/HandledSignalStop.h"
 #include "support/MemoryScan.h"
 #include "support/OwnNetwork.h"
 #include "support/ScratchFolder.h"
+#include "support/SecretsEnvironment.h"
 #include "support/TestNamespace.h"
 
 namespace {
@@ -121,6 +126,10 @@ TEST_F(ShellPtyNet, ALineCarryingANewPasswordIsNeverKeptInTheHistory) {
     expectEndedAndTerminalRestored();
 }
 
+// How tavi is started to reach a password prompt: with no arguments (the shell's "login"
+// prompts), with the receiver's address (its login prompts at once), or logged in by -ip and -pw.
+enum class StartedWith { NOTHING, THE_ADDRESS, THE_LOGIN_SWITCHES };
+
 // The shell against a simulated K62 receiver.
 class ShellPtyLoginNet : public ShellPtyNet {
 protected:
@@ -134,6 +143,24 @@ protected:
     }
 
     std::string loggedInPrompt() const { return "TAVI " + sim->address() + "> "; }
+
+    // Starts tavi as `with` says and types `command` at its shell's prompt ("login" is given the
+    // receiver's address); none when the start itself prompts. Answers the position after the
+    // shell's prompt, or 0.
+    size_t startWith(StartedWith with, const char* command) {
+        switch (with) {
+            case StartedWith::NOTHING: start(); break;
+            case StartedWith::THE_ADDRESS: start({sim->address()}); break;
+            case StartedWith::THE_LOGIN_SWITCHES: start({"-ip", sim->address(), "-pw", PASSWORD}); break;
+        }
+        if (command == nullptr) {
+            return 0;
+        }
+        const size_t at = expectOutput(with == StartedWith::THE_LOGIN_SWITCHES ? loggedInPrompt() : SHELL_PROMPT);
+        const bool login = std::string(command) == "login";
+        shell->type(std::string(command) + (login ? " " + sim->address() : "") + "\n");
+        return at;
+    }
 
     std::unique_ptr<SimulatedK62Receiver> sim;
 };
@@ -250,7 +277,6 @@ TEST_F(ShellPtyLoginNet, SetPasswordWithoutAWordPromptsTwiceForTheNewOne) {
 
 // A key at a password prompt that enters nothing: Ctrl-C abandons the command and the shell
 // goes on, Ctrl-D ends the input and so the shell. Neither is tried as a password.
-enum class StartedWith { NOTHING, THE_ADDRESS, THE_LOGIN_SWITCHES };
 
 struct Entry {
     const char* prompt;
@@ -300,17 +326,7 @@ TEST_P(ShellPtyAbandonedPromptNet, NothingIsTriedAndTheShellGoesOnOrEnds) {
     const AbandonedPromptCase& c = GetParam();
     const bool loggedInFirst = c.start == StartedWith::THE_LOGIN_SWITCHES;
     const std::string shellPrompt = loggedInFirst ? loggedInPrompt() : SHELL_PROMPT;
-    switch (c.start) {
-        case StartedWith::NOTHING: start(); break;
-        case StartedWith::THE_ADDRESS: start({sim->address()}); break;
-        case StartedWith::THE_LOGIN_SWITCHES: start({"-ip", sim->address(), "-pw", PASSWORD}); break;
-    }
-    size_t at = 0;
-    if (c.command != nullptr) {
-        at = expectOutput(shellPrompt);
-        const bool login = std::string(c.command) == "login";
-        shell->type(std::string(c.command) + (login ? " " + sim->address() : "") + "\n");
-    }
+    size_t at = startWith(c.start, c.command);
     for (const Entry& entry : c.before) {
         at = expectOutput(entry.prompt, at);
         shell->type(entry.keys);
@@ -364,6 +380,158 @@ TEST_F(ShellPtyLoginNet, NoCopyOfARefusedPasswordStaysInTavi) {
     expectOutput(SHELL_PROMPT, at);
     shell->signalWhenWaiting(0);
     EXPECT_FALSE(memoryHoldsReversed(pid, WRONG_BACKWARDS, length)) << "at the shell's prompt";
+    shell->type("exit\n");
+    expectEndedAndTerminalRestored();
+}
+
+// What a scan of tavi finds soon (a few seconds at most): the keys typed reach its memory a
+// moment after they are typed.
+bool heldSoon(const std::string& pid, const std::string& backwards) {
+    for (int tries = 0; tries < 200; ++tries) {
+        if (memoryHoldsReversed(pid, backwards.data(), backwards.size())) {
+            return true;
+        }
+        usleep(10000);
+    }
+    return false;
+}
+
+std::string reversed(std::string text) {
+    std::reverse(text.begin(), text.end());
+    return text;
+}
+
+// The transport key a password change travels under, set for the run, and its 16 bytes
+// backwards. Not the built-in one, which tavi's own image holds.
+const char TRANSPORT_KEY_HEX[] = "8a1c4e7f2b9d3065f1e8a7c4d2b60937";
+
+std::string transportKeyBackwards() {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < sizeof TRANSPORT_KEY_HEX; i += 2) {
+        bytes += char(std::stoi(std::string(TRANSPORT_KEY_HEX + i, 2), nullptr, 16));
+    }
+    return reversed(bytes);
+}
+
+// The entries, backwards: a part of one typed when the signal comes, and a first new password
+// of all the 9 characters such an entry keeps.
+const char TYPED_SO_FAR_BACKWARDS[] = "zK7qX2p";
+const char FIRST_NEW_PASSWORD_BACKWARDS[] = "Bm2Rv4wX9";
+
+// An ending signal at a password prompt with part of an entry typed: once tavi's handler has
+// run, and before the signal ends it, tavi's memory (what the signal's core dump holds) keeps
+// nothing of the entry typed so far, nor a first new password waiting to be typed again, nor
+// the transport key set password holds through its prompts.
+struct SignalAtPromptCase {
+    const char* name;
+    StartedWith start;
+    const char* command;       // typed at the shell prompt; none when the start prompts
+    bool firstNewPasswordTyped;  // entered at "New password: " before the prompt
+    const char* prompt;
+    bool keyHeld;
+};
+
+void PrintTo(const SignalAtPromptCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const SignalAtPromptCase SIGNALS_AT_PROMPTS[] = {
+    {"CommandLineLogin", StartedWith::THE_ADDRESS, nullptr, false, "Password: ", false},
+    {"Login", StartedWith::NOTHING, "login", false, "Password: ", false},
+    {"NewPassword", StartedWith::THE_LOGIN_SWITCHES, "set password", false, "New password: ", true},
+    {"ReenteredPassword", StartedWith::THE_LOGIN_SWITCHES, "set password", true, "Re-enter new password: ", true},
+};
+
+class ShellPtySignalAtPromptNet : public ShellPtyLoginNet,
+                                  public ::testing::WithParamInterface<std::tuple<SignalAtPromptCase, int>> {
+protected:
+    // SIGQUIT's default action dumps a core, which the test has no use for: its memory is read
+    // where the core would be written.
+    void SetUp() override {
+        ShellPtyLoginNet::SetUp();
+        ASSERT_EQ(getrlimit(RLIMIT_CORE, &coreLimit), 0);
+        const struct rlimit noCore = {0, coreLimit.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);
+        secrets.set(ReceiverSecrets::TRANSPORT_KEY_VARIABLE, TRANSPORT_KEY_HEX);
+    }
+    void TearDown() override { setrlimit(RLIMIT_CORE, &coreLimit); }
+
+    struct rlimit coreLimit {};
+    SecretsEnvironment secrets;
+};
+
+TEST_P(ShellPtySignalAtPromptNet, LeavesNothingOfTheEntryForACoreDump) {
+#if defined(UNDER_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "memory scan is meaningless under AddressSanitizer";
+#endif
+    const auto& [c, ending] = GetParam();
+    size_t at = startWith(c.start, c.command);
+    if (c.firstNewPasswordTyped) {
+        at = expectOutput("New password: ", at);
+        shell->type(reversed(FIRST_NEW_PASSWORD_BACKWARDS) + "\n");
+    }
+    expectOutput(c.prompt, at);
+    shell->type(reversed(TYPED_SO_FAR_BACKWARDS));
+
+    // Each is there before the signal, so the scans after it can tell.
+    const std::string pid = std::to_string(shell->pid());
+    std::vector<std::pair<const char*, std::string>> held = {{"the entry typed so far", TYPED_SO_FAR_BACKWARDS}};
+    if (c.firstNewPasswordTyped) {
+        held.emplace_back("the first new password", FIRST_NEW_PASSWORD_BACKWARDS);
+    }
+    if (c.keyHeld) {
+        held.emplace_back("the transport key", transportKeyBackwards());
+    }
+    for (const auto& [what, backwards] : held) {
+        ASSERT_TRUE(heldSoon(pid, backwards)) << what << " before the signal";
+    }
+    {
+        HandledSignalStop stop(shell->pid(), ending);
+        ASSERT_TRUE(stop.stopped()) << shell->output();
+        for (const auto& [what, backwards] : held) {
+            EXPECT_FALSE(memoryHoldsReversed(pid, backwards.data(), backwards.size())) << what;
+        }
+    }
+    const int status = shell->waitForExit();
+    EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == ending)
+        << "wait status " << status << ", output:\n" << shell->output();
+    EXPECT_TRUE(sameTerminalSettings(shell->settingsBefore(), shell->settingsNow()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Prompts, ShellPtySignalAtPromptNet,
+                         ::testing::Combine(::testing::ValuesIn(SIGNALS_AT_PROMPTS),
+                                            ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + sigabbrev_np(std::get<1>(info.param));
+                         });
+
+// Once a new password has gone to the receiver, tavi holds neither the entry (the receiver
+// object keeps its first 8 characters, with which it signs every later message) nor the key it
+// travelled under.
+TEST_F(ShellPtyLoginNet, NoCopyOfTheNewPasswordNorOfTheKeyStaysAfterTheChange) {
+#if defined(UNDER_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "memory scan is meaningless under AddressSanitizer";
+#endif
+    SecretsEnvironment secrets;
+    secrets.set(ReceiverSecrets::TRANSPORT_KEY_VARIABLE, TRANSPORT_KEY_HEX);
+    start({"-ip", sim->address(), "-pw", PASSWORD});
+    size_t at = expectOutput(loggedInPrompt());
+    shell->type("set password\n");
+    const std::string entry = reversed(FIRST_NEW_PASSWORD_BACKWARDS);
+    at = expectOutput("New password: ", at);
+    shell->type(entry + "\n");
+    at = expectOutput("Re-enter new password: ", at);
+    shell->type(entry + "\n");
+    at = expectOutput("Password changed successfully.", at);
+    expectOutput(loggedInPrompt(), at);
+    EXPECT_EQ(sim->snapshot().password, entry.substr(0, 8));
+
+    const std::string pid = std::to_string(shell->pid());
+    shell->signalWhenWaiting(0);  // no signal: only the wait until tavi waits for a key
+    const std::string key = transportKeyBackwards();
+    EXPECT_FALSE(memoryHoldsReversed(pid, FIRST_NEW_PASSWORD_BACKWARDS, entry.size()));
+    EXPECT_TRUE(memoryHoldsReversed(pid, FIRST_NEW_PASSWORD_BACKWARDS + 1, 8)) << "the receiver object's copy";
+    EXPECT_FALSE(memoryHoldsReversed(pid, key.data(), key.size()));
     shell->type("exit\n");
     expectEndedAndTerminalRestored();
 }
