@@ -133,10 +133,12 @@ enum class StartedWith { NOTHING, THE_ADDRESS, THE_LOGIN_SWITCHES };
 // The shell against a simulated K62 receiver.
 class ShellPtyLoginNet : public ShellPtyNet {
 protected:
-    void SetUp() override {
+    void SetUp() override { startReceiver(PASSWORD); }
+
+    void startReceiver(const std::string& password) {
         KTabSimConfig config;
         config.model = KTabSimModel::byName("K62");
-        config.password = PASSWORD;
+        config.password = password;
         sim.reset(new SimulatedK62Receiver(config));
         ASSERT_TRUE(sim->start()) << sim->error();
         ASSERT_TRUE(factoryBuilds(*sim));
@@ -384,6 +386,38 @@ TEST_F(ShellPtyLoginNet, NoCopyOfARefusedPasswordStaysInTavi) {
     expectEndedAndTerminalRestored();
 }
 
+std::string reversed(std::string text) {
+    std::reverse(text.begin(), text.end());
+    return text;
+}
+
+// A -pw text longer than the 8 characters a receiver keeps of a password, backwards.
+const char LONG_LOGIN_PASSWORD_BACKWARDS[] = "C3bAwX2pZ7qK";
+
+class ShellPtyLongPasswordNet : public ShellPtyLoginNet {
+protected:
+    void SetUp() override { startReceiver(reversed(LONG_LOGIN_PASSWORD_BACKWARDS).substr(0, 8)); }
+};
+
+// Once the login of the login switches has been tried, tavi holds the -pw text nowhere: not in
+// its arguments, nor in the parsed record, nor in a copy made for the login. The receiver
+// object keeps its first 8 characters, with which it signs.
+TEST_F(ShellPtyLongPasswordNet, NoCopyOfTheLoginSwitchPasswordStaysAfterTheLogin) {
+#if defined(UNDER_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "memory scan is meaningless under AddressSanitizer";
+#endif
+    const std::string password = reversed(LONG_LOGIN_PASSWORD_BACKWARDS);
+    start({"-ip", sim->address(), "-pw", password});
+    expectOutput(loggedInPrompt());
+    const std::string pid = std::to_string(shell->pid());
+    shell->signalWhenWaiting(0);  // no signal: only the wait until tavi waits for a key
+    EXPECT_FALSE(memoryHoldsReversed(pid, LONG_LOGIN_PASSWORD_BACKWARDS, password.size()));
+    EXPECT_TRUE(memoryHoldsReversed(pid, LONG_LOGIN_PASSWORD_BACKWARDS + password.size() - 8, 8))
+        << "the receiver object's copy";
+    shell->type("exit\n");
+    expectEndedAndTerminalRestored();
+}
+
 // What a scan of tavi finds soon (a few seconds at most): the keys typed reach its memory a
 // moment after they are typed.
 bool heldSoon(const std::string& pid, const std::string& backwards) {
@@ -394,11 +428,6 @@ bool heldSoon(const std::string& pid, const std::string& backwards) {
         usleep(10000);
     }
     return false;
-}
-
-std::string reversed(std::string text) {
-    std::reverse(text.begin(), text.end());
-    return text;
 }
 
 // The transport key a password change travels under, set for the run, and its 16 bytes
