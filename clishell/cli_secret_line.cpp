@@ -80,12 +80,12 @@ void show(FILE* output, const char* text)
 // The quit key ends the program as it does at the shell's prompt: the terminal back as this
 // reader found it, and nothing of the entry left behind for a core dump. Returns only when
 // the signal did not end the program (ignored or caught); the entry is gone, so it is abandoned.
-SecretLineEnd quit(const struct termios& keys, char* line, size_t& length)
+SecretLineEnd quit(char* line, size_t& length)
 {
     explicit_bzero(line, MAX_SECRET_LINE);
     length = 0;
     cli_wipe_stdio_buffers();
-    tcsetattr(STDIN_FILENO, TCSANOW, &keys);
+    vidreset_reading();
     raise(SIGQUIT);
     return SECRET_INTERRUPTED;
 }
@@ -115,7 +115,7 @@ SecretLineEnd readKeys(const struct termios* keys, char* line, size_t& length)
             return SECRET_INTERRUPTED;
         }
         if (isKey(key, keys, VQUIT)) {
-            return quit(*keys, line, length);
+            return quit(line, length);
         }
         if (isKey(key, keys, VSUSP)) {
             // Not suspended (the terminal would be left in this mode), nor part of the entry.
@@ -157,7 +157,7 @@ SecretLineEnd cli_read_secret_line(const char* prompt, char* secret, size_t size
         secretMode.c_lflag &= ~tcflag_t(ICANON | ECHO | ISIG);
         secretMode.c_cc[VMIN] = 1;
         secretMode.c_cc[VTIME] = 0;
-        tcsetattr(STDIN_FILENO, TCSANOW, &secretMode);
+        vidset_reading(keys, secretMode);
     }
     cli_drop_typed_ahead();
     fflush(stdout);
@@ -170,7 +170,7 @@ SecretLineEnd cli_read_secret_line(const char* prompt, char* secret, size_t size
     size_t length = 0;
     const SecretLineEnd end = readKeys(terminal ? &keys : nullptr, line, length);
     if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &keys);
+        vidreset_reading();
         show(promptOutput, "\n");
     }
     if (promptOutput != stderr) {

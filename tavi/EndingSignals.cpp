@@ -32,11 +32,14 @@ void handleEndingSignals() {
     struct sigaction action {};
     action.sa_handler = undoAndReraise;
     action.sa_flags = SA_RESETHAND;
-    // One ending signal undoes at a time.
+    // One ending signal undoes at a time, and no stop or resumption sets the program's terminal
+    // mode again meanwhile.
     sigemptyset(&action.sa_mask);
     for (const int signal : ENDING_SIGNALS) {
         sigaddset(&action.sa_mask, signal);
     }
+    sigaddset(&action.sa_mask, SIGTSTP);
+    sigaddset(&action.sa_mask, SIGCONT);
     for (const int signal : ENDING_SIGNALS) {
         struct sigaction current {};
         if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {

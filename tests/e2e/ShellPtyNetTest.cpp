@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -43,8 +44,9 @@ bool exitedWith(int status, int code) {
 // The shell on a terminal of its own, without a receiver.
 class ShellPtyNet : public ::testing::Test {
 protected:
-    void start(const std::vector<std::string>& arguments = {}) {
-        shell.reset(new ShellPty(arguments));
+    void start(const std::vector<std::string>& arguments = {},
+               ShellPty::Session session = ShellPty::Session::LEADER) {
+        shell.reset(new ShellPty(arguments, -1, "", session));
         ASSERT_TRUE(shell->started());
     }
 
@@ -149,11 +151,11 @@ protected:
     // Starts tavi as `with` says and types `command` at its shell's prompt ("login" is given the
     // receiver's address); none when the start itself prompts. Answers the position after the
     // shell's prompt, or 0.
-    size_t startWith(StartedWith with, const char* command) {
+    size_t startWith(StartedWith with, const char* command, ShellPty::Session session = ShellPty::Session::LEADER) {
         switch (with) {
-            case StartedWith::NOTHING: start(); break;
-            case StartedWith::THE_ADDRESS: start({sim->address()}); break;
-            case StartedWith::THE_LOGIN_SWITCHES: start({"-ip", sim->address(), "-pw", PASSWORD}); break;
+            case StartedWith::NOTHING: start({}, session); break;
+            case StartedWith::THE_ADDRESS: start({sim->address()}, session); break;
+            case StartedWith::THE_LOGIN_SWITCHES: start({"-ip", sim->address(), "-pw", PASSWORD}, session); break;
         }
         if (command == nullptr) {
             return 0;
@@ -532,6 +534,123 @@ INSTANTIATE_TEST_SUITE_P(Prompts, ShellPtySignalAtPromptNet,
                                             ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + sigabbrev_np(std::get<1>(info.param));
+                         });
+
+// tavi stopped at a prompt and continued, as the foreground job of a job-control shell that
+// sets its own terminal mode while the job is stopped and gives the terminal back on fg: once
+// tavi runs again its own mode is set again, so that an entry at a password prompt is still
+// not echoed and a line at the shell's prompt is shown once, by the shell's editor. A stop
+// tavi can see (SIGTSTP) also puts the terminal back as tavi found it for the time it is stopped.
+struct StoppedPromptCase {
+    const char* name;
+    StartedWith start;
+    const char* command;       // typed at the shell prompt; none when the start prompts
+    const char* prompt;        // none: the shell's own prompt
+    const char* typedBefore;   // before the stop
+    const char* typedAfter;    // after the resumption, ending the entry with a line end
+    std::vector<Entry> then;
+    const char* done;          // once the entry has been taken; none: the shell's prompt
+};
+
+struct Stop {
+    const char* name;
+    int signal;
+    const char* key;  // the terminal's suspend key raises it; else it is sent
+};
+
+const StoppedPromptCase STOPPED_PROMPTS[] = {
+    {"CommandLineLogin", StartedWith::THE_ADDRESS, nullptr, "Password: ", "sec", "ret\n", {}, nullptr},
+    {"NewPassword", StartedWith::THE_LOGIN_SWITCHES, "set password", "New password: ", "q9z", "k7m\n",
+     {{"Re-enter new password: ", "q9zk7m\n"}}, "Password changed successfully."},
+    {"ShellPrompt", StartedWith::THE_LOGIN_SWITCHES, nullptr, nullptr, "show ver", "sion\n", {}, "TAVI Version"},
+};
+
+const Stop STOPS[] = {
+    {"KillTstp", SIGTSTP, nullptr},
+    {"KillStop", SIGSTOP, nullptr},
+    {"SuspendKey", SIGTSTP, "\x1a"},
+};
+
+// The suspend key stops only the shell's own line: at a password prompt it is no key at all.
+std::vector<std::tuple<StoppedPromptCase, Stop>> stoppedPromptCases() {
+    std::vector<std::tuple<StoppedPromptCase, Stop>> cases;
+    for (const StoppedPromptCase& prompt : STOPPED_PROMPTS) {
+        for (const Stop& stop : STOPS) {
+            if (stop.key == nullptr || prompt.prompt == nullptr) {
+                cases.emplace_back(prompt, stop);
+            }
+        }
+    }
+    return cases;
+}
+
+class ShellPtyStoppedPromptNet : public ShellPtyLoginNet,
+                                 public ::testing::WithParamInterface<std::tuple<StoppedPromptCase, Stop>> {};
+
+// How many times the text is in the output between two positions.
+size_t shownBetween(const std::string& output, const std::string& text, size_t from, size_t to) {
+    size_t count = 0;
+    for (size_t at = output.find(text, from); at != std::string::npos && at + text.size() <= to;
+         at = output.find(text, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_P(ShellPtyStoppedPromptNet, TheModeComesBackOnResumption) {
+    const auto& [c, stop] = GetParam();
+    size_t at = startWith(c.start, c.command, ShellPty::Session::FOREGROUND_JOB);
+    const std::string prompt = c.prompt != nullptr ? c.prompt : loggedInPrompt();
+    const size_t promptAt = at = expectOutput(prompt, at);
+    shell->type(c.typedBefore);
+    if (c.prompt == nullptr) {
+        at = expectOutput(c.typedBefore, at);  // the editor's echo
+    }
+    shell->signalWhenWaiting(0);  // no signal: only the wait until tavi waits for a key
+    const struct termios during = shell->settingsNow();
+    ASSERT_FALSE(sameTerminalSettings(shell->settingsBefore(), during)) << "tavi's own mode";
+
+    if (stop.key != nullptr) {
+        shell->type(stop.key);
+    } else {
+        kill(shell->pid(), stop.signal);
+    }
+    ASSERT_TRUE(shell->waitUntilStopped()) << shell->output();
+    if (stop.signal == SIGTSTP) {
+        EXPECT_TRUE(sameTerminalSettings(shell->settingsBefore(), shell->settingsNow()))
+            << "while stopped, the terminal as tavi found it";
+    }
+    ASSERT_TRUE(shell->setSettings(shell->settingsBefore()));  // the calling shell's own mode
+    const size_t resumedAt = shell->output().size();
+    kill(shell->pid(), SIGCONT);
+    shell->signalWhenWaiting(0);
+    for (int tries = 0; tries < 200 && !sameTerminalSettings(during, shell->settingsNow()); ++tries) {
+        usleep(10000);
+    }
+    EXPECT_TRUE(sameTerminalSettings(during, shell->settingsNow())) << "tavi's mode again";
+
+    shell->type(c.typedAfter);
+    for (const Entry& entry : c.then) {
+        at = expectOutput(entry.prompt, at);
+        shell->type(entry.keys);
+    }
+    const std::string done = c.done != nullptr ? c.done : loggedInPrompt();
+    const size_t doneAt = expectOutput(done, at) - done.size();
+    const std::string typedAfter(c.typedAfter, strlen(c.typedAfter) - 1);
+    const std::string& output = shell->output();
+    if (c.prompt == nullptr) {
+        EXPECT_EQ(shownBetween(output, typedAfter, resumedAt, doneAt), 1u) << output.substr(resumedAt);
+    } else {
+        EXPECT_EQ(output.find(c.typedBefore, promptAt), std::string::npos) << output.substr(promptAt);
+        EXPECT_EQ(output.find(typedAfter, promptAt), std::string::npos) << output.substr(promptAt);
+    }
+    shell->type("exit\n");
+    expectEndedAndTerminalRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, ShellPtyStoppedPromptNet, ::testing::ValuesIn(stoppedPromptCases()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
                          });
 
 // Once a new password has gone to the receiver, tavi holds neither the entry (the receiver
