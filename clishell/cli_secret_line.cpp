@@ -1,10 +1,12 @@
 #include "cli_secret_line.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -59,11 +61,44 @@ size_t withoutLastWord(const char* line, size_t length)
     return length;
 }
 
-// The prompt goes to the controlling terminal when standard input is a terminal, as getpass
-// writes it, so that it is seen whatever standard error is; else to standard error.
+// Whether the descriptor is open on the terminal that standard input is.
+bool onInputTerminal(int fd)
+{
+    struct stat input;
+    struct stat other;
+    return fd >= 0 && fstat(STDIN_FILENO, &input) == 0 && fstat(fd, &other) == 0 && S_ISCHR(input.st_mode) &&
+           S_ISCHR(other.st_mode) && input.st_rdev == other.st_rdev;
+}
+
+// A descriptor for writing to standard input's terminal, or -1: the controlling terminal when
+// that is the one (as getpass writes to it), else standard input itself when it is open for
+// writing, else the device its name gives, checked to be the same.
+int openInputTerminal()
+{
+    int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (onInputTerminal(tty)) {
+        return tty;
+    }
+    if (tty >= 0) {
+        close(tty);
+    }
+    if ((fcntl(STDIN_FILENO, F_GETFL) & O_ACCMODE) == O_RDWR) {
+        return fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    }
+    char name[PATH_MAX];
+    tty = ttyname_r(STDIN_FILENO, name, sizeof name) == 0 ? open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC) : -1;
+    if (tty >= 0 && !onInputTerminal(tty)) {
+        close(tty);
+        tty = -1;
+    }
+    return tty;
+}
+
+// The prompt goes where the entry is read: to standard input's terminal when it is one, so
+// that it is seen there whatever standard error is; else to standard error.
 FILE* openPromptOutput(bool terminal)
 {
-    const int tty = terminal ? open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC) : -1;
+    const int tty = terminal ? openInputTerminal() : -1;
     FILE* output = tty >= 0 ? fdopen(tty, "w") : nullptr;
     if (tty >= 0 && output == nullptr) {
         close(tty);

@@ -14,8 +14,8 @@ enum SecretLineEnd {
 
 // Writes the prompt and reads one line from standard input without echo, key by key as the
 // shell reads its own lines (the idle timeout ends it too). On a terminal the prompt, and the
-// line end once the line is over, go to the controlling terminal (standard error when it
-// cannot be opened); keys typed before the prompt are dropped; the terminal's erase (a whole
+// line end once the line is over, go to that terminal, through the controlling terminal when
+// standard input is it (standard error when it cannot be written); keys typed before the prompt are dropped; the terminal's erase (a whole
 // character when the terminal has IUTF8), word-erase and kill keys edit the line; its quit key
 // wipes the entry, puts the terminal back as the reader found it and raises SIGQUIT, and its
 // suspend key is ignored; its mode is set through vidset_reading, so that the program's
