@@ -112,22 +112,20 @@ void show(FILE* output, const char* text)
     fflush(output);
 }
 
-// The quit key ends the program as it does at the shell's prompt: the terminal back as this
-// reader found it, and nothing of the entry left behind for a core dump. Returns only when
-// the signal did not end the program (ignored or caught); the entry is gone, so it is abandoned.
-SecretLineEnd quit(char* line, size_t& length)
+// The quit key ends the program as it does at the shell's prompt, once the line end is shown
+// and the terminal is back as this reader found it, with nothing of the entry left behind for
+// a core dump. Returns only when the signal did not end the program (ignored or caught): the
+// entry is gone, so it is abandoned.
+void quit(char* line)
 {
     explicit_bzero(line, MAX_SECRET_LINE);
-    length = 0;
     cli_wipe_stdio_buffers();
-    vidreset_reading();
     raise(SIGQUIT);
-    return SECRET_INTERRUPTED;
 }
 
 // Reads keys into the line until it is over; `keys` holds the terminal's editing keys, none
-// when standard input is not a terminal.
-SecretLineEnd readKeys(const struct termios* keys, char* line, size_t& length)
+// when standard input is not a terminal. `quitKey` tells that the quit key abandoned it.
+SecretLineEnd readKeys(const struct termios* keys, char* line, size_t& length, bool& quitKey)
 {
     const bool utf8 = keys != nullptr && (keys->c_iflag & IUTF8);
     for (;;) {
@@ -150,7 +148,8 @@ SecretLineEnd readKeys(const struct termios* keys, char* line, size_t& length)
             return SECRET_INTERRUPTED;
         }
         if (isKey(key, keys, VQUIT)) {
-            return quit(line, length);
+            quitKey = true;
+            return SECRET_INTERRUPTED;
         }
         if (isKey(key, keys, VSUSP)) {
             // Not suspended (the terminal would be left in this mode), nor part of the entry.
@@ -203,13 +202,18 @@ SecretLineEnd cli_read_secret_line(const char* prompt, char* secret, size_t size
     // Reached by the handler of a signal that ends the program while the line is read.
     RegisteredSecret lineHeld(line, sizeof line);
     size_t length = 0;
-    const SecretLineEnd end = readKeys(terminal ? &keys : nullptr, line, length);
+    bool quitKey = false;
+    const SecretLineEnd end = readKeys(terminal ? &keys : nullptr, line, length, quitKey);
     if (terminal) {
-        vidreset_reading();
+        // First, so that what follows starts a line of its own, the calling shell's prompt too.
         show(promptOutput, "\n");
+        vidreset_reading();
     }
     if (promptOutput != stderr) {
         fclose(promptOutput);
+    }
+    if (quitKey) {
+        quit(line);
     }
     if (end == SECRET_ENTERED) {
         memcpy(secret, line, std::min(length, size - 1));

@@ -308,8 +308,9 @@ const SecretKeys SECRET_KEYS[] = {
 
 INSTANTIATE_TEST_SUITE_P(Keys, SecretLineOnTerminal, ::testing::ValuesIn(SECRET_KEYS), caseNameField);
 
-// The quit key ends the shell at a secret prompt as at its own prompt: by SIGQUIT, with the
-// terminal as it was before the shell, and nothing of the entry reported.
+// The quit key ends the shell at a secret prompt as at its own prompt: after the line end, as
+// Ctrl-C gives it, by SIGQUIT, with the terminal as it was before the shell, and nothing of the
+// entry reported.
 TEST_F(ShellOnTerminal, TheQuitKeyAtASecretPromptEndsTheShell)
 {
     TerminalOutput output(master);
@@ -319,7 +320,10 @@ TEST_F(ShellOnTerminal, TheQuitKeyAtASecretPromptEndsTheShell)
     ASSERT_NE(status, -1) << "the shell did not end";
     pid = -1;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGQUIT) << status;
-    EXPECT_EQ(output.seen().find("secret("), std::string::npos) << output.seen();
+    // The terminal passes on what the shell wrote a moment after it wrote it.
+    output.waitFor("Secret: \r\n");
+    const std::string& seen = output.seen();
+    EXPECT_EQ(seen.substr(seen.find("Secret: ")), "Secret: \r\n") << ::testing::PrintToString(seen);
     termios after{};
     ASSERT_EQ(tcgetattr(slave, &after), 0);
     expectSameSettings(before, after);

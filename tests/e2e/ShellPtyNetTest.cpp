@@ -449,45 +449,88 @@ std::string transportKeyBackwards() {
 const char TYPED_SO_FAR_BACKWARDS[] = "zK7qX2p";
 const char FIRST_NEW_PASSWORD_BACKWARDS[] = "Bm2Rv4wX9";
 
-// An ending signal at a password prompt with part of an entry typed: once tavi's handler has
-// run, and before the signal ends it, tavi's memory (what the signal's core dump holds) keeps
-// nothing of the entry typed so far, nor a first new password waiting to be typed again, nor
-// the transport key set password holds through its prompts.
-struct SignalAtPromptCase {
+// The password prompts, as reached: the login's (at the start, or by the shell's "login") and
+// set password's two, the second with the first entered.
+struct PasswordPromptCase {
     const char* name;
     StartedWith start;
-    const char* command;       // typed at the shell prompt; none when the start prompts
+    const char* command;         // typed at the shell prompt; none when the start prompts
     bool firstNewPasswordTyped;  // entered at "New password: " before the prompt
     const char* prompt;
-    bool keyHeld;
+    bool keyHeld;   // set password holds the transport key through its prompts
+    uint16_t port;  // where an entry would go
 };
 
-void PrintTo(const SignalAtPromptCase& c, std::ostream* os) {
+void PrintTo(const PasswordPromptCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-const SignalAtPromptCase SIGNALS_AT_PROMPTS[] = {
-    {"CommandLineLogin", StartedWith::THE_ADDRESS, nullptr, false, "Password: ", false},
-    {"Login", StartedWith::NOTHING, "login", false, "Password: ", false},
-    {"NewPassword", StartedWith::THE_LOGIN_SWITCHES, "set password", false, "New password: ", true},
-    {"ReenteredPassword", StartedWith::THE_LOGIN_SWITCHES, "set password", true, "Re-enter new password: ", true},
+const PasswordPromptCase PASSWORD_PROMPTS[] = {
+    {"CommandLineLogin", StartedWith::THE_ADDRESS, nullptr, false, "Password: ", false, ktabport::PID},
+    {"Login", StartedWith::NOTHING, "login", false, "Password: ", false, ktabport::PID},
+    {"NewPassword", StartedWith::THE_LOGIN_SWITCHES, "set password", false, "New password: ", true,
+     ktabport::SET_PASSWORD},
+    {"ReenteredPassword", StartedWith::THE_LOGIN_SWITCHES, "set password", true, "Re-enter new password: ", true,
+     ktabport::SET_PASSWORD},
 };
 
-class ShellPtySignalAtPromptNet : public ShellPtyLoginNet,
-                                  public ::testing::WithParamInterface<std::tuple<SignalAtPromptCase, int>> {
+// The runs here end by SIGQUIT, whose core dump the test has no use for.
+class ShellPtyNoCoreNet : public ShellPtyLoginNet {
 protected:
-    // SIGQUIT's default action dumps a core, which the test has no use for: its memory is read
-    // where the core would be written.
     void SetUp() override {
         ShellPtyLoginNet::SetUp();
         ASSERT_EQ(getrlimit(RLIMIT_CORE, &coreLimit), 0);
         const struct rlimit noCore = {0, coreLimit.rlim_max};
-        ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);
-        secrets.set(ReceiverSecrets::TRANSPORT_KEY_VARIABLE, TRANSPORT_KEY_HEX);
+        ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);  // the program inherits it
     }
     void TearDown() override { setrlimit(RLIMIT_CORE, &coreLimit); }
 
+    // Starts tavi and answers the position just after the prompt.
+    size_t startAtPrompt(const PasswordPromptCase& c) {
+        size_t at = startWith(c.start, c.command);
+        if (c.firstNewPasswordTyped) {
+            at = expectOutput("New password: ", at);
+            shell->type(reversed(FIRST_NEW_PASSWORD_BACKWARDS) + "\n");
+        }
+        return expectOutput(c.prompt, at);
+    }
+
     struct rlimit coreLimit {};
+};
+
+// The quit key at a password prompt ends tavi as at the shell's prompt: the line end after the
+// prompt first, as Ctrl-C gives it, then by SIGQUIT, with the terminal as before, and nothing
+// of the entry sent.
+class ShellPtyQuitKeyAtPromptNet : public ShellPtyNoCoreNet,
+                                   public ::testing::WithParamInterface<PasswordPromptCase> {};
+
+TEST_P(ShellPtyQuitKeyAtPromptNet, EndsTaviAfterTheLineEnd) {
+    const PasswordPromptCase& c = GetParam();
+    const size_t at = startAtPrompt(c);
+    const size_t sentBefore = sim->received(c.port).size();
+    shell->type("sec\x1c" "ret\n");
+    const int status = shell->waitForExit();
+    EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGQUIT)
+        << "wait status " << status << ", output:\n" << shell->output();
+    EXPECT_EQ(shell->output().substr(at), onTerminal("\n"));
+    EXPECT_TRUE(sameTerminalSettings(shell->settingsBefore(), shell->settingsNow()));
+    EXPECT_EQ(sim->received(c.port).size(), sentBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Prompts, ShellPtyQuitKeyAtPromptNet, ::testing::ValuesIn(PASSWORD_PROMPTS), caseNameField);
+
+// An ending signal at a password prompt with part of an entry typed: once tavi's handler has
+// run, and before the signal ends it, tavi's memory (what the signal's core dump holds) keeps
+// nothing of the entry typed so far, nor a first new password waiting to be typed again, nor
+// the transport key set password holds through its prompts.
+class ShellPtySignalAtPromptNet : public ShellPtyNoCoreNet,
+                                  public ::testing::WithParamInterface<std::tuple<PasswordPromptCase, int>> {
+protected:
+    void SetUp() override {
+        ShellPtyNoCoreNet::SetUp();
+        secrets.set(ReceiverSecrets::TRANSPORT_KEY_VARIABLE, TRANSPORT_KEY_HEX);
+    }
+
     SecretsEnvironment secrets;
 };
 
@@ -496,12 +539,7 @@ TEST_P(ShellPtySignalAtPromptNet, LeavesNothingOfTheEntryForACoreDump) {
     GTEST_SKIP() << "memory scan is meaningless under AddressSanitizer";
 #endif
     const auto& [c, ending] = GetParam();
-    size_t at = startWith(c.start, c.command);
-    if (c.firstNewPasswordTyped) {
-        at = expectOutput("New password: ", at);
-        shell->type(reversed(FIRST_NEW_PASSWORD_BACKWARDS) + "\n");
-    }
-    expectOutput(c.prompt, at);
+    startAtPrompt(c);
     shell->type(reversed(TYPED_SO_FAR_BACKWARDS));
 
     // Each is there before the signal, so the scans after it can tell.
@@ -530,7 +568,7 @@ TEST_P(ShellPtySignalAtPromptNet, LeavesNothingOfTheEntryForACoreDump) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Prompts, ShellPtySignalAtPromptNet,
-                         ::testing::Combine(::testing::ValuesIn(SIGNALS_AT_PROMPTS),
+                         ::testing::Combine(::testing::ValuesIn(PASSWORD_PROMPTS),
                                             ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + sigabbrev_np(std::get<1>(info.param));
@@ -737,24 +775,6 @@ INSTANTIATE_TEST_SUITE_P(Prompts, ShellPtyRedirectedPromptNet,
                              {"NewPassword", StartedWith::THE_LOGIN_SWITCHES, "set password", "New password: "},
                          }),
                          caseNameField);
-
-// The quit key at a password prompt ends tavi as at the shell's prompt: by SIGQUIT, with the
-// terminal as before, and nothing of the entry sent.
-TEST_F(ShellPtyLoginNet, TheQuitKeyAtAPasswordPromptEndsTavi) {
-    struct rlimit core {};
-    ASSERT_EQ(getrlimit(RLIMIT_CORE, &core), 0);
-    const struct rlimit noCore = {0, core.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);  // the program inherits it
-    start({sim->address()});
-    setrlimit(RLIMIT_CORE, &core);
-    expectOutput("Password: ");
-    shell->type("sec\x1c" "ret\n");
-    const int status = shell->waitForExit();
-    EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGQUIT)
-        << "wait status " << status << ", output:\n" << shell->output();
-    EXPECT_TRUE(sameTerminalSettings(shell->settingsBefore(), shell->settingsNow()));
-    EXPECT_TRUE(sim->received(ktabport::PID).empty());
-}
 
 TEST_F(ShellPtyLoginNet, TheLoginSwitchesLogInBeforeTheShellStarts) {
     start({"-ip", sim->address(), "-pw", PASSWORD});
