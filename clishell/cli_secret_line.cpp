@@ -1,14 +1,17 @@
 #include "cli_secret_line.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 
+#include "RegisteredSecret.h"
 #include "cli_characters.h"
 #include "cli_idle_timer.h"
 #include "cli_terminal.h"
@@ -41,11 +44,44 @@ size_t withoutLastWord(const char* line, size_t length)
     return length;
 }
 
-// The prompt goes to the controlling terminal when standard input is a terminal, as getpass
-// writes it, so that it is seen whatever standard error is; else to standard error.
+// Whether the descriptor is open on the terminal that standard input is.
+bool onInputTerminal(int fd)
+{
+    struct stat input;
+    struct stat other;
+    return fd >= 0 && fstat(STDIN_FILENO, &input) == 0 && fstat(fd, &other) == 0 && S_ISCHR(input.st_mode) &&
+           S_ISCHR(other.st_mode) && input.st_rdev == other.st_rdev;
+}
+
+// A descriptor for writing to standard input's terminal, or -1: the controlling terminal when
+// that is the one (as getpass writes to it), else standard input itself when it is open for
+// writing, else the device its name gives, checked to be the same.
+int openInputTerminal()
+{
+    int tty = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (onInputTerminal(tty)) {
+        return tty;
+    }
+    if (tty >= 0) {
+        close(tty);
+    }
+    if ((fcntl(STDIN_FILENO, F_GETFL) & O_ACCMODE) == O_RDWR) {
+        return fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    }
+    char name[PATH_MAX];
+    tty = ttyname_r(STDIN_FILENO, name, sizeof name) == 0 ? open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC) : -1;
+    if (tty >= 0 && !onInputTerminal(tty)) {
+        close(tty);
+        tty = -1;
+    }
+    return tty;
+}
+
+// The prompt goes where the entry is read: to standard input's terminal when it is one, so
+// that it is seen there whatever standard error is; else to standard error.
 FILE* openPromptOutput(bool terminal)
 {
-    const int tty = terminal ? open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC) : -1;
+    const int tty = terminal ? openInputTerminal() : -1;
     FILE* output = tty >= 0 ? fdopen(tty, "w") : nullptr;
     if (tty >= 0 && output == nullptr) {
         close(tty);
@@ -59,22 +95,20 @@ void show(FILE* output, const char* text)
     fflush(output);
 }
 
-// The quit key ends the program as it does at the shell's prompt: the terminal back as this
-// reader found it, and nothing of the entry left behind for a core dump. Returns only when
-// the signal did not end the program (ignored or caught); the entry is gone, so it is abandoned.
-SecretLineEnd quit(const struct termios& keys, char* line, size_t& length)
+// The quit key ends the program as it does at the shell's prompt, once the line end is shown
+// and the terminal is back as this reader found it, with nothing of the entry left behind for
+// a core dump. Returns only when the signal did not end the program (ignored or caught): the
+// entry is gone, so it is abandoned.
+void quit(char* line)
 {
     explicit_bzero(line, MAX_SECRET_LINE);
-    length = 0;
     cli_wipe_stdio_buffers();
-    tcsetattr(STDIN_FILENO, TCSANOW, &keys);
     raise(SIGQUIT);
-    return SECRET_INTERRUPTED;
 }
 
 // Reads keys into the line until it is over; `keys` holds the terminal's editing keys, none
-// when standard input is not a terminal.
-SecretLineEnd readKeys(const struct termios* keys, char* line, size_t& length)
+// when standard input is not a terminal. `quitKey` tells that the quit key abandoned it.
+SecretLineEnd readKeys(const struct termios* keys, char* line, size_t& length, bool& quitKey)
 {
     const bool utf8 = keys != nullptr && (keys->c_iflag & IUTF8);
     for (;;) {
@@ -97,7 +131,8 @@ SecretLineEnd readKeys(const struct termios* keys, char* line, size_t& length)
             return SECRET_INTERRUPTED;
         }
         if (isKey(key, keys, VQUIT)) {
-            return quit(*keys, line, length);
+            quitKey = true;
+            return SECRET_INTERRUPTED;
         }
         if (isKey(key, keys, VSUSP)) {
             // Not suspended (the terminal would be left in this mode), nor part of the entry.
@@ -139,7 +174,7 @@ SecretLineEnd cli_read_secret_line(const char* prompt, char* secret, size_t size
         secretMode.c_lflag &= ~tcflag_t(ICANON | ECHO | ISIG);
         secretMode.c_cc[VMIN] = 1;
         secretMode.c_cc[VTIME] = 0;
-        tcsetattr(STDIN_FILENO, TCSANOW, &secretMode);
+        vidset_reading(keys, secretMode);
     }
     cli_drop_typed_ahead();
     fflush(stdout);
@@ -147,19 +182,25 @@ SecretLineEnd cli_read_secret_line(const char* prompt, char* secret, size_t size
     show(promptOutput, prompt);
 
     char line[MAX_SECRET_LINE];
+    // Reached by the handler of a signal that ends the program while the line is read.
+    RegisteredSecret lineHeld(line, sizeof line);
     size_t length = 0;
-    const SecretLineEnd end = readKeys(terminal ? &keys : nullptr, line, length);
+    bool quitKey = false;
+    const SecretLineEnd end = readKeys(terminal ? &keys : nullptr, line, length, quitKey);
     if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &keys);
+        // First, so that what follows starts a line of its own, the calling shell's prompt too.
         show(promptOutput, "\n");
+        vidreset_reading();
     }
     if (promptOutput != stderr) {
         fclose(promptOutput);
     }
+    if (quitKey) {
+        quit(line);
+    }
     if (end == SECRET_ENTERED) {
         memcpy(secret, line, std::min(length, size - 1));
     }
-    explicit_bzero(line, sizeof line);
     cli_wipe_stdio_buffers();
     return end;
 }

@@ -4,6 +4,7 @@
 #include <stdio_ext.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -21,6 +22,9 @@ enum RawState { NOT_RAW, RAW };
 
 volatile sig_atomic_t saved = 0;
 volatile sig_atomic_t rawState = NOT_RAW;
+struct termios readerFound;
+struct termios readerMode;
+volatile sig_atomic_t reading = 0;
 bool inputEnded = false;
 UnfinishedLine unfinishedLine = NO_UNFINISHED_LINE;
 bool exitHookRegistered = false;
@@ -114,6 +118,38 @@ void vidreset_if_changed()
 {
     if (saved && rawState != NOT_RAW) {
         writeSettings(Savevid);
+    } else if (reading) {
+        writeSettings(readerFound);
+    }
+}
+
+void vidset_reading(const struct termios& found, const struct termios& mode)
+{
+    readerFound = found;
+    readerMode = mode;
+    // Both written before they are marked, and marked before the change, so that a stop or a
+    // resumption meanwhile keeps to them.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    reading = 1;
+    writeSettings(mode);
+}
+
+void vidreset_reading()
+{
+    // Unmarked before the change: a resumption meanwhile writes the mode found again.
+    reading = 0;
+    writeSettings(readerFound);
+}
+
+void vidresume()
+{
+    if (tcgetpgrp(STDIN_FILENO) != getpgrp()) {
+        return;
+    }
+    if (reading) {
+        writeSettings(readerMode);
+    } else if (saved && rawState != NOT_RAW) {
+        writeSettings(newvid);
     }
 }
 

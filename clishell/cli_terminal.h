@@ -16,8 +16,19 @@ void vidsetup(int vmin, int vtime);
 // Writes the saved settings back.
 void vidreset();
 // Writes the saved settings back if the shell has changed the terminal and not yet restored
-// it. Async-signal-safe: for the handler of a signal that ends the program.
+// it, else the settings a reader found if it has set its own mode (vidset_reading).
+// Async-signal-safe: for the handler of a signal that ends or stops the program.
 void vidreset_if_changed();
+// A reader's own mode for the time it reads (the secret reader's), set over the settings it
+// found; known here, so that a stop and the resumption after it keep to it.
+void vidset_reading(const struct termios& found, const struct termios& mode);
+// The reader is done: the settings it found are written back.
+void vidreset_reading();
+// Writes the mode in force again (a reader's while it reads, else the shell's key-by-key
+// mode), which the calling shell may have changed while the program was stopped; nothing when
+// the program has set none, or while its process group is not the terminal's foreground one.
+// Async-signal-safe: for the handler of SIGCONT.
+void vidresume();
 
 // Reads one key (a byte) from standard input, waiting again when a signal other than the
 // idle alarm breaks the wait; answers EOF at the end of input or once the shell timed out.

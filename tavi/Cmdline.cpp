@@ -74,6 +74,7 @@ int readSwitch(Cmdline& record, const SwitchSpec& spec, const SwitchValueReader&
     case SwitchValues::SECRET_TEXT: {
         char* argument = nullptr;
         last = reader.getStringOpt(i, argument);
+        wipeSecretValue(record.*spec.text);
         record.*spec.text = keepSecret(record, argument);
         record.*spec.count = 1;
         break;
@@ -106,6 +107,12 @@ std::string catArgv(const char* program, int argc, char** argv) {
 }
 
 }  // namespace
+
+void wipeSecretValue(char* value) {
+    if (value != nullptr) {
+        explicit_bzero(value, strlen(value));
+    }
+}
 
 void usage() {
     fputs("Invalid switch.  Type tavi -help for a list of valid switches.\n\n ", stderr);

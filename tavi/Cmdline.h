@@ -192,6 +192,11 @@ extern Cmdline cmd;
 // The -pw and -setpassword values are copied and their bytes in argv overwritten with zeros.
 Cmdline* parseCmdline(int argc, char** argv);
 
+// Wipes a password value of the record (-pw, -setpassword) once its use is over: the field
+// then reads as empty text. A switch given again has its earlier value wiped by the parse.
+// None: nothing happens.
+void wipeSecretValue(char* value);
+
 // Prints the unknown-switch hint on standard error and ends the program with status 1.
 [[noreturn]] void usage();
 

@@ -10,6 +10,7 @@
 #include "ReceiverList.h"
 #include "discovery/ReceiverSearch.h"
 #include "ReceiverSecrets.h"
+#include "RegisteredSecret.h"
 #include "TerminalText.h"
 #include "ValueRules.h"
 #include "WireFormat.h"
@@ -77,6 +78,9 @@ bool addressInRanges(const char* text, const int lowest[4], const int highest[4]
 bool promptNewPassword(std::string& password) {
     char first[NEW_PASSWORD_READ + 1];
     char again[NEW_PASSWORD_READ + 1];
+    // The first entry waits through the second prompt, where an ending signal may come.
+    RegisteredSecret firstHeld(first, sizeof first);
+    RegisteredSecret againHeld(again, sizeof again);
     bool read = promptPassword("New password: ", first, sizeof first) &&
                 promptPassword("Re-enter new password: ", again, sizeof again);
     bool same = read && strncmp(first, again, PASSWORD_KEPT) == 0;
@@ -87,8 +91,6 @@ bool promptNewPassword(std::string& password) {
         password.reserve(sizeof first);  // no reallocation leaves a copy behind
         password.assign(first);
     }
-    explicit_bzero(first, sizeof first);
-    explicit_bzero(again, sizeof again);
     return same;
 }
 
@@ -134,12 +136,12 @@ int login_command(const char* ipAddressString, int timeout, bool promptOK, const
     for (int left = PASSWORD_PROMPTS; promptOK && !loggedIn && left > 0;) {
         --left;
         char typed[PASSWORD_KEPT + 1];
+        RegisteredSecret typedHeld(typed, sizeof typed);
         // Nothing entered ends the login as a refused one would, without a try of its own.
         if (!promptPassword("Password: ", typed, sizeof typed)) {
             break;
         }
         loggedIn = tryPassword(typed);
-        explicit_bzero(typed, sizeof typed);
         if (!loggedIn) {
             printf("\nInvalid password. %d attempts left\n", left);
         }
@@ -226,12 +228,13 @@ int setpassword_command(const char* newpassword) {
     // A malformed key refuses the change before the receiver is asked anything or a new
     // password is typed.
     unsigned char key[TRANSPORT_KEY_SIZE];
+    // Held through the prompts for the new password.
+    RegisteredSecret keyHeld(key, sizeof key);
     if (requestOutcome("password change", [&key] { return ReceiverSecrets::transportKey(key); }) !=
         RequestOutcome::DONE) {
         return failedWith(CHANGE_FAILED);
     }
     if (!commandPreamble()) {
-        explicit_bzero(key, sizeof key);
         return -1;
     }
     std::string password;
@@ -250,7 +253,6 @@ int setpassword_command(const char* newpassword) {
         changed = hdev->changePassword(text.data(), key);
         wipe(text);
     }
-    explicit_bzero(key, sizeof key);
     wipe(password);
     if (changed) {
         printf("\nPassword changed successfully.\n");

@@ -202,6 +202,8 @@ bool isLoginSwitch(const char* argument) {
 int runLoggedIn(s_Cmdline& cmd) {
     if (cmd.ipAddressStringP && cmd.loginPasswordP) {
         login_command(cmd.ipAddressString, cmd.timeout, false, cmd.loginPassword);
+        // Tried, accepted or not: what the receiver object needs of it, it keeps itself.
+        wipeSecretValue(cmd.loginPassword);
     } else {
         printf("\nMissing IP address or password for connection to Quelo receiver.\n");
     }
@@ -227,6 +229,22 @@ int runLoggedIn(s_Cmdline& cmd) {
     return allSucceeded ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
+int runSwitches(s_Cmdline& cmd) {
+    if (cmd.showHelpP) {
+        verboseUsage();
+        return EXIT_SUCCESS;
+    }
+    if (cmd.listReceiversP) {
+        return list_command() == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+    }
+    // A switch after one that found the receiver silent, or after a login that did, fails at
+    // once; the shell that ran its login switches here asks again afterwards.
+    setSilenceFinal(true);
+    int result = runLoggedIn(cmd);
+    setSilenceFinal(false);
+    return result;
+}
+
 }  // namespace
 
 bool cliMode(int argc, char** argv) {
@@ -248,17 +266,9 @@ bool cliMode(int argc, char** argv) {
 }
 
 int executeCommands(s_Cmdline* cmd) {
-    if (cmd->showHelpP) {
-        verboseUsage();
-        return EXIT_SUCCESS;
-    }
-    if (cmd->listReceiversP) {
-        return list_command() == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
-    }
-    // A switch after one that found the receiver silent, or after a login that did, fails at
-    // once; the shell that ran its login switches here asks again afterwards.
-    setSilenceFinal(true);
-    int result = runLoggedIn(*cmd);
-    setSilenceFinal(false);
+    const int result = runSwitches(*cmd);
+    // Whatever ran, no password given on the command line is of further use.
+    wipeSecretValue(cmd->loginPassword);
+    wipeSecretValue(cmd->newPassword);
     return result;
 }

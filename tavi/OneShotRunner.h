@@ -10,7 +10,8 @@ bool cliMode(int argc, char** argv);
 
 // Carries out a parsed command line: -help or -list alone, or the login followed by -setip
 // alone or every other given switch once, in the fixed order. Answers the exit status: 0 when
-// the login and every given switch succeeded, 1 otherwise.
+// the login and every given switch succeeded, 1 otherwise. The record's password values are
+// wiped: -pw's as soon as the login has been tried, both once the run is over.
 int executeCommands(s_Cmdline* cmd);
 
 #endif

@@ -3,6 +3,7 @@
 #include "Cmdline.h"
 #include "CommandPreamble.h"
 #include "EndingSignals.h"
+#include "JobControlSignals.h"
 #include "OneShotRunner.h"
 #include "ProgramReport.h"
 #include "StandardStreams.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     // report, instead of the program being killed part-way through a file.
     signal(SIGXFSZ, SIG_IGN);
     handleEndingSignals();
+    handleJobControlSignals();
     // What the library refuses or cannot do is said as this program's own lines.
     ProgramReport::install();
 

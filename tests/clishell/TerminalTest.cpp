@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 #include "EndingSignals.h"
 #include "ShellProcess.h"
@@ -32,13 +35,9 @@ void PrintTo(const Ending& c, std::ostream* os) {
     *os << c.name;
 }
 
-[[noreturn]] void runShellOnTerminal(int slave, bool skipsVidreset)
+// The shell as the program runs it on the terminal of standard input.
+[[noreturn]] void runShell(bool skipsVidreset)
 {
-    setsid();
-    dup2(slave, STDIN_FILENO);
-    dup2(slave, STDOUT_FILENO);
-    dup2(slave, STDERR_FILENO);
-    close(slave);
     const struct rlimit noCore = {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     // The engine installs no handler of its own: the program's ending signals restore its mode.
@@ -55,6 +54,16 @@ void PrintTo(const Ending& c, std::ostream* os) {
     }
     vidreset();
     _exit(0);
+}
+
+[[noreturn]] void runShellOnTerminal(int slave, bool skipsVidreset)
+{
+    setsid();
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    dup2(slave, STDERR_FILENO);
+    close(slave);
+    runShell(skipsVidreset);
 }
 
 // Reads what the shell prints on the terminal, so that it never blocks on a full buffer.
@@ -85,21 +94,31 @@ public:
 
     const std::string& seen() const { return seen_; }
 
+    // Takes what has been written and not yet read, without waiting for more.
+    void readWhatIsThere()
+    {
+        while (drain(0)) {
+        }
+    }
+
 private:
-    void drain(int milliseconds)
+    // Answers whether it read anything.
+    bool drain(int milliseconds)
     {
         struct pollfd ready = {master_, POLLIN, 0};
         char buffer[4096];
-        if (poll(&ready, 1, milliseconds) > 0 && (ready.revents & POLLIN)) {
+        // A terminal no process holds any more still hands over what was written to it.
+        if (poll(&ready, 1, milliseconds) > 0 && (ready.revents & (POLLIN | POLLHUP))) {
             const ssize_t got = read(master_, buffer, sizeof buffer);
             if (got > 0) {
                 seen_.append(buffer, size_t(got));
-                return;
+                return true;
             }
         }
         if (ready.revents) {
             usleep(useconds_t(milliseconds) * 1000);
         }
+        return false;
     }
 
     int master_;
@@ -289,8 +308,9 @@ const SecretKeys SECRET_KEYS[] = {
 
 INSTANTIATE_TEST_SUITE_P(Keys, SecretLineOnTerminal, ::testing::ValuesIn(SECRET_KEYS), caseNameField);
 
-// The quit key ends the shell at a secret prompt as at its own prompt: by SIGQUIT, with the
-// terminal as it was before the shell, and nothing of the entry reported.
+// The quit key ends the shell at a secret prompt as at its own prompt: after the line end, as
+// Ctrl-C gives it, by SIGQUIT, with the terminal as it was before the shell, and nothing of the
+// entry reported.
 TEST_F(ShellOnTerminal, TheQuitKeyAtASecretPromptEndsTheShell)
 {
     TerminalOutput output(master);
@@ -300,11 +320,69 @@ TEST_F(ShellOnTerminal, TheQuitKeyAtASecretPromptEndsTheShell)
     ASSERT_NE(status, -1) << "the shell did not end";
     pid = -1;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGQUIT) << status;
-    EXPECT_EQ(output.seen().find("secret("), std::string::npos) << output.seen();
+    // The terminal passes on what the shell wrote a moment after it wrote it.
+    output.waitFor("Secret: \r\n");
+    const std::string& seen = output.seen();
+    EXPECT_EQ(seen.substr(seen.find("Secret: ")), "Secret: \r\n") << ::testing::PrintToString(seen);
     termios after{};
     ASSERT_EQ(tcgetattr(slave, &after), 0);
     expectSameSettings(before, after);
 }
+
+// Standard input on a terminal that is not the controlling one, which is another terminal or
+// none, opened for reading and writing or for reading only: the prompt, and the line end after
+// the entry, show where the entry is typed, not on the other terminal, which also takes
+// standard error.
+class SecretPromptOnAnotherTerminal : public ShellOnTerminal,
+                                      public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(SecretPromptOnAnotherTerminal, ShowsOnTheTerminalOfTheEntry)
+{
+    const auto [otherControls, readOnly] = GetParam();
+    char name[64];
+    ASSERT_EQ(ttyname_r(slave, name, sizeof name), 0);
+    int otherMaster = -1;
+    int otherSlave = -1;
+    ASSERT_EQ(openpty(&otherMaster, &otherSlave, nullptr, nullptr, nullptr), 0);
+    fflush(nullptr);
+    pid = fork();
+    if (pid == 0) {
+        close(master);
+        close(otherMaster);
+        setsid();
+        if (otherControls && ioctl(otherSlave, TIOCSCTTY, 0) != 0) {
+            _exit(1);
+        }
+        const int input = readOnly ? open(name, O_RDONLY | O_NOCTTY) : slave;
+        dup2(input, STDIN_FILENO);
+        dup2(slave, STDOUT_FILENO);
+        dup2(otherSlave, STDERR_FILENO);
+        close(slave);
+        close(otherSlave);
+        runShell(false);
+    }
+    close(otherSlave);
+    TerminalOutput output(master);
+    TerminalOutput other(otherMaster);
+    ASSERT_TRUE(output.waitFor("T> ")) << output.seen();
+    type("readsecret\n");
+    ASSERT_TRUE(output.waitFor("Secret: ")) << ::testing::PrintToString(output.seen())
+                                            << " elsewhere: " << ::testing::PrintToString(other.seen());
+    type("abc\n");
+    EXPECT_TRUE(output.waitFor("Secret: \r\nsecret(entered:abc)")) << ::testing::PrintToString(output.seen());
+    type("quit\n");
+    EXPECT_NE(output.waitForExit(pid), -1);
+    pid = -1;
+    other.readWhatIsThere();
+    EXPECT_EQ(other.seen(), "");
+    close(otherMaster);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controlling, SecretPromptOnAnotherTerminal,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()), [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "AnotherTerminal" : "None") +
+                                    (std::get<1>(info.param) ? "ReadOnlyInput" : "ReadWriteInput");
+                         });
 
 // Keys typed before the prompt showed were not typed for it.
 TEST_F(ShellOnTerminal, KeysTypedBeforeASecretPromptAreDropped)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Cmdline.h"
 #include "E2ESupport.h"
 #include "LoopbackAddressClaim.h"
 #include "SimulatedK62Receiver.h"
@@ -138,6 +139,29 @@ TEST_F(OneShotLoginInProcess, ASetipTheReceiverDoesNotAcknowledgeFails) {
     EXPECT_EQ("\nIP address configuration failed.\a \n", run.out);
     EXPECT_EQ(1, run.status);
     EXPECT_EQ(transport.lastRunMicros(), virtualtime::UNANSWERED_EXCHANGE) << "four one-second tries";
+}
+
+// Once the run is over, whatever ran, no copy the parsed record made of a password given on the
+// command line holds it any more: the receiver object keeps what it needs of the login's.
+TEST_F(OneShotLoginInProcess, NoCopyOfAPasswordGivenOnTheCommandLineOutlastsTheRun) {
+    const struct {
+        const char* password;
+        std::vector<std::string> switches;
+    } runs[] = {
+        {PASSWORD, {"-shdev"}},
+        {PASSWORD, {"-help"}},
+        {"wrong", {"-setpassword", "n3wpass9"}},  // refused: the change never runs
+        {PASSWORD, {"-setpassword", "n3wpass9"}},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(std::string(run.password) + " " + run.switches.front());
+        login(run.switches, run.password);
+        ASSERT_FALSE(cmd.storage.secrets.empty());
+        for (const std::string& copy : cmd.storage.secrets) {
+            EXPECT_EQ(copy, std::string(copy.size(), '\0'));
+        }
+    }
+    EXPECT_EQ(sim->snapshot().password, "n3wpass9") << "the new password was sent before its copy went";
 }
 
 TEST_F(OneShotLoginNet, AFailingSwitchFailsTheRunButNotTheSwitchesAfterIt) {

@@ -23,24 +23,67 @@ namespace {
 const int WAIT_MS = 10000;
 const int POLL_STEP_MS = 20;
 
+// Runs tavi as the foreground job of this process, a session leader, and tells its process id
+// on `report`; ends as tavi ends.
+[[noreturn]] void leadTheJob(char* const* argv, int report) {
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) {
+        _exit(127);
+    }
+    const pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        char byte;
+        if (read(ready[0], &byte, 1) == 1) {
+            execve(TAVI_BINARY, argv, environ);
+        }
+        _exit(127);
+    }
+    // Set on both sides, so that neither waits for the other; from now on this process is in
+    // the background and leaves the terminal alone.
+    if (job < 0 || setpgid(job, job) != 0 || tcsetpgrp(STDIN_FILENO, job) != 0 ||
+        write(report, &job, sizeof job) != sizeof job || write(ready[1], "g", 1) != 1) {
+        if (job > 0) {
+            kill(job, SIGKILL);
+        }
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+        signal(WTERMSIG(status), SIG_DFL);
+        raise(WTERMSIG(status));
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+}
+
 }  // namespace
 
 ShellPty::ShellPty(const std::vector<std::string>& arguments, int descriptor, const std::string& file,
-                   tcflag_t inputFlags) {
+                   tcflag_t inputFlags, Session session) {
     TaviArguments line(arguments);
 
-    // The child waits until the parent has read the terminal's settings.
+    // The child waits until the parent has read the terminal's settings; as a job's session
+    // leader it tells the job's process id.
     int go[2];
+    int report[2];
     if (pipe(go) != 0) {
+        return;
+    }
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        close(go[0]);
+        close(go[1]);
         return;
     }
     struct winsize size {};
     size.ws_row = 24;
     size.ws_col = 80;
     fflush(nullptr);
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
+    child_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (child_ == 0) {
         close(go[1]);
+        close(report[0]);
         char byte;
         if (read(go[0], &byte, 1) == 1) {
             if (descriptor >= 0) {
@@ -49,20 +92,29 @@ ShellPty::ShellPty(const std::vector<std::string>& arguments, int descriptor, co
             if (!file.empty() && open(file.c_str(), O_WRONLY) != descriptor) {
                 _exit(127);
             }
+            if (session == Session::FOREGROUND_JOB) {
+                leadTheJob(line.argv(), report[1]);
+            }
             execve(TAVI_BINARY, line.argv(), environ);
         }
         _exit(127);
     }
     close(go[0]);
-    if (pid_ > 0) {
+    close(report[1]);
+    if (child_ > 0) {
         tcgetattr(master_, &before_);
         before_.c_iflag |= inputFlags;
         tcsetattr(master_, TCSANOW, &before_);
         if (write(go[1], "g", 1) != 1) {
-            kill(pid_, SIGKILL);
+            kill(child_, SIGKILL);
+        }
+        pid_ = child_;
+        if (session == Session::FOREGROUND_JOB && read(report[0], &pid_, sizeof pid_) != sizeof pid_) {
+            pid_ = -1;
         }
     }
     close(go[1]);
+    close(report[0]);
 }
 
 ShellPty::~ShellPty() {
@@ -73,9 +125,13 @@ ShellPty::~ShellPty() {
 }
 
 void ShellPty::stop() {
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+    if (child_ > 0) {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+        }
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+        child_ = -1;
         pid_ = -1;
     }
 }
@@ -134,13 +190,24 @@ void ShellPty::signalWhenWaiting(int number) {
     kill(pid_, number);
 }
 
+bool ShellPty::waitUntilStopped() {
+    for (int tries = 0; tries < WAIT_MS / POLL_STEP_MS && pid_ > 0; ++tries) {
+        if (taskState(std::to_string(pid_)) == 'T') {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(POLL_STEP_MS));
+    }
+    return false;
+}
+
 int ShellPty::waitForExit() {
-    if (pid_ <= 0) {
+    if (child_ <= 0) {
         return -1;
     }
     for (int tries = 0; tries < WAIT_MS / POLL_STEP_MS; ++tries) {
         int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        if (waitpid(child_, &status, WNOHANG) == child_) {
+            child_ = -1;
             pid_ = -1;
             readOutput(0);
             return status;
@@ -148,6 +215,10 @@ int ShellPty::waitForExit() {
         readOutput(POLL_STEP_MS);
     }
     return -1;
+}
+
+bool ShellPty::setSettings(const struct termios& settings) {
+    return tcsetattr(master_, TCSANOW, &settings) == 0;
 }
 
 struct termios ShellPty::settingsNow() const {

@@ -7,20 +7,26 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "E2ESupport.h"
 #include "ShellPty.h"
+#include "ReceiverSecrets.h"
 #include "SimulatedK62Receiver.h"
 #include "support/CaseNames.h"
+#include "support/HandledSignalStop.h"
 #include "support/MemoryScan.h"
 #include "support/OwnNetwork.h"
 #include "support/ScratchFolder.h"
+#include "support/SecretsEnvironment.h"
 #include "support/TestNamespace.h"
 
 namespace {
@@ -38,8 +44,9 @@ bool exitedWith(int status, int code) {
 // The shell on a terminal of its own, without a receiver.
 class ShellPtyNet : public ::testing::Test {
 protected:
-    void start(const std::vector<std::string>& arguments = {}) {
-        shell.reset(new ShellPty(arguments));
+    void start(const std::vector<std::string>& arguments = {},
+               ShellPty::Session session = ShellPty::Session::LEADER) {
+        shell.reset(new ShellPty(arguments, -1, "", 0, session));
         ASSERT_TRUE(shell->started());
     }
 
@@ -157,19 +164,43 @@ TEST_F(ShellPtyNet, ALineCarryingANewPasswordIsNeverKeptInTheHistory) {
     expectEndedAndTerminalRestored();
 }
 
+// How tavi is started to reach a password prompt: with no arguments (the shell's "login"
+// prompts), with the receiver's address (its login prompts at once), or logged in by -ip and -pw.
+enum class StartedWith { NOTHING, THE_ADDRESS, THE_LOGIN_SWITCHES };
+
 // The shell against a simulated K62 receiver.
 class ShellPtyLoginNet : public ShellPtyNet {
 protected:
-    void SetUp() override {
+    void SetUp() override { startReceiver(PASSWORD); }
+
+    void startReceiver(const std::string& password) {
         KTabSimConfig config;
         config.model = KTabSimModel::byName("K62");
-        config.password = PASSWORD;
+        config.password = password;
         sim.reset(new SimulatedK62Receiver(config));
         ASSERT_TRUE(sim->start()) << sim->error();
         ASSERT_TRUE(factoryBuilds(*sim));
     }
 
     std::string loggedInPrompt() const { return "TAVI " + sim->address() + "> "; }
+
+    // Starts tavi as `with` says and types `command` at its shell's prompt ("login" is given the
+    // receiver's address); none when the start itself prompts. Answers the position after the
+    // shell's prompt, or 0.
+    size_t startWith(StartedWith with, const char* command, ShellPty::Session session = ShellPty::Session::LEADER) {
+        switch (with) {
+            case StartedWith::NOTHING: start({}, session); break;
+            case StartedWith::THE_ADDRESS: start({sim->address()}, session); break;
+            case StartedWith::THE_LOGIN_SWITCHES: start({"-ip", sim->address(), "-pw", PASSWORD}, session); break;
+        }
+        if (command == nullptr) {
+            return 0;
+        }
+        const size_t at = expectOutput(with == StartedWith::THE_LOGIN_SWITCHES ? loggedInPrompt() : SHELL_PROMPT);
+        const bool login = std::string(command) == "login";
+        shell->type(std::string(command) + (login ? " " + sim->address() : "") + "\n");
+        return at;
+    }
 
     std::unique_ptr<SimulatedK62Receiver> sim;
 };
@@ -286,7 +317,6 @@ TEST_F(ShellPtyLoginNet, SetPasswordWithoutAWordPromptsTwiceForTheNewOne) {
 
 // A key at a password prompt that enters nothing: Ctrl-C abandons the command and the shell
 // goes on, Ctrl-D ends the input and so the shell. Neither is tried as a password.
-enum class StartedWith { NOTHING, THE_ADDRESS, THE_LOGIN_SWITCHES };
 
 struct Entry {
     const char* prompt;
@@ -336,17 +366,7 @@ TEST_P(ShellPtyAbandonedPromptNet, NothingIsTriedAndTheShellGoesOnOrEnds) {
     const AbandonedPromptCase& c = GetParam();
     const bool loggedInFirst = c.start == StartedWith::THE_LOGIN_SWITCHES;
     const std::string shellPrompt = loggedInFirst ? loggedInPrompt() : SHELL_PROMPT;
-    switch (c.start) {
-        case StartedWith::NOTHING: start(); break;
-        case StartedWith::THE_ADDRESS: start({sim->address()}); break;
-        case StartedWith::THE_LOGIN_SWITCHES: start({"-ip", sim->address(), "-pw", PASSWORD}); break;
-    }
-    size_t at = 0;
-    if (c.command != nullptr) {
-        at = expectOutput(shellPrompt);
-        const bool login = std::string(c.command) == "login";
-        shell->type(std::string(c.command) + (login ? " " + sim->address() : "") + "\n");
-    }
+    size_t at = startWith(c.start, c.command);
     for (const Entry& entry : c.before) {
         at = expectOutput(entry.prompt, at);
         shell->type(entry.keys);
@@ -406,6 +426,340 @@ TEST_F(ShellPtyLoginNet, NoCopyOfARefusedPasswordStaysInTavi) {
     expectEndedAndTerminalRestored();
 }
 
+std::string reversed(std::string text) {
+    std::reverse(text.begin(), text.end());
+    return text;
+}
+
+// A -pw text longer than the 8 characters a receiver keeps of a password, backwards.
+const char LONG_LOGIN_PASSWORD_BACKWARDS[] = "C3bAwX2pZ7qK";
+
+class ShellPtyLongPasswordNet : public ShellPtyLoginNet {
+protected:
+    void SetUp() override { startReceiver(reversed(LONG_LOGIN_PASSWORD_BACKWARDS).substr(0, 8)); }
+};
+
+// Once the login of the login switches has been tried, tavi holds the -pw text nowhere: not in
+// its arguments, nor in the parsed record, nor in a copy made for the login. The receiver
+// object keeps its first 8 characters, with which it signs.
+TEST_F(ShellPtyLongPasswordNet, NoCopyOfTheLoginSwitchPasswordStaysAfterTheLogin) {
+#if defined(UNDER_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "memory scan is meaningless under AddressSanitizer";
+#endif
+    const std::string password = reversed(LONG_LOGIN_PASSWORD_BACKWARDS);
+    start({"-ip", sim->address(), "-pw", password});
+    expectOutput(loggedInPrompt());
+    const std::string pid = std::to_string(shell->pid());
+    shell->signalWhenWaiting(0);  // no signal: only the wait until tavi waits for a key
+    EXPECT_EQ(findReversedInMemory(pid, LONG_LOGIN_PASSWORD_BACKWARDS, password.size()).description(), "none");
+    EXPECT_TRUE(findReversedInMemory(pid, LONG_LOGIN_PASSWORD_BACKWARDS + password.size() - 8, 8).found)
+        << "the receiver object's copy";
+    shell->type("exit\n");
+    expectEndedAndTerminalRestored();
+}
+
+// What a scan of tavi finds soon (a few seconds at most): the keys typed reach its memory a
+// moment after they are typed.
+bool heldSoon(const std::string& pid, const std::string& backwards) {
+    for (int tries = 0; tries < 200; ++tries) {
+        if (findReversedInMemory(pid, backwards.data(), backwards.size()).found) {
+            return true;
+        }
+        usleep(10000);
+    }
+    return false;
+}
+
+// The transport key a password change travels under, set for the run, and its 16 bytes
+// backwards. Not the built-in one, which tavi's own image holds.
+const char TRANSPORT_KEY_HEX[] = "8a1c4e7f2b9d3065f1e8a7c4d2b60937";
+
+std::string transportKeyBackwards() {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < sizeof TRANSPORT_KEY_HEX; i += 2) {
+        bytes += char(std::stoi(std::string(TRANSPORT_KEY_HEX + i, 2), nullptr, 16));
+    }
+    return reversed(bytes);
+}
+
+// The entries, backwards: a part of one typed when the signal comes, and a first new password
+// of all the 9 characters such an entry keeps.
+const char TYPED_SO_FAR_BACKWARDS[] = "zK7qX2p";
+const char FIRST_NEW_PASSWORD_BACKWARDS[] = "Bm2Rv4wX9";
+
+// The password prompts, as reached: the login's (at the start, or by the shell's "login") and
+// set password's two, the second with the first entered.
+struct PasswordPromptCase {
+    const char* name;
+    StartedWith start;
+    const char* command;         // typed at the shell prompt; none when the start prompts
+    bool firstNewPasswordTyped;  // entered at "New password: " before the prompt
+    const char* prompt;
+    bool keyHeld;   // set password holds the transport key through its prompts
+    uint16_t port;  // where an entry would go
+};
+
+void PrintTo(const PasswordPromptCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const PasswordPromptCase PASSWORD_PROMPTS[] = {
+    {"CommandLineLogin", StartedWith::THE_ADDRESS, nullptr, false, "Password: ", false, ktabport::PID},
+    {"Login", StartedWith::NOTHING, "login", false, "Password: ", false, ktabport::PID},
+    {"NewPassword", StartedWith::THE_LOGIN_SWITCHES, "set password", false, "New password: ", true,
+     ktabport::SET_PASSWORD},
+    {"ReenteredPassword", StartedWith::THE_LOGIN_SWITCHES, "set password", true, "Re-enter new password: ", true,
+     ktabport::SET_PASSWORD},
+};
+
+// The runs here end by SIGQUIT, whose core dump the test has no use for.
+class ShellPtyNoCoreNet : public ShellPtyLoginNet {
+protected:
+    void SetUp() override {
+        ShellPtyLoginNet::SetUp();
+        ASSERT_EQ(getrlimit(RLIMIT_CORE, &coreLimit), 0);
+        const struct rlimit noCore = {0, coreLimit.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);  // the program inherits it
+    }
+    void TearDown() override { setrlimit(RLIMIT_CORE, &coreLimit); }
+
+    // Starts tavi and answers the position just after the prompt.
+    size_t startAtPrompt(const PasswordPromptCase& c) {
+        size_t at = startWith(c.start, c.command);
+        if (c.firstNewPasswordTyped) {
+            at = expectOutput("New password: ", at);
+            shell->type(reversed(FIRST_NEW_PASSWORD_BACKWARDS) + "\n");
+        }
+        return expectOutput(c.prompt, at);
+    }
+
+    struct rlimit coreLimit {};
+};
+
+// The quit key at a password prompt ends tavi as at the shell's prompt: the line end after the
+// prompt first, as Ctrl-C gives it, then by SIGQUIT, with the terminal as before, and nothing
+// of the entry sent.
+class ShellPtyQuitKeyAtPromptNet : public ShellPtyNoCoreNet,
+                                   public ::testing::WithParamInterface<PasswordPromptCase> {};
+
+TEST_P(ShellPtyQuitKeyAtPromptNet, EndsTaviAfterTheLineEnd) {
+    const PasswordPromptCase& c = GetParam();
+    const size_t at = startAtPrompt(c);
+    const size_t sentBefore = sim->received(c.port).size();
+    shell->type("sec\x1c" "ret\n");
+    const int status = shell->waitForExit();
+    EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGQUIT)
+        << "wait status " << status << ", output:\n" << shell->output();
+    EXPECT_EQ(shell->output().substr(at), onTerminal("\n"));
+    EXPECT_TRUE(sameTerminalSettings(shell->settingsBefore(), shell->settingsNow()));
+    EXPECT_EQ(sim->received(c.port).size(), sentBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Prompts, ShellPtyQuitKeyAtPromptNet, ::testing::ValuesIn(PASSWORD_PROMPTS), caseNameField);
+
+// An ending signal at a password prompt with part of an entry typed: once tavi's handler has
+// run, and before the signal ends it, tavi's memory (what the signal's core dump holds) keeps
+// nothing of the entry typed so far, nor a first new password waiting to be typed again, nor
+// the transport key set password holds through its prompts.
+class ShellPtySignalAtPromptNet : public ShellPtyNoCoreNet,
+                                  public ::testing::WithParamInterface<std::tuple<PasswordPromptCase, int>> {
+protected:
+    void SetUp() override {
+        ShellPtyNoCoreNet::SetUp();
+        secrets.set(ReceiverSecrets::TRANSPORT_KEY_VARIABLE, TRANSPORT_KEY_HEX);
+    }
+
+    SecretsEnvironment secrets;
+};
+
+TEST_P(ShellPtySignalAtPromptNet, LeavesNothingOfTheEntryForACoreDump) {
+#if defined(UNDER_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "memory scan is meaningless under AddressSanitizer";
+#endif
+    const auto& [c, ending] = GetParam();
+    startAtPrompt(c);
+    shell->type(reversed(TYPED_SO_FAR_BACKWARDS));
+
+    // Each is there before the signal, so the scans after it can tell.
+    const std::string pid = std::to_string(shell->pid());
+    std::vector<std::pair<const char*, std::string>> held = {{"the entry typed so far", TYPED_SO_FAR_BACKWARDS}};
+    if (c.firstNewPasswordTyped) {
+        held.emplace_back("the first new password", FIRST_NEW_PASSWORD_BACKWARDS);
+    }
+    if (c.keyHeld) {
+        held.emplace_back("the transport key", transportKeyBackwards());
+    }
+    for (const auto& [what, backwards] : held) {
+        ASSERT_TRUE(heldSoon(pid, backwards)) << what << " before the signal";
+    }
+    {
+        HandledSignalStop stop(shell->pid(), ending);
+        ASSERT_TRUE(stop.stopped()) << shell->output();
+        for (const auto& [what, backwards] : held) {
+            EXPECT_EQ(findReversedInMemory(pid, backwards.data(), backwards.size()).description(), "none") << what;
+        }
+    }
+    const int status = shell->waitForExit();
+    EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == ending)
+        << "wait status " << status << ", output:\n" << shell->output();
+    EXPECT_TRUE(sameTerminalSettings(shell->settingsBefore(), shell->settingsNow()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Prompts, ShellPtySignalAtPromptNet,
+                         ::testing::Combine(::testing::ValuesIn(PASSWORD_PROMPTS),
+                                            ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + sigabbrev_np(std::get<1>(info.param));
+                         });
+
+// tavi stopped at a prompt and continued, as the foreground job of a job-control shell that
+// sets its own terminal mode while the job is stopped and gives the terminal back on fg: once
+// tavi runs again its own mode is set again, so that an entry at a password prompt is still
+// not echoed and a line at the shell's prompt is shown once, by the shell's editor. A stop
+// tavi can see (SIGTSTP) also puts the terminal back as tavi found it for the time it is stopped.
+struct StoppedPromptCase {
+    const char* name;
+    StartedWith start;
+    const char* command;       // typed at the shell prompt; none when the start prompts
+    const char* prompt;        // none: the shell's own prompt
+    const char* typedBefore;   // before the stop
+    const char* typedAfter;    // after the resumption, ending the entry with a line end
+    std::vector<Entry> then;
+    const char* done;          // once the entry has been taken; none: the shell's prompt
+};
+
+struct Stop {
+    const char* name;
+    int signal;
+    const char* key;  // the terminal's suspend key raises it; else it is sent
+};
+
+const StoppedPromptCase STOPPED_PROMPTS[] = {
+    {"CommandLineLogin", StartedWith::THE_ADDRESS, nullptr, "Password: ", "sec", "ret\n", {}, nullptr},
+    {"NewPassword", StartedWith::THE_LOGIN_SWITCHES, "set password", "New password: ", "q9z", "k7m\n",
+     {{"Re-enter new password: ", "q9zk7m\n"}}, "Password changed successfully."},
+    {"ShellPrompt", StartedWith::THE_LOGIN_SWITCHES, nullptr, nullptr, "show ver", "sion\n", {}, "TAVI Version"},
+};
+
+const Stop STOPS[] = {
+    {"KillTstp", SIGTSTP, nullptr},
+    {"KillStop", SIGSTOP, nullptr},
+    {"SuspendKey", SIGTSTP, "\x1a"},
+};
+
+// The suspend key stops only the shell's own line: at a password prompt it is no key at all.
+std::vector<std::tuple<StoppedPromptCase, Stop>> stoppedPromptCases() {
+    std::vector<std::tuple<StoppedPromptCase, Stop>> cases;
+    for (const StoppedPromptCase& prompt : STOPPED_PROMPTS) {
+        for (const Stop& stop : STOPS) {
+            if (stop.key == nullptr || prompt.prompt == nullptr) {
+                cases.emplace_back(prompt, stop);
+            }
+        }
+    }
+    return cases;
+}
+
+class ShellPtyStoppedPromptNet : public ShellPtyLoginNet,
+                                 public ::testing::WithParamInterface<std::tuple<StoppedPromptCase, Stop>> {};
+
+// How many times the text is in the output between two positions.
+size_t shownBetween(const std::string& output, const std::string& text, size_t from, size_t to) {
+    size_t count = 0;
+    for (size_t at = output.find(text, from); at != std::string::npos && at + text.size() <= to;
+         at = output.find(text, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_P(ShellPtyStoppedPromptNet, TheModeComesBackOnResumption) {
+    const auto& [c, stop] = GetParam();
+    size_t at = startWith(c.start, c.command, ShellPty::Session::FOREGROUND_JOB);
+    const std::string prompt = c.prompt != nullptr ? c.prompt : loggedInPrompt();
+    const size_t promptAt = at = expectOutput(prompt, at);
+    shell->type(c.typedBefore);
+    if (c.prompt == nullptr) {
+        at = expectOutput(c.typedBefore, at);  // the editor's echo
+    }
+    shell->signalWhenWaiting(0);  // no signal: only the wait until tavi waits for a key
+    const struct termios during = shell->settingsNow();
+    ASSERT_FALSE(sameTerminalSettings(shell->settingsBefore(), during)) << "tavi's own mode";
+
+    if (stop.key != nullptr) {
+        shell->type(stop.key);
+    } else {
+        kill(shell->pid(), stop.signal);
+    }
+    ASSERT_TRUE(shell->waitUntilStopped()) << shell->output();
+    if (stop.signal == SIGTSTP) {
+        EXPECT_TRUE(sameTerminalSettings(shell->settingsBefore(), shell->settingsNow()))
+            << "while stopped, the terminal as tavi found it";
+    }
+    ASSERT_TRUE(shell->setSettings(shell->settingsBefore()));  // the calling shell's own mode
+    const size_t resumedAt = shell->output().size();
+    kill(shell->pid(), SIGCONT);
+    shell->signalWhenWaiting(0);
+    for (int tries = 0; tries < 200 && !sameTerminalSettings(during, shell->settingsNow()); ++tries) {
+        usleep(10000);
+    }
+    EXPECT_TRUE(sameTerminalSettings(during, shell->settingsNow())) << "tavi's mode again";
+
+    shell->type(c.typedAfter);
+    for (const Entry& entry : c.then) {
+        at = expectOutput(entry.prompt, at);
+        shell->type(entry.keys);
+    }
+    const std::string done = c.done != nullptr ? c.done : loggedInPrompt();
+    const size_t doneAt = expectOutput(done, at) - done.size();
+    const std::string typedAfter(c.typedAfter, strlen(c.typedAfter) - 1);
+    const std::string& output = shell->output();
+    if (c.prompt == nullptr) {
+        EXPECT_EQ(shownBetween(output, typedAfter, resumedAt, doneAt), 1u) << output.substr(resumedAt);
+    } else {
+        EXPECT_EQ(output.find(c.typedBefore, promptAt), std::string::npos) << output.substr(promptAt);
+        EXPECT_EQ(output.find(typedAfter, promptAt), std::string::npos) << output.substr(promptAt);
+    }
+    shell->type("exit\n");
+    expectEndedAndTerminalRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, ShellPtyStoppedPromptNet, ::testing::ValuesIn(stoppedPromptCases()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
+
+// Once a new password has gone to the receiver, tavi holds neither the entry (the receiver
+// object keeps its first 8 characters, with which it signs every later message) nor the key it
+// travelled under.
+TEST_F(ShellPtyLoginNet, NoCopyOfTheNewPasswordNorOfTheKeyStaysAfterTheChange) {
+#if defined(UNDER_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "memory scan is meaningless under AddressSanitizer";
+#endif
+    SecretsEnvironment secrets;
+    secrets.set(ReceiverSecrets::TRANSPORT_KEY_VARIABLE, TRANSPORT_KEY_HEX);
+    start({"-ip", sim->address(), "-pw", PASSWORD});
+    size_t at = expectOutput(loggedInPrompt());
+    shell->type("set password\n");
+    const std::string entry = reversed(FIRST_NEW_PASSWORD_BACKWARDS);
+    at = expectOutput("New password: ", at);
+    shell->type(entry + "\n");
+    at = expectOutput("Re-enter new password: ", at);
+    shell->type(entry + "\n");
+    at = expectOutput("Password changed successfully.", at);
+    expectOutput(loggedInPrompt(), at);
+    EXPECT_EQ(sim->snapshot().password, entry.substr(0, 8));
+
+    const std::string pid = std::to_string(shell->pid());
+    shell->signalWhenWaiting(0);  // no signal: only the wait until tavi waits for a key
+    const std::string key = transportKeyBackwards();
+    EXPECT_EQ(findReversedInMemory(pid, FIRST_NEW_PASSWORD_BACKWARDS, entry.size()).description(), "none");
+    EXPECT_TRUE(findReversedInMemory(pid, FIRST_NEW_PASSWORD_BACKWARDS + 1, 8).found) << "the receiver object's copy";
+    EXPECT_EQ(findReversedInMemory(pid, key.data(), key.size()).description(), "none");
+    shell->type("exit\n");
+    expectEndedAndTerminalRestored();
+}
+
 // With standard error sent to a file, each password prompt still shows on the terminal, as
 // getpass shows it, and so does the line end after the entry; nothing of it goes to the file.
 struct RedirectedPromptCase {
@@ -459,24 +813,6 @@ INSTANTIATE_TEST_SUITE_P(Prompts, ShellPtyRedirectedPromptNet,
                              {"NewPassword", StartedWith::THE_LOGIN_SWITCHES, "set password", "New password: "},
                          }),
                          caseNameField);
-
-// The quit key at a password prompt ends tavi as at the shell's prompt: by SIGQUIT, with the
-// terminal as before, and nothing of the entry sent.
-TEST_F(ShellPtyLoginNet, TheQuitKeyAtAPasswordPromptEndsTavi) {
-    struct rlimit core {};
-    ASSERT_EQ(getrlimit(RLIMIT_CORE, &core), 0);
-    const struct rlimit noCore = {0, core.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);  // the program inherits it
-    start({sim->address()});
-    setrlimit(RLIMIT_CORE, &core);
-    expectOutput("Password: ");
-    shell->type("sec\x1c" "ret\n");
-    const int status = shell->waitForExit();
-    EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGQUIT)
-        << "wait status " << status << ", output:\n" << shell->output();
-    EXPECT_TRUE(sameTerminalSettings(shell->settingsBefore(), shell->settingsNow()));
-    EXPECT_TRUE(sim->received(ktabport::PID).empty());
-}
 
 TEST_F(ShellPtyLoginNet, TheLoginSwitchesLogInBeforeTheShellStarts) {
     start({"-ip", sim->address(), "-pw", PASSWORD});

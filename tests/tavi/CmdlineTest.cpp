@@ -327,6 +327,7 @@ TEST(CmdlinePasswords, EveryOccurrenceIsBlanked) {
     EXPECT_STREQ(record.loginPassword, "new");
     EXPECT_EQ(args.bytes(2), std::string(3, '\0'));
     EXPECT_EQ(args.bytes(4), std::string(3, '\0'));
+    EXPECT_EQ(record.storage.secrets.front(), std::string(3, '\0')) << "the copy of the value given first";
 }
 
 TEST(CmdlinePasswords, AreNotInTheMessagesOfLaterErrors) {

@@ -1,0 +1,76 @@
+#include "RegisteredSecret.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+// As many as can hold a secret at once: a prompt's line and what its caller keeps.
+const int PLACES = 8;
+
+// A signal handler reads the list while the program changes it: a place is taken once its
+// size is written, and given up before its size goes.
+struct Place {
+    std::atomic<unsigned char*> start{nullptr};
+    std::atomic<size_t> size{0};
+};
+static_assert(std::atomic<unsigned char*>::is_always_lock_free && std::atomic<size_t>::is_always_lock_free,
+              "a signal handler reads the places");
+
+Place places[PLACES];
+
+// Byte by byte through a volatile pointer, so that no call and no register of the library's
+// string functions is involved, and the stores cannot be left out.
+void wipe(unsigned char* start, size_t size)
+{
+    volatile unsigned char* bytes = start;
+    for (size_t i = 0; i < size; ++i) {
+        bytes[i] = 0;
+    }
+}
+
+// Standard input's whole buffer. Its bounds are set once, when stdio first reads.
+void wipeInputBuffer()
+{
+#ifdef __GLIBC__
+    char* start = stdin->_IO_buf_base;
+    char* end = stdin->_IO_buf_end;
+    if (start != nullptr && end > start) {
+        wipe(reinterpret_cast<unsigned char*>(start), size_t(end - start));
+    }
+#endif
+}
+
+}  // namespace
+
+RegisteredSecret::RegisteredSecret(void* buffer, size_t size)
+    : buffer_(static_cast<unsigned char*>(buffer)), size_(size), place_(-1)
+{
+    for (int i = 0; i < PLACES && place_ < 0; ++i) {
+        if (places[i].start.load() == nullptr) {
+            places[i].size.store(size_);
+            places[i].start.store(buffer_);
+            place_ = i;
+        }
+    }
+}
+
+RegisteredSecret::~RegisteredSecret()
+{
+    wipe(buffer_, size_);
+    if (place_ >= 0) {
+        places[place_].start.store(nullptr);
+        places[place_].size.store(0);
+    }
+}
+
+void RegisteredSecret::wipeAll()
+{
+    for (Place& place : places) {
+        unsigned char* start = place.start.load();
+        if (start != nullptr) {
+            wipe(start, place.size.load());
+        }
+    }
+    wipeInputBuffer();
+}
