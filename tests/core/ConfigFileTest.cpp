@@ -223,8 +223,9 @@ TEST_F(ConfigFile, ALaterFamilyReadsItsOwnElementsBack) {
     }
 }
 
-// The models of the table families, each as its attribute words.
+// The models of the table families, each as its family and its attribute words.
 struct TableModel {
+    std::string family;
     QUELO_DEVICES code;
     std::vector<TestReceiver::Word> words;
 };
@@ -232,13 +233,14 @@ struct TableModel {
 std::vector<TableModel> tableModels() {
     std::vector<TableModel> models;
     for (const ReceiverModelRow& row : K62Models::ROWS) {
-        models.push_back({row.modelCode, wordsOf(writeKTabAttributes, K62_FAMILY_BLOCK | row.featureBlocks)});
+        models.push_back({"K62", row.modelCode, wordsOf(writeKTabAttributes, K62_FAMILY_BLOCK | row.featureBlocks)});
     }
     for (const ReceiverModelRow& row : K41TabModels::ROWS) {
-        models.push_back({row.modelCode, wordsOf(writeKTabAttributes, K41TAB_FAMILY_BLOCK | row.featureBlocks)});
+        models.push_back(
+            {"K41Tab", row.modelCode, wordsOf(writeKTabAttributes, K41TAB_FAMILY_BLOCK | row.featureBlocks)});
     }
     for (const ReceiverModelRow& row : K83Models::ROWS) {
-        models.push_back({row.modelCode, wordsOf(writeK83Attributes, row.featureBlocks)});
+        models.push_back({"K83", row.modelCode, wordsOf(writeK83Attributes, row.featureBlocks)});
     }
     return models;
 }
@@ -403,6 +405,31 @@ TEST_F(ConfigFile, EveryNameTheWriterWritesLoadsBackAsItsValue) {
             if (*name != std::string(FORWARDING_BY_PROGRAM)) {
                 EXPECT_EQ(written.count(*name), 1u) << *name;
             }
+        }
+    }
+}
+
+// Every model of the table families saves, in each variant, the file it saved when the witness
+// of its family was recorded: the files one after another, each after a line naming it.
+TEST_F(ConfigFile, EveryModelSavesTheFileItSavedBefore) {
+    const int VARIANTS = 6;
+    std::map<std::string, std::string> saves;
+    for (const TableModel& model : tableModels()) {
+        for (int v = 0; v < VARIANTS; ++v) {
+            TestReceiver r(model.words, LIST_SIZE);
+            fillVariant(r, model.code, v);
+            const std::string saved = path("saved.xml");
+            ASSERT_EQ(r.saveConfigToXML(saved), 0);
+            saves[model.family] +=
+                "== " + enumToString(DEVICE_TYPE, model.code) + " variant " + std::to_string(v) + "\n" + readFile(saved);
+        }
+    }
+    for (const auto& family : saves) {
+        const std::string name = "config-save-" + family.first + ".txt";
+        const std::string witness = readFile(std::string(TESTS_SOURCE_DIR) + "/core/witness/" + name);
+        EXPECT_EQ(family.second, witness) << "the saved files are in " << TAVI_BUILD_DIR << "/" << name;
+        if (family.second != witness) {
+            writeFile(std::string(TAVI_BUILD_DIR) + "/" + name, family.second);
         }
     }
 }
