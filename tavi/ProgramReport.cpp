@@ -2,6 +2,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+namespace {
+
+// A text that ends in its own full stop takes no second one.
+const char* fullStop(const std::string& text) {
+    return !text.empty() && text.back() == '.' ? "" : ".";
+}
+
+}  // namespace
 
 void ProgramReport::install() {
     useLibraryReport(&instance());
@@ -29,9 +39,57 @@ void ProgramReport::settingRefused(const char* variable, size_t digits) {
 
 void ProgramReport::fileValueRefused(const std::string& element, const std::string& attribute,
                                      const std::string& value, const std::string& reason) {
-    // A reason that ends in a name's own full stop takes no second one.
     fprintf(stderr, "tavi: %s%s%s \"%s\" is not a valid value: %s%s\n", element.c_str(), attribute.empty() ? "" : " ",
-            attribute.c_str(), value.c_str(), reason.c_str(), !reason.empty() && reason.back() == '.' ? "" : ".");
+            attribute.c_str(), value.c_str(), reason.c_str(), fullStop(reason));
+}
+
+void ProgramReport::fileRefused(FileRefusal why, int error) {
+    std::string line;
+    switch (why) {
+    case FileRefusal::NOT_OPENED:
+        line = std::string("cannot open the configuration file: ") + strerror(error);
+        break;
+    case FileRefusal::NOT_READ:
+        line = std::string("cannot read the configuration file: ") + strerror(error);
+        break;
+    case FileRefusal::NOT_REGULAR:
+        line = "the configuration file is not a regular file";
+        break;
+    case FileRefusal::TOO_LARGE:
+        line = "the configuration file is too large to be one a receiver saved";
+        break;
+    case FileRefusal::TOO_INTRICATE:
+        line = "the configuration file nests too deep, or gives an element too many attributes, to be one a "
+               "receiver saved";
+        break;
+    case FileRefusal::NO_CONFIGURATION:
+        line = "the configuration file does not begin with a configuration's root element, such as K62M20_CONFIG";
+        break;
+    case FileRefusal::OTHER_MODEL_GROUP:
+        line = "the configuration file is for a model of another group than this receiver's";
+        break;
+    }
+    fprintf(stderr, "tavi: %s.\n", line.c_str());
+}
+
+void ProgramReport::fileNotWellFormed(const std::string& description, int line, int column) {
+    if (line > 0) {
+        fprintf(stderr, "tavi: the configuration file is not well-formed XML at line %d, column %d: %s%s\n", line,
+                column, description.c_str(), fullStop(description));
+    } else {
+        fprintf(stderr, "tavi: the configuration file is not well-formed XML: %s%s\n", description.c_str(),
+                fullStop(description));
+    }
+}
+
+void ProgramReport::fileElementMissing(const std::string& element, const std::string& child,
+                                       const std::string& attribute, const std::string& value) {
+    if (attribute.empty()) {
+        fprintf(stderr, "tavi: %s has no %s element.\n", element.c_str(), child.c_str());
+    } else {
+        fprintf(stderr, "tavi: %s has no %s element, which %s \"%s\" needs.\n", element.c_str(), child.c_str(),
+                attribute.c_str(), value.c_str());
+    }
 }
 
 void ProgramReport::discoverySocketUnavailable(int error) {

@@ -102,16 +102,6 @@ const ValueRule* ruleFor(const std::string& element, const std::string& attribut
     return nullptr;
 }
 
-// A file's text as a message may show it: printable ASCII, every other byte '?', cut short.
-std::string shown(const std::string& text) {
-    std::string shown;
-    for (size_t i = 0; i < text.size() && i < SHOWN_TEXT; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        shown += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
-    }
-    return text.size() > SHOWN_TEXT ? shown + "..." : shown;
-}
-
 }  // namespace
 
 std::string ConfigFileValues::attribute(ReceiverParameter p, const TiXmlElement* e, const char* name) {
@@ -160,6 +150,15 @@ std::string ConfigFileValues::textOf(const TiXmlElement* e) {
         folded += c;
     }
     return folded;
+}
+
+std::string ConfigFileValues::shown(const std::string& text) {
+    std::string shown;
+    for (size_t i = 0; i < text.size() && i < SHOWN_TEXT; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        shown += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    }
+    return text.size() > SHOWN_TEXT ? shown + "..." : shown;
 }
 
 void ConfigFileValues::check(const TiXmlElement* e, const char* name, const std::string& text) {

@@ -38,6 +38,8 @@ public:
     // such as "it must be a whole number from 0 to 255"; "" when it may hold it, or no rule
     // names the attribute.
     static std::string fault(const std::string& element, const std::string& attribute, const std::string& text);
+    // A file's text as a message may show it: printable ASCII, every other byte '?', cut short.
+    static std::string shown(const std::string& text);
 
 private:
     void check(const TiXmlElement* e, const char* name, const std::string& text);

@@ -12,6 +12,17 @@
 #include <cstdint>
 #include <string>
 
+// Why a configuration file is refused as a whole, before any of its values is read.
+enum class FileRefusal {
+    NOT_OPENED,         // the errno says why
+    NOT_READ,           // the errno says why
+    NOT_REGULAR,        // a directory, device or FIFO
+    TOO_LARGE,          // larger than the reader reads
+    TOO_INTRICATE,      // nested deeper, or an element given more attributes, than the reader takes
+    NO_CONFIGURATION,   // its first node is no element whose name holds "_CONFIG"
+    OTHER_MODEL_GROUP,  // written for a model of the other group than the receiver's
+};
+
 class LibraryReport {
 public:
     virtual ~LibraryReport() = default;
@@ -24,6 +35,16 @@ public:
     // shown (each byte outside printable ASCII as '?', a long one cut and ended by "...").
     virtual void fileValueRefused(const std::string& element, const std::string& attribute,
                                   const std::string& value, const std::string& reason) = 0;
+    // A configuration file refused as a whole (error is the errno where why says so, else 0):
+    // the load fails.
+    virtual void fileRefused(FileRefusal why, int error) = 0;
+    // A configuration file that is not well-formed XML: TinyXML's description of the fault, and
+    // the line and column where TinyXML met it (from 1; both 0 where it names no place).
+    virtual void fileNotWellFormed(const std::string& description, int line, int column) = 0;
+    // A configuration file's element without a child element the load needs: attribute and value
+    // name what needs it, both empty for a child every file has. The load fails.
+    virtual void fileElementMissing(const std::string& element, const std::string& child, const std::string& attribute,
+                                    const std::string& value) = 0;
     // The local search could not open the socket for its discovery request, or send the request;
     // error is the errno. The search goes on with the status ports.
     virtual void discoverySocketUnavailable(int error) = 0;

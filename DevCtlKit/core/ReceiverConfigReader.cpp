@@ -3,6 +3,7 @@
 
 #include <tinyxml.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "ConfigFileValues.h"
 #include "FileAccess.h"
+#include "LibraryReport.h"
 #include "NumberText.h"
 #include "Receiver.h"
 #include "ValueEnums.h"
@@ -23,6 +25,8 @@ namespace {
 const int FIRST_LATER_GROUP_CODE = 30;
 // The answer for a file with a value that does not fit its setting.
 const int VALUE_REFUSED = 15;
+// The answer for a whole-stream forwarding mode without the stream's destination.
+const int STREAM_DESTINATION_MISSING = 16;
 const float THOUSANDS_PER_MILLION = 1000.0f;
 // A symbol rate below the lowest rate in thousands of symbols per second is in millions.
 const float LOWEST_RATE_IN_THOUSANDS = static_cast<float>(SYMBOL_RATE_MSPS.lowest * THOUSANDS_PER_MILLION);
@@ -114,15 +118,38 @@ bool withinLimits(const std::string& text) {
     return true;
 }
 
+FileRefusal refusalOf(FileRead read) {
+    switch (read) {
+    case FileRead::NOT_OPENED:
+        return FileRefusal::NOT_OPENED;
+    case FileRead::NOT_REGULAR:
+        return FileRefusal::NOT_REGULAR;
+    case FileRead::TOO_LARGE:
+        return FileRefusal::TOO_LARGE;
+    case FileRead::READ:
+    case FileRead::FAILED:
+        break;
+    }
+    return FileRefusal::NOT_READ;
+}
+
 // The file, read once and whole, when it is a regular file within the bounds; TinyXML then
-// parses those very bytes as it would the file.
+// parses those very bytes as it would the file. A refusal is named to the library's report.
 bool loadDocument(const std::string& path, TiXmlDocument& doc) {
     std::string text;
-    if (readRegularFile(path, MAX_FILE_BYTES, text) != FileRead::READ || text.empty() || !withinLimits(text)) {
+    const FileRead read = readRegularFile(path, MAX_FILE_BYTES, text);
+    const int error = read == FileRead::NOT_OPENED || read == FileRead::FAILED ? errno : 0;
+    if (read != FileRead::READ) {
+        libraryReport().fileRefused(refusalOf(read), error);
+        return false;
+    }
+    if (!withinLimits(text)) {
+        libraryReport().fileRefused(FileRefusal::TOO_INTRICATE, 0);
         return false;
     }
     FILE* bytes = fmemopen(&text[0], text.size(), "rb");
     if (bytes == nullptr) {
+        libraryReport().fileRefused(FileRefusal::NOT_READ, errno);
         return false;
     }
     // Folding, TinyXML would drop the white space beside a comment inside a text; the reader folds
@@ -132,6 +159,9 @@ bool loadDocument(const std::string& path, TiXmlDocument& doc) {
     const bool loaded = doc.LoadFile(bytes);
     TiXmlBase::SetCondenseWhiteSpace(condensed);
     fclose(bytes);
+    if (!loaded) {
+        libraryReport().fileNotWellFormed(doc.ErrorDesc(), doc.ErrorRow(), doc.ErrorCol());
+    }
     return loaded;
 }
 
@@ -141,6 +171,15 @@ int modelCode(const std::string& rootName, size_t configAt) {
 
 bool inLaterGroup(int code) {
     return code >= FIRST_LATER_GROUP_CODE;
+}
+
+// The element's first child of that name; where it has none, the report names it missing.
+const TiXmlElement* requiredChild(const TiXmlElement* element, const char* name) {
+    const TiXmlElement* child = element->FirstChildElement(name);
+    if (child == nullptr) {
+        libraryReport().fileElementMissing(ConfigFileValues::shown(element->Value()), name, "", "");
+    }
+    return child;
 }
 
 // The reading steps of one file, over the receiver's pending values.
@@ -246,18 +285,24 @@ public:
         }
     }
 
-    void forwardingMode(const TiXmlElement* stream) {
+    // False where the model would forward the whole stream with no destination to send it to.
+    bool forwardingMode(const TiXmlElement* stream) {
         // Every model reads the mode: it also decides whether the stream destination is taken.
         const std::string mode = values.attribute(stream, "PIDS");
         const bool withoutNulls = mode == FORWARDING_ALL_MINUS_NULL;
         if (mode == FORWARDING_ALL || withoutNulls) {
             r.setParameter(FORWARD_ALL_FLAG, "1");
             r.setParameter(FORWARD_NULLS_FLAG, withoutNulls ? "0" : "1");
-            if (const TiXmlElement* destination = stream->FirstChildElement("DESTINATION")) {
+            const TiXmlElement* destination = stream->FirstChildElement("DESTINATION");
+            if (destination != nullptr) {
                 take(STREAM_DESTINATION_IP, destination, "IPAddress");
                 take(STREAM_DESTINATION_PORT, destination, "Port");
+            } else if (r.hasParameter(FORWARD_ALL_FLAG) && r.hasParameter(STREAM_DESTINATION_IP)) {
+                // The cleared destination would go out as 0.0.0.0:0, or be refused at the write.
+                libraryReport().fileElementMissing(stream->Value(), "DESTINATION", "PIDS", mode);
+                return false;
             }
-            return;
+            return true;
         }
         r.setParameter(FORWARD_ALL_FLAG, "0");
         r.setParameter(FORWARD_NULLS_FLAG, "0");
@@ -270,6 +315,7 @@ public:
                 r.setParameter(p, current.getM_value());
             }
         }
+        return true;
     }
 
     void pids(const TiXmlElement* stream) {
@@ -551,46 +597,45 @@ int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
     keepWhatNoFileCarries();
 
     const TiXmlElement* root = doc.FirstChild() != nullptr ? doc.FirstChild()->ToElement() : nullptr;
-    if (root == nullptr) {
-        return 3;
-    }
-    const std::string rootName = root->Value();
+    const std::string rootName = root != nullptr ? root->Value() : "";
     const size_t configAt = rootName.find("_CONFIG");
     if (configAt == std::string::npos) {
+        libraryReport().fileRefused(FileRefusal::NO_CONFIGURATION, 0);
         return 3;
     }
     if (inLaterGroup(getParameter(DEVICE_TYPE, CURRENT).asShort()) != inLaterGroup(modelCode(rootName, configAt))) {
+        libraryReport().fileRefused(FileRefusal::OTHER_MODEL_GROUP, 0);
         return 14;
     }
 
-    const TiXmlElement* content = root->FirstChildElement("CONTENT");
+    const TiXmlElement* content = requiredChild(root, "CONTENT");
     if (content == nullptr) {
         return 4;
     }
-    const TiXmlElement* satellite = root->FirstChildElement("SATELLITE");
+    const TiXmlElement* satellite = requiredChild(root, "SATELLITE");
     if (satellite == nullptr) {
         return 5;
     }
-    const TiXmlElement* lnb = satellite->FirstChildElement("LNB");
+    const TiXmlElement* lnb = requiredChild(satellite, "LNB");
     if (lnb == nullptr) {
         return 6;
     }
-    const TiXmlElement* spec = lnb->FirstChildElement("LNBSpec");
+    const TiXmlElement* spec = requiredChild(lnb, "LNBSpec");
     if (spec == nullptr) {
         return 7;
     }
-    const TiXmlElement* control = lnb->FirstChildElement("LNBControl");
+    const TiXmlElement* control = requiredChild(lnb, "LNBControl");
     if (control == nullptr) {
         return 8;
     }
-    const TiXmlElement* signal = satellite->FirstChildElement("SIGNAL");
+    const TiXmlElement* signal = requiredChild(satellite, "SIGNAL");
     if (signal == nullptr) {
         return 9;
     }
 
     ConfigFileReader reader(*this);
     if (load_network) {
-        const TiXmlElement* network = root->FirstChildElement("NETWORK");
+        const TiXmlElement* network = requiredChild(root, "NETWORK");
         if (network == nullptr) {
             return 13;
         }
@@ -609,11 +654,13 @@ int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
     if (hasParameter(SIZE_MINI_PAT_LIST) && pats != nullptr) {
         reader.pats(pats);
     }
-    const TiXmlElement* stream = content->FirstChildElement("TRANSPORT_STREAM");
+    const TiXmlElement* stream = requiredChild(content, "TRANSPORT_STREAM");
     if (stream == nullptr) {
         return 12;
     }
-    reader.forwardingMode(stream);
+    if (!reader.forwardingMode(stream)) {
+        return STREAM_DESTINATION_MISSING;
+    }
     if (hasParameter(SIZE_PID_LIST)) {
         reader.pids(stream);
     }

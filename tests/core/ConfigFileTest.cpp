@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -475,6 +476,7 @@ protected:
     TestReceiver r;
 };
 
+// Each refusal is named to the library's report.
 TEST_F(K62M20ConfigFile, FailureCodesComeInTableOrder) {
     auto with = [](void (*change)(FileParts&)) {
         FileParts parts;
@@ -484,30 +486,59 @@ TEST_F(K62M20ConfigFile, FailureCodesComeInTableOrder) {
     const struct {
         std::string text;
         int code;
+        std::string event;  // none for a file that loads
     } cases[] = {
-        {"<K62_CONFIG>", 2},
-        {"<K62_CONFIG>" + repeated("<a>", 100000) + repeated("</a>", 100000) + "</K62_CONFIG>", 2},
-        {"<K62_CONFIG>" + repeated("<a x='/>'>", 300) + "</K62_CONFIG>", 2},
-        {"<?xml version=\"1.0\"?>" + FileParts().text(), 3},
-        {"<!-- K62_CONFIG -->" + FileParts().text(), 3},
-        {with([](FileParts& f) { f.root = "RECEIVER"; }), 3},
-        {with([](FileParts& f) { f.root = "K83M39_CONFIG"; }), 14},
-        {"<K62_CONFIG><SATELLITE/></K62_CONFIG>", 4},
-        {"<K62_CONFIG><CONTENT/></K62_CONFIG>", 5},
-        {"<K62_CONFIG><CONTENT/><SATELLITE/></K62_CONFIG>", 6},
-        {"<K62_CONFIG><CONTENT/><SATELLITE><LNB><LNBControl/></LNB></SATELLITE></K62_CONFIG>", 7},
-        {"<K62_CONFIG><CONTENT/><SATELLITE><LNB><LNBSpec/></LNB></SATELLITE></K62_CONFIG>", 8},
-        {"<K62_CONFIG><CONTENT/><SATELLITE><LNB><LNBSpec/><LNBControl/></LNB></SATELLITE></K62_CONFIG>", 9},
-        {with([](FileParts& f) { f.network = ""; }), 13},
-        {with([](FileParts& f) { f.stream = ""; }), 12},
-        {with([](FileParts& f) { f.root = "K41M12_CONFIG"; }), 0},
-        {with([](FileParts& f) { f.root = "NOSUCH_CONFIG"; }), 0},
-        {with([](FileParts& f) { f.content = "<!--" + repeated("<a>", 1000) + "-->"; }), 0},
+        {"<K62_CONFIG>", 2, "fileNotWellFormed 0:0 Error reading Element value."},
+        {"", 2, "fileNotWellFormed 0:0 Error document empty."},
+        {"<K62_CONFIG>\n  <CONTENT a=\"1\" a=\"2\"/></K62_CONFIG>", 2, "fileNotWellFormed 2:18 Error parsing Element."},
+        {"<K62_CONFIG>" + repeated("<a>", 100000) + repeated("</a>", 100000) + "</K62_CONFIG>", 2,
+         "fileRefused TOO_LARGE 0"},
+        {"<K62_CONFIG>" + repeated("<a>", 300) + repeated("</a>", 300) + "</K62_CONFIG>", 2,
+         "fileRefused TOO_INTRICATE 0"},
+        {"<K62_CONFIG>" + repeated("<a x='/>'>", 300) + "</K62_CONFIG>", 2, "fileRefused TOO_INTRICATE 0"},
+        {"<?xml version=\"1.0\"?>" + FileParts().text(), 3, "fileRefused NO_CONFIGURATION 0"},
+        {"<!-- K62_CONFIG -->" + FileParts().text(), 3, "fileRefused NO_CONFIGURATION 0"},
+        {with([](FileParts& f) { f.root = "RECEIVER"; }), 3, "fileRefused NO_CONFIGURATION 0"},
+        {with([](FileParts& f) { f.root = "K83M39_CONFIG"; }), 14, "fileRefused OTHER_MODEL_GROUP 0"},
+        {"<K62_CONFIG><SATELLITE/></K62_CONFIG>", 4, "fileElementMissing K62_CONFIG CONTENT"},
+        {"<K62_CONFIG><CONTENT/></K62_CONFIG>", 5, "fileElementMissing K62_CONFIG SATELLITE"},
+        {"<K62_CONFIG><CONTENT/><SATELLITE/></K62_CONFIG>", 6, "fileElementMissing SATELLITE LNB"},
+        {"<K62_CONFIG><CONTENT/><SATELLITE><LNB><LNBControl/></LNB></SATELLITE></K62_CONFIG>", 7,
+         "fileElementMissing LNB LNBSpec"},
+        {"<K62_CONFIG><CONTENT/><SATELLITE><LNB><LNBSpec/></LNB></SATELLITE></K62_CONFIG>", 8,
+         "fileElementMissing LNB LNBControl"},
+        {"<K62_CONFIG><CONTENT/><SATELLITE><LNB><LNBSpec/><LNBControl/></LNB></SATELLITE></K62_CONFIG>", 9,
+         "fileElementMissing SATELLITE SIGNAL"},
+        {with([](FileParts& f) { f.network = ""; }), 13, "fileElementMissing K62_CONFIG NETWORK"},
+        {with([](FileParts& f) { f.stream = ""; }), 12, "fileElementMissing CONTENT TRANSPORT_STREAM"},
+        {with([](FileParts& f) {
+             f.root = "K62\xc3\xa9_CONFIG";
+             f.network = "";
+         }),
+         13, "fileElementMissing K62??_CONFIG NETWORK"},
+        // The cleared stream destination would go out as 0.0.0.0:0.
+        {with([](FileParts& f) { f.stream = "<TRANSPORT_STREAM PIDS=\"ALL\" />"; }), 16,
+         "fileElementMissing TRANSPORT_STREAM DESTINATION PIDS=\"ALL\""},
+        {with([](FileParts& f) { f.stream = "<TRANSPORT_STREAM PIDS=\"ALL Minus NULL\"><PID/></TRANSPORT_STREAM>"; }),
+         16, "fileElementMissing TRANSPORT_STREAM DESTINATION PIDS=\"ALL Minus NULL\""},
+        {with([](FileParts& f) { f.root = "K41M12_CONFIG"; }), 0, ""},
+        {with([](FileParts& f) { f.root = "NOSUCH_CONFIG"; }), 0, ""},
+        {with([](FileParts& f) { f.content = "<!--" + repeated("<a>", 1000) + "-->"; }), 0, ""},
+        {with([](FileParts& f) {
+             f.stream = "<TRANSPORT_STREAM PIDS=\"ALL\"><DESTINATION IPAddress=\"239.1.1.1\" Port=\"5000\"/>"
+                        "</TRANSPORT_STREAM>";
+         }),
+         0, ""},
     };
     for (const auto& c : cases) {
+        RecordingReport report;
         EXPECT_EQ(r.loadConfigFromXML(file(c.text), true), c.code) << c.text;
+        EXPECT_EQ(report.events, c.event.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.event})
+            << c.text;
     }
+    RecordingReport report;
     EXPECT_EQ(r.loadConfigFromXML(path("missing.xml"), true), 2);
+    EXPECT_EQ(report.events, std::vector<std::string>{"fileRefused NOT_OPENED " + std::to_string(ENOENT)});
     EXPECT_EQ(r.loadConfigFromXML(file(with([](FileParts& f) { f.network = ""; })), false), 0);
 }
 
@@ -775,19 +806,23 @@ TEST_F(K62M20ConfigFile, OnlyARegularFileWithinTheBoundsIsParsed) {
     const struct {
         std::string path;
         int code;
+        std::string event;  // what the report is told; none for a file that loads
     } cases[] = {
-        {path(), 2},
-        {"/dev/zero", 2},
-        {fifo, 2},
-        {file(paddedTo(MAX_FILE_BYTES)), 0},
-        {file(paddedTo(MAX_FILE_BYTES + 1)), 2},
-        {file(withSignalAttributes(62)), 0},
-        {file(withSignalAttributes(63)), 2},
-        {file(withSignalAttributes(100000)), 2},
-        {file("<K62_CONFIG" + attributes(30000) + "/>"), 2},
+        {path(), 2, "fileRefused NOT_REGULAR 0"},
+        {"/dev/zero", 2, "fileRefused NOT_REGULAR 0"},
+        {fifo, 2, "fileRefused NOT_REGULAR 0"},
+        {file(paddedTo(MAX_FILE_BYTES)), 0, ""},
+        {file(paddedTo(MAX_FILE_BYTES + 1)), 2, "fileRefused TOO_LARGE 0"},
+        {file(withSignalAttributes(62)), 0, ""},
+        {file(withSignalAttributes(63)), 2, "fileRefused TOO_INTRICATE 0"},
+        {file(withSignalAttributes(100000)), 2, "fileRefused TOO_LARGE 0"},
+        {file("<K62_CONFIG" + attributes(30000) + "/>"), 2, "fileRefused TOO_LARGE 0"},
     };
     for (const auto& c : cases) {
+        RecordingReport report;
         EXPECT_EQ(r.loadConfigFromXML(c.path, true), c.code) << c.path;
+        EXPECT_EQ(report.events, c.event.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.event})
+            << c.path;
     }
 }
 

@@ -310,6 +310,12 @@ TEST_F(FileValues, TheEdgesOfEachRangeAndTheWritersOwnTextsLoad) {
         {carrier(KTAB, ""), CARRIER_OVER_LO, -1, "1"},
         {stream(K83, "<PROGRAM Type=\"\" />", "By VProgram"), VPROGRAM_TYPE, 0, "0"},
         {stream(K83, VIDEO + "<FLAGS><PMT /></FLAGS>" + VIDEO_END, "By VProgram"), VPROGRAM_PMT_FLAG, 0, "1"},
+        // An element's text is folded as an XML reader folds it; an attribute is not.
+        {carrier(KTAB, "\n  Carrier  Freq.\t&lt; L.O.\r\nFreq. "), CARRIER_OVER_LO, -1, "0"},
+        {stream(K83, VIDEO + "<FLAGS><PMT>No\t PMT</PMT></FLAGS>" + VIDEO_END, "By VProgram"), VPROGRAM_PMT_FLAG, 0,
+         "0"},
+        {stream(K83, VIDEO + "<PROGRAM_NUMBER>\n  65535\n</PROGRAM_NUMBER>" + VIDEO_END, "By VProgram"),
+         VPROGRAM_NUMBER, 0, "65535"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(fileText(c.file));

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -308,10 +309,43 @@ protected:
         return taken;
     }
 
+    // The saved file switched to forwarding the whole stream in that mode, without the stream's
+    // DESTINATION.
+    std::string savedWithoutStreamDestination(const char* mode) {
+        TiXmlDocument doc;
+        doc.Parse(saved_.c_str());
+        TiXmlElement* stream = doc.RootElement()->FirstChildElement("CONTENT")->FirstChildElement("TRANSPORT_STREAM");
+        stream->SetAttribute("PIDS", mode);
+        while (TiXmlElement* destination = stream->FirstChildElement("DESTINATION")) {
+            stream->RemoveChild(destination);
+        }
+        const std::string file = path("whole-stream" + std::to_string(++edits) + ".xml");
+        doc.SaveFile(file.c_str());
+        return file;
+    }
+
+    // The load of that file fails, the line on standard error says why, and nothing is sent.
+    void expectRefusedWith(const std::string& file, const std::string& line) {
+        TaviResult result = run({"-load", file});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, LOAD_FAILED + END_OF_RUN);
+        EXPECT_EQ(result.err, line);
+        EXPECT_EQ(portsReceived(*sim), nothingSent);
+    }
+
     std::vector<uint16_t> nothingSent;
     // Each value refused, after a line naming it, with what the run wrote on standard error.
     std::string refusals;
 };
+
+// The families whose receivers can forward the whole stream.
+const std::vector<std::string> WHOLE_STREAM_FAMILIES = {"K62M20", "K41M13", "K83M29", "K83M42",
+                                                        "K83M37", "K62M26", "K62M27"};
+
+bool forwardsTheWholeStream(const Family& family) {
+    return std::find(WHOLE_STREAM_FAMILIES.begin(), WHOLE_STREAM_FAMILIES.end(), family.name) !=
+           WHOLE_STREAM_FAMILIES.end();
+}
 
 using ConfigFileValuesNet = SavedFileLoad;
 using ConfigFileValuesInProcess = InProcess<SavedFileLoad>;
@@ -445,6 +479,55 @@ TEST_P(ConfigFileValuesInProcess, ACommentOrCdataInAnElementsTextLoadsAsTheTextA
         EXPECT_EQ(loaded.out, LOADED + END_OF_RUN);
         EXPECT_EQ(loaded.err, "");
         EXPECT_EQ(receivedText(*sim), sent);
+    }
+}
+
+// Without the stream's destination the K62M26 refused the file at its write without a word, and
+// the others sent the whole stream to 0.0.0.0:0 (the KTab ones to the destination table's first
+// entry). A model without the mode loads the file as before, the mode changing nothing.
+TEST_P(ConfigFileValuesInProcess, AWholeStreamWithoutItsDestinationIsRefusedAndSaysWhy) {
+    for (const char* mode : {"ALL", "ALL Minus NULL"}) {
+        SCOPED_TRACE(mode);
+        const std::string file = savedWithoutStreamDestination(mode);
+        if (forwardsTheWholeStream(GetParam())) {
+            expectRefusedWith(file, "tavi: TRANSPORT_STREAM has no DESTINATION element, which PIDS \"" +
+                                        std::string(mode) + "\" needs.\n");
+            continue;
+        }
+        TaviResult loaded = run({"-load", file});
+        EXPECT_EQ(loaded.status, 0) << loaded.err;
+        EXPECT_EQ(loaded.out, LOADED + END_OF_RUN);
+        EXPECT_EQ(loaded.err, "");
+    }
+}
+
+// A value for a setting the model lacks is not looked at, and a forwarding mode the model cannot
+// take sets nothing: each file loads and sends what the saved file sends.
+TEST_P(ConfigFileValuesInProcess, AValueForASettingTheModelLacksChangesNothing) {
+    const struct {
+        const char* family;
+        const char* at;
+        const char* value;
+        bool added;  // an attribute the saved file lacks
+    } cases[] = {
+        {"K41M13", "SATELLITE/SIGNAL@SearchType", "DVB-S2", false},
+        {"K41M09", "SATELLITE/SIGNAL@SearchType", "Bogus", false},
+        {"K62M22", "CONTENT/TRANSPORT_STREAM@PIDS", "ALL", false},
+        {"K62M23", "CONTENT/TRANSPORT_STREAM@PIDS", "ALL Minus NULL", false},
+        {"K62M20", "CONTENT/IP_REMAP_TABLE/IP_Remap_Rule@Source_Remap", "Bogus", true},
+        {"K83M29", "CONTENT/IP_REMAP_TABLE/IP_Remap_Rule@Source_Remap", "Enabled", true},
+        {"K83M42", "CONTENT/IP_REMAP_TABLE/IP_Remap_Rule@Source_Remap", "1", true},
+    };
+    for (const auto& c : cases) {
+        if (GetParam().name != std::string(c.family)) {
+            continue;
+        }
+        SCOPED_TRACE(std::string(c.at) + "=" + c.value);
+        TaviResult loaded = run({"-load", savedWith(c.at, c.value, c.added)});
+        EXPECT_EQ(loaded.status, 0) << loaded.err;
+        EXPECT_EQ(loaded.out, LOADED + END_OF_RUN);
+        EXPECT_EQ(loaded.err, "");
+        EXPECT_EQ(receivedText(*sim), readFile(witnessPath(GetParam().name)));
     }
 }
 
@@ -625,6 +708,26 @@ TEST_P(ConfigFileValuesNet, AValueThatDoesNotFitFailsTheLoadIsNamedAndSendsNothi
         if (GetParam().name == std::string(c.family)) {
             expectRefused(c.at, c.value);
         }
+    }
+}
+
+// The binary, a file refused as a whole: TinyXML's own words and place for an attribute given
+// twice, and the missing stream destination.
+TEST_P(ConfigFileValuesNet, ARefusedFileSaysWhy) {
+    std::string twice = saved_;
+    const size_t signal = twice.find("<SIGNAL ");
+    ASSERT_NE(signal, std::string::npos) << saved_;
+    twice.insert(signal + strlen("<SIGNAL "), "RF=\"1\" ");
+    const size_t second = twice.find("RF=", signal + strlen("<SIGNAL RF="));
+    const size_t lineStart = twice.rfind('\n', second) + 1;
+    const long line = std::count(twice.begin(), twice.begin() + static_cast<long>(second), '\n') + 1;
+    writeFile(path("twice.xml"), twice);
+    expectRefusedWith(path("twice.xml"), "tavi: the configuration file is not well-formed XML at line " +
+                                             std::to_string(line) + ", column " +
+                                             std::to_string(second - lineStart + 1) + ": Error parsing Element.\n");
+    if (forwardsTheWholeStream(GetParam())) {
+        expectRefusedWith(savedWithoutStreamDestination("ALL"),
+                          "tavi: TRANSPORT_STREAM has no DESTINATION element, which PIDS \"ALL\" needs.\n");
     }
 }
 

@@ -129,13 +129,16 @@ TEST_P(EarlyOneShotNet, NothingCanBeConfigured) {
     }
 }
 
-// Its apply always fails, so a load is refused.
+// Its apply always fails, so a load of a whole file is refused.
 TEST_P(EarlyOneShotNet, ALoadFails) {
     ScratchFolder scratch("e2e-early-config");
     const std::string file = scratch.path("early.xml");
     std::ofstream(file) << "<" << GetParam().name << "_CONFIG>\n"
                         << "    <NETWORK ReceiverIP=\"" << sim->address()
                         << "\" SubnetMask=\"255.0.0.0\" DefaultGateway=\"127.0.0.1\" />\n"
+                        << "    <SATELLITE><SIGNAL RF=\"1200\" SymbolRate=\"27500\" />"
+                        << "<LNB><LNBSpec /><LNBControl /></LNB></SATELLITE>\n"
+                        << "    <CONTENT><TRANSPORT_STREAM PIDS=\"Selected\" /></CONTENT>\n"
                         << "</" << GetParam().name << "_CONFIG>\n";
     TaviResult loaded = run({"-load", file});
     EXPECT_EQ(loaded.status, 1);

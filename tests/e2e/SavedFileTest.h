@@ -47,8 +47,9 @@ protected:
 
     // The saved file with one value changed: at names the element from the root, a step
     // "NAME[n]" taking the n-th child of that name, and "@attribute" at the end an attribute,
-    // without which the element's text is changed. The saved file must hold the value.
-    std::string savedWith(const std::string& at, const std::string& value) {
+    // without which the element's text is changed. The saved file must hold the value, unless it
+    // is an attribute to be added.
+    std::string savedWith(const std::string& at, const std::string& value, bool added = false) {
         TiXmlDocument doc;
         doc.Parse(saved_.c_str());
         TiXmlElement* e = doc.RootElement();
@@ -69,7 +70,8 @@ protected:
         }
         if (atSign != std::string::npos) {
             const std::string attribute = at.substr(atSign + 1);
-            EXPECT_NE(e->Attribute(attribute.c_str()), nullptr) << "the saved file has no " << at << ":\n" << saved_;
+            EXPECT_TRUE(added || e->Attribute(attribute.c_str()) != nullptr)
+                << "the saved file has no " << at << ":\n" << saved_;
             e->SetAttribute(attribute.c_str(), value.c_str());
         } else {
             EXPECT_NE(e->FirstChild(), nullptr) << "the saved file has no text in " << at << ":\n" << saved_;

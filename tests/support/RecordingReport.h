@@ -24,6 +24,23 @@ public:
         events.push_back("fileValueRefused " + element + (attribute.empty() ? "" : " " + attribute) + " \"" + value +
                          "\": " + reason);
     }
+    // As "fileRefused <why> <error>", why by its enumerator's name.
+    void fileRefused(FileRefusal why, int error) override {
+        static const char* const NAMES[] = {"NOT_OPENED",    "NOT_READ",         "NOT_REGULAR",      "TOO_LARGE",
+                                            "TOO_INTRICATE", "NO_CONFIGURATION", "OTHER_MODEL_GROUP"};
+        events.push_back(std::string("fileRefused ") + NAMES[static_cast<int>(why)] + " " + std::to_string(error));
+    }
+    // As "fileNotWellFormed <line>:<column> <description>".
+    void fileNotWellFormed(const std::string& description, int line, int column) override {
+        events.push_back("fileNotWellFormed " + std::to_string(line) + ":" + std::to_string(column) + " " +
+                         description);
+    }
+    // As "fileElementMissing <element> <child>[ <attribute>="<value>"]".
+    void fileElementMissing(const std::string& element, const std::string& child, const std::string& attribute,
+                            const std::string& value) override {
+        events.push_back("fileElementMissing " + element + " " + child +
+                         (attribute.empty() ? "" : " " + attribute + "=\"" + value + "\""));
+    }
     void discoverySocketUnavailable(int error) override {
         events.push_back("discoverySocketUnavailable " + std::to_string(error));
     }
