@@ -187,18 +187,10 @@ class ConfigFileReader {
 public:
     explicit ConfigFileReader(Receiver& receiver) : r(receiver), values(receiver) {}
 
+    // The file does not carry the broadcast status port: it keeps the receiver's.
     void network(const TiXmlElement* e, const std::string& broadcastPort) {
-        r.setParameter(RECEIVER_IP, attribute(e, "ReceiverIP"));
-        r.setParameter(SUBNET_MASK, attribute(e, "SubnetMask"));
-        r.setParameter(DEFAULT_GATEWAY_IP, attribute(e, "DefaultGateway"));
-        take(UNICAST_STATUS_IP, e, "StatusDestinationIP");
-        take(UNICAST_STATUS_PORT, e, "StatusDestinationPort");
-        r.setParameter(IGMP_ENABLE, flag(IGMP_ENABLE, e, "IGMPFilter"));
-        r.setParameter(DHCP_ENABLE, flag(DHCP_ENABLE, e, "DHCP"));
+        takeValues(e, FilePart::NETWORK);
         r.setParameter(BROADCAST_STATUS_PORT, broadcastPort);
-        take(COMMAND_PORT, e, "CommandPort");
-        take(CS_SERVER_IP, e, "CSServerIP");
-        take(CS_SERVER_PORT, e, "CSServerPort");
     }
 
     void signal(const TiXmlElement* e) {
@@ -429,6 +421,24 @@ public:
     bool refused() const { return values.refused(); }
 
 private:
+    // The part's values in e into their parameters, or into their entries `entry` (-1: the
+    // parameters themselves), as its rows say; a row taken beside the rows is taken by `beside`
+    // at its place.
+    template <class Beside>
+    void takeValues(const TiXmlElement* e, FilePart part, int entry, Beside beside) {
+        for (const FileValue& row : fileValues(part)) {
+            if (row.takenBeside) {
+                beside(row);
+            } else {
+                values.take(row, e, entry);
+            }
+        }
+    }
+
+    void takeValues(const TiXmlElement* e, FilePart part, int entry = -1) {
+        takeValues(e, part, entry, [](const FileValue&) {});
+    }
+
     // p, or entry k of p, from the attribute's text (the empty text when it is absent).
     void take(ReceiverParameter p, const TiXmlElement* e, const char* name) {
         r.setParameter(p, values.attribute(p, e, name));
@@ -635,7 +645,7 @@ int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
 
     ConfigFileReader reader(*this);
     if (load_network) {
-        const TiXmlElement* network = requiredChild(root, "NETWORK");
+        const TiXmlElement* network = requiredChild(root, NETWORK_ELEMENT);
         if (network == nullptr) {
             return 13;
         }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ConfigFileValues.h"
 #include "FileAccess.h"
 #include "Receiver.h"
 #include "ValueEnums.h"
@@ -34,6 +35,8 @@ public:
     explicit ConfigValues(Receiver& receiver) : m_receiver(receiver) {}
 
     bool has(ReceiverParameter p) { return m_receiver.hasParameter(p); }
+    // p, or its entry `entry` (-1: p itself).
+    const ParameterValue& value(ReceiverParameter p, int entry) { return entry < 0 ? value(p) : this->entry(p, entry); }
     std::string text(ReceiverParameter p) { return value(p).asString(); }
     bool flag(ReceiverParameter p) { return value(p).asFlag(); }
     int16_t number(ReceiverParameter p) { return value(p).asShort(); }
@@ -107,32 +110,41 @@ public:
         }
         TiXmlElement* root = new TiXmlElement(name.c_str());
         doc.LinkEndChild(root);
-        writeNetwork(appendElement(root, "NETWORK"));
+        writeValues(appendElement(root, NETWORK_ELEMENT), FilePart::NETWORK);
         writeSatellite(appendElement(root, "SATELLITE"));
         writeContent(appendElement(root, "CONTENT"));
         return v.complete();
     }
 
 private:
+    // The part's values in e, from p or its entry `entry` (-1: p itself), as its rows say; a row
+    // written beside the rows is written by `beside` at its place.
+    template <class Beside>
+    void writeValues(TiXmlElement* e, FilePart part, int entry, Beside beside) {
+        for (const FileValue& row : fileValues(part)) {
+            if (row.written == Written::BESIDE) {
+                beside(row);
+            } else if (row.written == Written::ALWAYS || v.has(row.parameter)) {
+                const ParameterValue& value = v.value(row.parameter, entry);
+                const std::string text = row.text == FileText::FLAG ? (value.asFlag() ? row.setText : row.clearText)
+                                                                    : value.asString();
+                if (row.holder == Holder::ATTRIBUTE) {
+                    setText(e, row.name, text);
+                } else {
+                    appendTextElement(e, row.name, text);
+                }
+            }
+        }
+    }
+
+    void writeValues(TiXmlElement* e, FilePart part, int entry = -1) {
+        writeValues(e, part, entry, [](const FileValue&) {});
+    }
+
     void optionalText(TiXmlElement* e, const char* attribute, ReceiverParameter p) {
         if (v.has(p)) {
             setText(e, attribute, v.text(p));
         }
-    }
-
-    void writeNetwork(TiXmlElement* network) {
-        setText(network, "ReceiverIP", v.text(RECEIVER_IP));
-        setText(network, "SubnetMask", v.text(SUBNET_MASK));
-        setText(network, "DefaultGateway", v.text(DEFAULT_GATEWAY_IP));
-        optionalText(network, "StatusDestinationIP", UNICAST_STATUS_IP);
-        optionalText(network, "StatusDestinationPort", UNICAST_STATUS_PORT);
-        optionalText(network, "CommandPort", COMMAND_PORT);
-        setText(network, "IGMPFilter", onOff(v.flag(IGMP_ENABLE)));
-        if (v.has(DHCP_ENABLE)) {
-            setText(network, "DHCP", onOff(v.flag(DHCP_ENABLE)));
-        }
-        optionalText(network, "CSServerIP", CS_SERVER_IP);
-        optionalText(network, "CSServerPort", CS_SERVER_PORT);
     }
 
     void writeSatellite(TiXmlElement* satellite) {

@@ -14,7 +14,8 @@
 
 class Receiver;
 
-enum class ValueForm { WHOLE, REAL, ADDRESS, NAME };
+// NAME: one of the rule's names; VALUE_NAME: one of the value names of the setting (ValueNames).
+enum class ValueForm { WHOLE, REAL, ADDRESS, NAME, VALUE_NAME };
 
 struct ValueRule {
     ValueForm form;
@@ -75,6 +76,7 @@ constexpr ValueRule TIME_TO_LIVE = wholeRule(0, 255);
 // The iterations travel in one byte (the family sends 1 for a byte outside 1 to 99).
 constexpr ValueRule CIPHER_ITERATIONS = wholeRule(0, 255);
 constexpr ValueRule DOTTED_ADDRESS = {ValueForm::ADDRESS, 0, 0, nullptr, nullptr};
+constexpr ValueRule VALUE_NAME = {ValueForm::VALUE_NAME, 0, 0, nullptr, nullptr};
 
 // The names a configuration file holds for a value, each as the writer writes it and the
 // reader compares it; each set is the list of names its rule takes. A switch and the LNB:
