@@ -194,31 +194,24 @@ public:
     }
 
     void signal(const TiXmlElement* e) {
-        take(LBAND_FREQUENCY, e, "RF");
-        char rateText[64];
-        snprintf(rateText, sizeof rateText, "%f", symbolRate(e));
-        r.setParameter(SYMBOL_RATE, rateText);
-        r.setParameter(AUTO_SYMBOL_RATE, flag(AUTO_SYMBOL_RATE, e, "AutoSR"));
-        take(GOLD_CODE, e, "GoldCode");
-        if (!hasAttribute(e, "MODCOD")) {
-            r.setParameter(TARGET_MODCOD, "0");
-        } else if (r.hasParameter(TARGET_MODCOD)) {
-            setEnumerated(TARGET_MODCOD, e, "MODCOD", "it names no MODCOD");
-        }
-        if (r.hasParameter(ISI_ENABLE)) {
-            const bool isi = hasAttribute(e, "ISI");
-            r.setParameter(ISI_ENABLE, isi ? "1" : "0");
-            r.setParameter(INPUT_STREAM_IDENTIFIER, isi ? values.attribute(INPUT_STREAM_IDENTIFIER, e, "ISI") : "0");
-            r.setParameter(INPUT_STREAM_IDENTIFIER_MASK, isi ? EVERY_STREAM_ID_BIT : "0");
-        }
-        if (!hasAttribute(e, "SearchType")) {
-            r.setParameter(DVB_SIGNAL_TYPE_CONTROL, "0");
-        } else {
-            const int control = searchControl(values.attribute(DVB_SIGNAL_TYPE_CONTROL, e, "SearchType"));
-            if (control >= 0) {
-                r.setParameter(DVB_SIGNAL_TYPE_CONTROL, decimal(control));
+        takeValues(e, FilePart::SIGNAL, -1, [this, e](const FileValue& row) {
+            switch (row.parameter) {
+            case SYMBOL_RATE:
+                symbolRate(row, e);
+                break;
+            case DVB_SIGNAL_TYPE_CONTROL:
+                searchType(row, e);
+                break;
+            case TARGET_MODCOD:
+                modcod(row, e);
+                break;
+            case INPUT_STREAM_IDENTIFIER:
+                streamIdentifier(row, e);
+                break;
+            default:
+                break;
             }
-        }
+        });
     }
 
     void lnb(const TiXmlElement* spec, const TiXmlElement* control) {
@@ -465,20 +458,56 @@ private:
 
     // In thousands of symbols per second; a rate below LOWEST_RATE_IN_THOUSANDS is in
     // millions. An empty or absent rate reads as 0.
-    float symbolRate(const TiXmlElement* e) {
-        const std::string text = attribute(e, "SymbolRate");
+    void symbolRate(const FileValue& row, const TiXmlElement* e) {
+        const std::string text = ConfigFileValues::textIn(row, e);
         float rate = 0.0f;
         const bool number = text.empty() || readDigitsWithFraction(text, rate);
         if (rate < LOWEST_RATE_IN_THOUSANDS) {
             rate *= THOUSANDS_PER_MILLION;
         }
         const bool automatic = r.hasParameter(AUTO_SYMBOL_RATE);
-        if (r.parameterWriteable(SYMBOL_RATE) && hasAttribute(e, "SymbolRate") &&
+        if (r.parameterWriteable(SYMBOL_RATE) && ConfigFileValues::holds(row, e) &&
             !(number && acceptedSymbolRate(rate / THOUSANDS_PER_MILLION, automatic))) {
-            const std::string range = "it must be " + ruleRange(SYMBOL_RATE_MSPS) + " MSPS";
-            values.refuse(e, "SymbolRate", text, automatic ? range + ", or 0 for automatic" : range);
+            const std::string range = "it must be " + ruleRange(row.rule) + " MSPS";
+            values.refuse(row, e, text, automatic ? range + ", or 0 for automatic" : range);
         }
-        return rate;
+        char rateText[64];
+        snprintf(rateText, sizeof rateText, "%f", rate);
+        r.setParameter(SYMBOL_RATE, rateText);
+    }
+
+    // Absent, no MODCOD of its own.
+    void modcod(const FileValue& row, const TiXmlElement* e) {
+        if (!ConfigFileValues::holds(row, e)) {
+            r.setParameter(TARGET_MODCOD, "0");
+        } else if (r.hasParameter(TARGET_MODCOD)) {
+            const int number = r.stringToEnum(TARGET_MODCOD, values.text(row, e));
+            if (number >= 0) {
+                r.setParameter(TARGET_MODCOD, decimal(number));
+            }
+        }
+    }
+
+    // A file's identifier filters the stream on all of its bits; absent, none filters it.
+    void streamIdentifier(const FileValue& row, const TiXmlElement* e) {
+        if (r.hasParameter(ISI_ENABLE)) {
+            const bool isi = ConfigFileValues::holds(row, e);
+            r.setParameter(ISI_ENABLE, isi ? "1" : "0");
+            r.setParameter(INPUT_STREAM_IDENTIFIER, isi ? values.text(row, e) : "0");
+            r.setParameter(INPUT_STREAM_IDENTIFIER_MASK, isi ? EVERY_STREAM_ID_BIT : "0");
+        }
+    }
+
+    // Absent, the receiver searches for either; a text the model need not read sets nothing.
+    void searchType(const FileValue& row, const TiXmlElement* e) {
+        if (!ConfigFileValues::holds(row, e)) {
+            r.setParameter(DVB_SIGNAL_TYPE_CONTROL, "0");
+            return;
+        }
+        const int control = searchControl(values.text(row, e));
+        if (control >= 0) {
+            r.setParameter(DVB_SIGNAL_TYPE_CONTROL, decimal(control));
+        }
     }
 
     // -1 for a text that names none.
@@ -494,16 +523,6 @@ private:
 
     int listSize(ReceiverParameter sizeParameter) {
         return r.hasParameter(sizeParameter) ? r.getParameter(sizeParameter, CURRENT).asShort() : 0;
-    }
-
-    // REQUIRES: the model has p. A text that names no value of p refuses the file.
-    void setEnumerated(ReceiverParameter p, const TiXmlElement* e, const char* name, const char* names) {
-        const int number = r.stringToEnum(p, attribute(e, name));
-        if (number < 0) {
-            values.refuse(e, name, attribute(e, name), names);
-        } else {
-            r.setParameter(p, decimal(number));
-        }
     }
 
     // REQUIRES: the model has p. The file's names are the value names.
@@ -638,7 +657,7 @@ int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
     if (control == nullptr) {
         return 8;
     }
-    const TiXmlElement* signal = requiredChild(satellite, "SIGNAL");
+    const TiXmlElement* signal = requiredChild(satellite, SIGNAL_ELEMENT);
     if (signal == nullptr) {
         return 9;
     }

@@ -148,7 +148,7 @@ private:
     }
 
     void writeSatellite(TiXmlElement* satellite) {
-        TiXmlElement* signal = appendElement(satellite, "SIGNAL");
+        TiXmlElement* signal = appendElement(satellite, SIGNAL_ELEMENT);
         TiXmlElement* lnb = appendElement(satellite, "LNB");
         TiXmlElement* spec = appendElement(lnb, "LNBSpec");
         TiXmlElement* control = appendElement(lnb, "LNBControl");
@@ -170,17 +170,13 @@ private:
         setText(control, "Band", v.flag(BAND) ? BAND_HIGH : BAND_LOW);
         setText(control, "LongLineCompensation", onOff(v.flag(LONG_LINE_COMPENSATION_SWITCH)));
 
-        setText(signal, "RF", v.text(LBAND_FREQUENCY));
-        setText(signal, "SymbolRate", v.text(SYMBOL_RATE));
-        if (v.has(AUTO_SYMBOL_RATE)) {
-            setText(signal, "AutoSR", onOff(v.flag(AUTO_SYMBOL_RATE)));
-        }
-        optionalText(signal, "GoldCode", GOLD_CODE);
-        setText(signal, "SearchType", searchType(v.number(DVB_SIGNAL_TYPE_CONTROL)));
-        optionalText(signal, "MODCOD", TARGET_MODCOD);
-        if (v.has(ISI_ENABLE) && v.flag(ISI_ENABLE)) {
-            setText(signal, "ISI", v.text(INPUT_STREAM_IDENTIFIER));
-        }
+        writeValues(signal, FilePart::SIGNAL, -1, [this, signal](const FileValue& row) {
+            if (row.parameter == DVB_SIGNAL_TYPE_CONTROL) {
+                setText(signal, row.name, searchType(v.number(row.parameter)));
+            } else if (row.parameter == INPUT_STREAM_IDENTIFIER && v.has(ISI_ENABLE) && v.flag(ISI_ENABLE)) {
+                setText(signal, row.name, v.text(row.parameter));
+            }
+        });
 
         if (v.has(CARRIER_OVER_LO)) {
             appendTextElement(satellite, "CARRIER_TO_LO",
