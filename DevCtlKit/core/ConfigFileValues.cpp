@@ -47,9 +47,12 @@ const FileValue NETWORK_VALUES[] = {
 };
 
 const FileValue SATELLITE_VALUES[] = {
-    textValue("CARRIER_TO_LO", CARRIER_OVER_LO, CARRIER_SIDE.rule, MODEL_HAS)
+    // At or above the LO where the file does not say; written from its number.
+    flagValue("CARRIER_TO_LO", CARRIER_OVER_LO, CARRIER_SIDE)
+        .inChildText()
         .readingAbsentAs(CARRIER_SIDE.set)
-        .readingEmptyAsAbsent(),
+        .readingEmptyAsAbsent()
+        .writtenBeside(),
 };
 
 const FileValue SIGNAL_VALUES[] = {

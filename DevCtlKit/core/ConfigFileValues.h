@@ -122,6 +122,7 @@ struct FileValue {
     constexpr FileValue writtenBeside() const { return with(&FileValue::written, Written::BESIDE); }
     constexpr FileValue readBeside() const { return with(&FileValue::takenBeside, true); }
     constexpr FileValue unchecked() const { return with(&FileValue::checked, false); }
+    constexpr FileValue inChildText() const { return with(&FileValue::holder, Holder::CHILD_TEXT); }
 
     // The row with one field changed.
     template <class T>
@@ -140,9 +141,7 @@ constexpr FileValue attributeValue(const char* name, ReceiverParameter p, ValueR
 
 // A value in the text of the child element `name`, written as its current text.
 constexpr FileValue textValue(const char* name, ReceiverParameter p, ValueRule rule, Written written = Written::ALWAYS) {
-    FileValue v = attributeValue(name, p, rule, written);
-    v.holder = Holder::CHILD_TEXT;
-    return v;
+    return attributeValue(name, p, rule, written).inChildText();
 }
 
 // A flag in the attribute `name`, written as its texts; an absent one is clear.

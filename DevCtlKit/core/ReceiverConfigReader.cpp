@@ -214,20 +214,14 @@ public:
         });
     }
 
+    // The voltages come from HiVoltageMode where it is given, else from the pair of voltages.
     void lnb(const TiXmlElement* spec, const TiXmlElement* control) {
-        take(LO_FREQUENCY, spec, "LOFrequency");
-        r.setParameter(LNB_POWER, flag(LNB_POWER, control, "Power"));
-        r.setParameter(BAND, flag(BAND, control, "Band", BAND_HIGH));
-        r.setParameter(POLARITY, flag(POLARITY, control, "Polarization", POLARIZATION_HORIZONTAL));
-        r.setParameter(LONG_LINE_COMPENSATION_SWITCH,
-                       flag(LONG_LINE_COMPENSATION_SWITCH, control, "LongLineCompensation"));
-        const bool tone44 = hasAttribute(spec, "HiLowBandTone") &&
-                            values.attribute(BAND_SWITCHING_TONE_FREQUENCY, spec, "HiLowBandTone") != TONE_22_KHZ;
-        r.setParameter(BAND_SWITCHING_TONE_FREQUENCY, tone44 ? "1" : "0");
-
-        const std::string hiVoltageMode = values.attribute(HI_VOLTAGE_SWITCH, control, "HiVoltageMode");
+        takeValues(spec, FilePart::LNB_SPEC);
+        takeValues(control, FilePart::LNB_CONTROL);
+        const FileValue& modeRow = fileValue(FilePart::LNB_CONTROL, HI_VOLTAGE_SWITCH);
+        const std::string hiVoltageMode = values.text(modeRow, control);
         if (!hiVoltageMode.empty()) {
-            r.setParameter(HI_VOLTAGE_SWITCH, hiVoltageMode == ON_TEXT ? "1" : "0");
+            r.setParameter(HI_VOLTAGE_SWITCH, hiVoltageMode == modeRow.setText ? "1" : "0");
             return;
         }
         static const struct {
@@ -235,9 +229,9 @@ public:
             const char* hiVoltage;
             const char* polarity;
         } PAIRS[] = {{VOLTAGES_11_15, "0", "1"}, {VOLTAGES_13_18, "0", "0"}, {VOLTAGES_12_20, "1", "0"}};
-        const std::string pair = values.attribute(
-            r.hasParameter(HI_VOLTAGE_SWITCH) ? HI_VOLTAGE_SWITCH : POLARITY_SWITCHING_VOLTAGE, spec,
-            "PolaritySwitchingVoltages");
+        const std::string pair =
+            values.text(fileValue(FilePart::LNB_SPEC, POLARITY_SWITCHING_VOLTAGE), spec,
+                        r.hasParameter(HI_VOLTAGE_SWITCH) ? HI_VOLTAGE_SWITCH : POLARITY_SWITCHING_VOLTAGE);
         for (const auto& p : PAIRS) {
             if (pair == p.text) {
                 r.setParameter(HI_VOLTAGE_SWITCH, p.hiVoltage);
@@ -246,12 +240,8 @@ public:
         }
     }
 
-    void carrierToLO(const TiXmlElement* carrier) {
-        r.setParameter(CARRIER_OVER_LO, "1");
-        if (carrier != nullptr && namedText(CARRIER_OVER_LO, carrier) == CARRIER_BELOW_LO) {
-            r.setParameter(CARRIER_OVER_LO, "0");
-        }
-    }
+    // The carrier's side of the LO.
+    void satellite(const TiXmlElement* satellite) { takeValues(satellite, FilePart::SATELLITE); }
 
     void cam(const TiXmlElement* cam) {
         take(CAM_WATCHDOG_INTERVAL, cam, "WatchdogTimeout");
@@ -641,19 +631,19 @@ int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
     if (content == nullptr) {
         return 4;
     }
-    const TiXmlElement* satellite = requiredChild(root, "SATELLITE");
+    const TiXmlElement* satellite = requiredChild(root, SATELLITE_ELEMENT);
     if (satellite == nullptr) {
         return 5;
     }
-    const TiXmlElement* lnb = requiredChild(satellite, "LNB");
+    const TiXmlElement* lnb = requiredChild(satellite, LNB_ELEMENT);
     if (lnb == nullptr) {
         return 6;
     }
-    const TiXmlElement* spec = requiredChild(lnb, "LNBSpec");
+    const TiXmlElement* spec = requiredChild(lnb, LNB_SPEC_ELEMENT);
     if (spec == nullptr) {
         return 7;
     }
-    const TiXmlElement* control = requiredChild(lnb, "LNBControl");
+    const TiXmlElement* control = requiredChild(lnb, LNB_CONTROL_ELEMENT);
     if (control == nullptr) {
         return 8;
     }
@@ -672,9 +662,7 @@ int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
     }
     reader.signal(signal);
     reader.lnb(spec, control);
-    if (hasParameter(CARRIER_OVER_LO)) {
-        reader.carrierToLO(satellite->FirstChildElement("CARRIER_TO_LO"));
-    }
+    reader.satellite(satellite);
     const TiXmlElement* cam = content->FirstChildElement("CAM");
     if (hasParameter(SIZE_CA_PROGRAM_LIST) && cam != nullptr) {
         reader.cam(cam);

@@ -19,10 +19,6 @@ namespace {
 const uint16_t FIRST_DESTINATION_BIT = 0x8000;
 const uint16_t ALL_DESTINATION_BITS = 0xFFFF;
 
-const char* onOff(bool flag) {
-    return flag ? ON_TEXT : OFF_TEXT;
-}
-
 const char* trueFalse(bool flag) {
     return flag ? TRUE_TEXT : FALSE_TEXT;
 }
@@ -125,9 +121,7 @@ private:
             if (row.written == Written::BESIDE) {
                 beside(row);
             } else if (row.written == Written::ALWAYS || v.has(row.parameter)) {
-                const ParameterValue& value = v.value(row.parameter, entry);
-                const std::string text = row.text == FileText::FLAG ? (value.asFlag() ? row.setText : row.clearText)
-                                                                    : value.asString();
+                const std::string text = writtenText(row, v.value(row.parameter, entry));
                 if (row.holder == Holder::ATTRIBUTE) {
                     setText(e, row.name, text);
                 } else {
@@ -135,6 +129,14 @@ private:
                 }
             }
         }
+    }
+
+    // A flag as its set or clear text, any other value as its current text.
+    static std::string writtenText(const FileValue& row, const ParameterValue& value) {
+        if (row.text == FileText::FLAG) {
+            return value.asFlag() ? row.setText : row.clearText;
+        }
+        return value.asString();
     }
 
     void writeValues(TiXmlElement* e, FilePart part, int entry = -1) {
@@ -147,29 +149,25 @@ private:
         }
     }
 
+    // The two voltage switches are one pair of voltages where the model has both, else the
+    // high-voltage switch's mode.
     void writeSatellite(TiXmlElement* satellite) {
         TiXmlElement* signal = appendElement(satellite, SIGNAL_ELEMENT);
-        TiXmlElement* lnb = appendElement(satellite, "LNB");
-        TiXmlElement* spec = appendElement(lnb, "LNBSpec");
-        TiXmlElement* control = appendElement(lnb, "LNBControl");
-
-        optionalText(spec, "LOFrequency", LO_FREQUENCY);
-        if (v.has(HI_VOLTAGE_SWITCH)) {
-            const bool high = v.flag(HI_VOLTAGE_SWITCH);
-            if (!v.has(POLARITY_SWITCHING_VOLTAGE)) {
-                setText(control, "HiVoltageMode", onOff(high));
-            } else if (const char* pair = voltagePair(high, v.flag(POLARITY_SWITCHING_VOLTAGE))) {
-                setText(spec, "PolaritySwitchingVoltages", pair);
+        TiXmlElement* lnb = appendElement(satellite, LNB_ELEMENT);
+        TiXmlElement* spec = appendElement(lnb, LNB_SPEC_ELEMENT);
+        TiXmlElement* control = appendElement(lnb, LNB_CONTROL_ELEMENT);
+        const bool bothSwitches = v.has(HI_VOLTAGE_SWITCH) && v.has(POLARITY_SWITCHING_VOLTAGE);
+        writeValues(spec, FilePart::LNB_SPEC, -1, [this, spec, bothSwitches](const FileValue& row) {
+            const char* pair = voltagePair(v.flag(HI_VOLTAGE_SWITCH), v.flag(POLARITY_SWITCHING_VOLTAGE));
+            if (bothSwitches && pair != nullptr) {
+                setText(spec, row.name, pair);
             }
-        }
-        if (v.has(BAND_SWITCHING_TONE_FREQUENCY)) {
-            setText(spec, "HiLowBandTone", v.flag(BAND_SWITCHING_TONE_FREQUENCY) ? TONE_44_KHZ : TONE_22_KHZ);
-        }
-        setText(control, "Power", onOff(v.flag(LNB_POWER)));
-        setText(control, "Polarization", v.flag(POLARITY) ? POLARIZATION_HORIZONTAL : POLARIZATION_VERTICAL);
-        setText(control, "Band", v.flag(BAND) ? BAND_HIGH : BAND_LOW);
-        setText(control, "LongLineCompensation", onOff(v.flag(LONG_LINE_COMPENSATION_SWITCH)));
-
+        });
+        writeValues(control, FilePart::LNB_CONTROL, -1, [this, control](const FileValue& row) {
+            if (v.has(HI_VOLTAGE_SWITCH) && !v.has(POLARITY_SWITCHING_VOLTAGE)) {
+                setText(control, row.name, writtenText(row, v.value(row.parameter, -1)));
+            }
+        });
         writeValues(signal, FilePart::SIGNAL, -1, [this, signal](const FileValue& row) {
             if (row.parameter == DVB_SIGNAL_TYPE_CONTROL) {
                 setText(signal, row.name, searchType(v.number(row.parameter)));
@@ -177,11 +175,13 @@ private:
                 setText(signal, row.name, v.text(row.parameter));
             }
         });
-
-        if (v.has(CARRIER_OVER_LO)) {
-            appendTextElement(satellite, "CARRIER_TO_LO",
-                              v.number(CARRIER_OVER_LO) != 0 ? CARRIER_AT_OR_ABOVE_LO : CARRIER_BELOW_LO);
-        }
+        // The carrier's side is written from the number of CARRIER_OVER_LO: any but 0 is at or
+        // above the LO.
+        writeValues(satellite, FilePart::SATELLITE, -1, [this, satellite](const FileValue& row) {
+            if (v.has(row.parameter)) {
+                appendTextElement(satellite, row.name, v.number(row.parameter) != 0 ? row.setText : row.clearText);
+            }
+        });
     }
 
     // Both switches set have no pair of their own: the attribute is left out.
