@@ -244,7 +244,7 @@ public:
     void satellite(const TiXmlElement* satellite) { takeValues(satellite, FilePart::SATELLITE); }
 
     void cam(const TiXmlElement* cam) {
-        take(CAM_WATCHDOG_INTERVAL, cam, "WatchdogTimeout");
+        takeValues(cam, FilePart::CAM);
         int k = 0;
         for (const TiXmlElement* p = cam->FirstChildElement("Program"); p != nullptr;
              p = p->NextSiblingElement("Program"), ++k) {
@@ -390,15 +390,7 @@ public:
         }
     }
 
-    // No key file is named by a file, so none is uploaded.
-    void cipher(const TiXmlElement* cipher) {
-        take(CIPHER_SABER_ITERATIONS, cipher, "Iterations");
-        if (r.hasParameter(CIPHER_SABER_VERSION)) {
-            const bool second = hasAttribute(cipher, "Version") &&
-                                values.attribute(CIPHER_SABER_VERSION, cipher, "Version") != CIPHER_VERSION_1;
-            r.setParameter(CIPHER_SABER_VERSION, second ? "1" : "0");
-        }
-    }
+    void cipher(const TiXmlElement* cipher) { takeValues(cipher, FilePart::CIPHER_SABER); }
 
     // Whether a value of the file was refused; the first one refused was named to the report.
     bool refused() const { return values.refused(); }
@@ -663,7 +655,7 @@ int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
     reader.signal(signal);
     reader.lnb(spec, control);
     reader.satellite(satellite);
-    const TiXmlElement* cam = content->FirstChildElement("CAM");
+    const TiXmlElement* cam = content->FirstChildElement(CAM_ELEMENT);
     if (hasParameter(SIZE_CA_PROGRAM_LIST) && cam != nullptr) {
         reader.cam(cam);
     }
@@ -690,7 +682,7 @@ int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
     if (hasParameter(SIZE_IP_REMAP_LIST) && remap != nullptr) {
         reader.remapTable(remap);
     }
-    const TiXmlElement* cipher = content->FirstChildElement("CIPHER_SABER");
+    const TiXmlElement* cipher = content->FirstChildElement(CIPHER_SABER_ELEMENT);
     if (hasParameter(CIPHER_SABER_ITERATIONS) && cipher != nullptr) {
         reader.cipher(cipher);
     }

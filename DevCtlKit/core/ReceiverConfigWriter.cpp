@@ -143,12 +143,6 @@ private:
         writeValues(e, part, entry, [](const FileValue&) {});
     }
 
-    void optionalText(TiXmlElement* e, const char* attribute, ReceiverParameter p) {
-        if (v.has(p)) {
-            setText(e, attribute, v.text(p));
-        }
-    }
-
     // The two voltage switches are one pair of voltages where the model has both, else the
     // high-voltage switch's mode.
     void writeSatellite(TiXmlElement* satellite) {
@@ -212,15 +206,13 @@ private:
             writePATs(appendElement(content, "PATS"));
         }
         if (v.has(SIZE_CA_PROGRAM_LIST)) {
-            writeCAM(appendElement(content, "CAM"));
+            writeCAM(appendElement(content, CAM_ELEMENT));
         }
         if (v.has(SIZE_IP_REMAP_LIST)) {
             writeRemapTable(appendElement(content, "IP_REMAP_TABLE"));
         }
         if (v.has(CIPHER_SABER_ITERATIONS)) {
-            TiXmlElement* cipher = appendElement(content, "CIPHER_SABER");
-            setText(cipher, "Iterations", v.text(CIPHER_SABER_ITERATIONS));
-            optionalText(cipher, "Version", CIPHER_SABER_VERSION);
+            writeValues(appendElement(content, CIPHER_SABER_ELEMENT), FilePart::CIPHER_SABER);
         }
     }
 
@@ -365,7 +357,7 @@ private:
     }
 
     void writeCAM(TiXmlElement* cam) {
-        optionalText(cam, "WatchdogTimeout", CAM_WATCHDOG_INTERVAL);
+        writeValues(cam, FilePart::CAM);
         for (int i = 0; i < v.size(SIZE_CA_PROGRAM_LIST); ++i) {
             if (v.number(CA_PROGRAM_NUMBER, i) != 0) {
                 setText(appendElement(cam, "Program"), "Number", v.text(CA_PROGRAM_NUMBER, i));
