@@ -263,18 +263,18 @@ public:
     // False where the model would forward the whole stream with no destination to send it to.
     bool forwardingMode(const TiXmlElement* stream) {
         // Every model reads the mode: it also decides whether the stream destination is taken.
-        const std::string mode = values.attribute(stream, "PIDS");
+        const FileValue& modeRow = fileValue(FilePart::TRANSPORT_STREAM, FORWARD_ALL_FLAG);
+        const std::string mode = values.textForEveryModel(modeRow, stream);
         const bool withoutNulls = mode == FORWARDING_ALL_MINUS_NULL;
         if (mode == FORWARDING_ALL || withoutNulls) {
             r.setParameter(FORWARD_ALL_FLAG, "1");
             r.setParameter(FORWARD_NULLS_FLAG, withoutNulls ? "0" : "1");
-            const TiXmlElement* destination = stream->FirstChildElement("DESTINATION");
+            const TiXmlElement* destination = stream->FirstChildElement(DESTINATION_ELEMENT);
             if (destination != nullptr) {
-                take(STREAM_DESTINATION_IP, destination, "IPAddress");
-                take(STREAM_DESTINATION_PORT, destination, "Port");
+                takeValues(destination, FilePart::STREAM_DESTINATION);
             } else if (r.hasParameter(FORWARD_ALL_FLAG) && r.hasParameter(STREAM_DESTINATION_IP)) {
                 // The cleared destination would go out as 0.0.0.0:0, or be refused at the write.
-                libraryReport().fileElementMissing(stream->Value(), "DESTINATION", "PIDS", mode);
+                libraryReport().fileElementMissing(stream->Value(), DESTINATION_ELEMENT, modeRow.name, mode);
                 return false;
             }
             return true;
@@ -284,10 +284,10 @@ public:
         // Only the whole-stream modes write the stream destination, yet a KRow receiver sends
         // its selected PIDs there too: the one the receiver has stays rather than going out
         // cleared.
-        for (ReceiverParameter p : {STREAM_DESTINATION_IP, STREAM_DESTINATION_PORT}) {
-            const ParameterValue& current = r.getParameter(p, CURRENT);
+        for (const FileValue& row : fileValues(FilePart::STREAM_DESTINATION)) {
+            const ParameterValue& current = r.getParameter(row.parameter, CURRENT);
             if (current.isSet()) {
-                r.setParameter(p, current.getM_value());
+                r.setParameter(row.parameter, current.getM_value());
             }
         }
         return true;
@@ -663,7 +663,7 @@ int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
     if (hasParameter(SIZE_MINI_PAT_LIST) && pats != nullptr) {
         reader.pats(pats);
     }
-    const TiXmlElement* stream = requiredChild(content, "TRANSPORT_STREAM");
+    const TiXmlElement* stream = requiredChild(content, TRANSPORT_STREAM_ELEMENT);
     if (stream == nullptr) {
         return 12;
     }

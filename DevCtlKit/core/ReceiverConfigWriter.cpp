@@ -201,7 +201,7 @@ private:
     }
 
     void writeContent(TiXmlElement* content) {
-        writeTransportStream(appendElement(content, "TRANSPORT_STREAM"));
+        writeTransportStream(appendElement(content, TRANSPORT_STREAM_ELEMENT));
         if (v.has(SIZE_MINI_PAT_LIST)) {
             writePATs(appendElement(content, "PATS"));
         }
@@ -217,15 +217,16 @@ private:
     }
 
     void writeTransportStream(TiXmlElement* stream) {
+        const char* mode = fileValue(FilePart::TRANSPORT_STREAM, FORWARD_ALL_FLAG).name;
         if (v.has(FORWARD_ALL_FLAG) && v.flag(FORWARD_ALL_FLAG)) {
             const bool nulls = v.has(FORWARD_NULLS_FLAG) && v.flag(FORWARD_NULLS_FLAG);
-            setText(stream, "PIDS", nulls ? FORWARDING_ALL : FORWARDING_ALL_MINUS_NULL);
-            appendDestination(stream, v.text(STREAM_DESTINATION_IP), v.text(STREAM_DESTINATION_PORT));
+            setText(stream, mode, nulls ? FORWARDING_ALL : FORWARDING_ALL_MINUS_NULL);
+            writeValues(appendElement(stream, DESTINATION_ELEMENT), FilePart::STREAM_DESTINATION);
         } else if (v.has(VPROGRAM_TYPE)) {
-            setText(stream, "PIDS", FORWARDING_BY_VPROGRAM);
+            setText(stream, mode, FORWARDING_BY_VPROGRAM);
             writeTypedPrograms(stream);
         } else {
-            setText(stream, "PIDS", v.has(SIZE_PID_LIST) ? FORWARDING_SELECTED : FORWARDING_BY_PROGRAM);
+            setText(stream, mode, v.has(SIZE_PID_LIST) ? FORWARDING_SELECTED : FORWARDING_BY_PROGRAM);
             writePIDs(stream);
             writePlainPrograms(stream);
         }
