@@ -25,6 +25,7 @@ const FlagTexts TRUE_FALSE = {TRUE_TEXT, FALSE_TEXT, namedRule(TRUE_FALSE_TEXTS)
 const FlagTexts TONE = {TONE_44_KHZ, TONE_22_KHZ, namedRule(TONE_TEXTS)};
 const FlagTexts POLARIZATION = {POLARIZATION_HORIZONTAL, POLARIZATION_VERTICAL, namedRule(POLARIZATION_TEXTS)};
 const FlagTexts BAND_CHOICE = {BAND_HIGH, BAND_LOW, namedRule(BAND_TEXTS)};
+const FlagTexts PROCESSING = {PROCESSING_RAW, PROCESSING_MPE, namedRule(PROCESSING_TEXTS)};
 const FlagTexts CARRIER_SIDE = {CARRIER_AT_OR_ABOVE_LO, CARRIER_BELOW_LO, namedRule(CARRIER_SIDE_TEXTS)};
 
 const Written ALWAYS = Written::ALWAYS;
@@ -101,7 +102,7 @@ const FileValue STREAM_DESTINATION_VALUES[] = {
 // NULL_ENTRY_NUMBER.
 const FileValue PID_ENTRY_VALUES[] = {
     attributeValue(NUMBER_ATTRIBUTE, PID, LISTED_PID).readBeside(),
-    attributeValue("Processing", RAW_FORWARD_FLAG, namedRule(PROCESSING_TEXTS)).writtenBeside().readBeside(),
+    flagValue("Processing", RAW_FORWARD_FLAG, PROCESSING).writtenBeside().readBeside(),
 };
 
 // A raw PID's destinations, found in or added to the destination table.
@@ -212,7 +213,6 @@ const FileValue CIPHER_SABER_VALUES[] = {
 
 struct PartRows {
     FilePart part;
-    const char* element;  // of its attributes
     FileValues rows;
 };
 
@@ -222,41 +222,28 @@ constexpr FileValues rowsOf(const FileValue (&rows)[N]) {
 }
 
 const PartRows PARTS[] = {
-    {FilePart::NETWORK, NETWORK_ELEMENT, rowsOf(NETWORK_VALUES)},
-    {FilePart::SATELLITE, SATELLITE_ELEMENT, rowsOf(SATELLITE_VALUES)},
-    {FilePart::SIGNAL, SIGNAL_ELEMENT, rowsOf(SIGNAL_VALUES)},
-    {FilePart::LNB_SPEC, LNB_SPEC_ELEMENT, rowsOf(LNB_SPEC_VALUES)},
-    {FilePart::LNB_CONTROL, LNB_CONTROL_ELEMENT, rowsOf(LNB_CONTROL_VALUES)},
-    {FilePart::TRANSPORT_STREAM, TRANSPORT_STREAM_ELEMENT, rowsOf(TRANSPORT_STREAM_VALUES)},
-    {FilePart::STREAM_DESTINATION, DESTINATION_ELEMENT, rowsOf(STREAM_DESTINATION_VALUES)},
-    {FilePart::PID_ENTRY, PID_ELEMENT, rowsOf(PID_ENTRY_VALUES)},
-    {FilePart::PID_DESTINATION, DESTINATION_ELEMENT, rowsOf(PID_DESTINATION_VALUES)},
-    {FilePart::PLAIN_PROGRAM, PROGRAM_ELEMENT, rowsOf(PLAIN_PROGRAM_VALUES)},
-    {FilePart::TYPED_PROGRAM, PROGRAM_ELEMENT, rowsOf(TYPED_PROGRAM_VALUES)},
-    {FilePart::PROGRAM_DESTINATION, DESTINATION_ELEMENT, rowsOf(PROGRAM_DESTINATION_VALUES)},
-    {FilePart::PROGRAM_FLAGS, FLAGS_ELEMENT, rowsOf(PROGRAM_FLAGS_VALUES)},
-    {FilePart::PROGRAM_PIDS, PROGRAM_ELEMENT, rowsOf(PROGRAM_PIDS_VALUES)},
-    {FilePart::AUDIO_PIDS, PROGRAM_ELEMENT, rowsOf(AUDIO_PIDS_VALUES)},
-    {FilePart::PAT, PAT_ELEMENT, rowsOf(PAT_VALUES)},
-    {FilePart::CAM, CAM_ELEMENT, rowsOf(CAM_VALUES)},
-    {FilePart::CAM_PROGRAM, CAM_PROGRAM_ELEMENT, rowsOf(CAM_PROGRAM_VALUES)},
-    {FilePart::IP_REMAP_TABLE, IP_REMAP_TABLE_ELEMENT, rowsOf(IP_REMAP_TABLE_VALUES)},
-    {FilePart::IP_REMAP_RULE, IP_REMAP_RULE_ELEMENT, rowsOf(IP_REMAP_RULE_VALUES)},
-    {FilePart::CIPHER_SABER, CIPHER_SABER_ELEMENT, rowsOf(CIPHER_SABER_VALUES)},
+    {FilePart::NETWORK, rowsOf(NETWORK_VALUES)},
+    {FilePart::SATELLITE, rowsOf(SATELLITE_VALUES)},
+    {FilePart::SIGNAL, rowsOf(SIGNAL_VALUES)},
+    {FilePart::LNB_SPEC, rowsOf(LNB_SPEC_VALUES)},
+    {FilePart::LNB_CONTROL, rowsOf(LNB_CONTROL_VALUES)},
+    {FilePart::TRANSPORT_STREAM, rowsOf(TRANSPORT_STREAM_VALUES)},
+    {FilePart::STREAM_DESTINATION, rowsOf(STREAM_DESTINATION_VALUES)},
+    {FilePart::PID_ENTRY, rowsOf(PID_ENTRY_VALUES)},
+    {FilePart::PID_DESTINATION, rowsOf(PID_DESTINATION_VALUES)},
+    {FilePart::PLAIN_PROGRAM, rowsOf(PLAIN_PROGRAM_VALUES)},
+    {FilePart::TYPED_PROGRAM, rowsOf(TYPED_PROGRAM_VALUES)},
+    {FilePart::PROGRAM_DESTINATION, rowsOf(PROGRAM_DESTINATION_VALUES)},
+    {FilePart::PROGRAM_FLAGS, rowsOf(PROGRAM_FLAGS_VALUES)},
+    {FilePart::PROGRAM_PIDS, rowsOf(PROGRAM_PIDS_VALUES)},
+    {FilePart::AUDIO_PIDS, rowsOf(AUDIO_PIDS_VALUES)},
+    {FilePart::PAT, rowsOf(PAT_VALUES)},
+    {FilePart::CAM, rowsOf(CAM_VALUES)},
+    {FilePart::CAM_PROGRAM, rowsOf(CAM_PROGRAM_VALUES)},
+    {FilePart::IP_REMAP_TABLE, rowsOf(IP_REMAP_TABLE_VALUES)},
+    {FilePart::IP_REMAP_RULE, rowsOf(IP_REMAP_RULE_VALUES)},
+    {FilePart::CIPHER_SABER, rowsOf(CIPHER_SABER_VALUES)},
 };
-
-// The part's row that a value in that element's attribute, or ("") in its text, has.
-const FileValue* rowFor(const std::string& element, const std::string& attribute) {
-    for (const PartRows& part : PARTS) {
-        for (const FileValue& row : part.rows) {
-            const bool inText = row.holder == Holder::CHILD_TEXT;
-            if ((inText ? attribute.empty() && element == row.name : element == part.element && attribute == row.name)) {
-                return &row;
-            }
-        }
-    }
-    return nullptr;
-}
 
 std::string decimal(int n) {
     return std::to_string(n);
@@ -354,31 +341,6 @@ void ConfigFileValues::take(const FileValue& row, const TiXmlElement* element, i
     }
 }
 
-std::string ConfigFileValues::attribute(ReceiverParameter p, const TiXmlElement* e, const char* name) {
-    if (r.hasParameter(p)) {
-        return attribute(e, name);
-    }
-    const char* text = e->Attribute(name);
-    return text != nullptr ? text : "";
-}
-
-std::string ConfigFileValues::attribute(const TiXmlElement* e, const char* name) {
-    const char* text = e->Attribute(name);
-    if (text == nullptr) {
-        return "";
-    }
-    check(e, name, text);
-    return text;
-}
-
-std::string ConfigFileValues::text(ReceiverParameter p, const TiXmlElement* e) {
-    const std::string text = textOf(e);
-    if (r.hasParameter(p)) {
-        check(e, "", text);
-    }
-    return text;
-}
-
 std::string ConfigFileValues::textOf(const TiXmlElement* e) {
     std::string joined;
     for (const TiXmlNode* child = e->FirstChild(); child != nullptr; child = child->NextSibling()) {
@@ -411,32 +373,14 @@ std::string ConfigFileValues::shown(const std::string& text) {
     return text.size() > SHOWN_TEXT ? shown + "..." : shown;
 }
 
-void ConfigFileValues::check(const TiXmlElement* e, const char* name, const std::string& text) {
-    const FileValue* row = rowFor(e->Value(), name);
-    const std::string why = row != nullptr ? fault(*row, text) : "";
-    if (!why.empty()) {
-        refuse(e, name, text, why);
-    }
-}
-
-void ConfigFileValues::refuse(const TiXmlElement* e, const char* name, const std::string& text,
+void ConfigFileValues::refuse(const FileValue& row, const TiXmlElement* holder, const std::string& text,
                               const std::string& fault) {
     if (m_refused) {
         return;
     }
     m_refused = true;
-    libraryReport().fileValueRefused(e->Value(), name, shown(text), fault);
-}
-
-void ConfigFileValues::refuse(const FileValue& row, const TiXmlElement* holder, const std::string& text,
-                              const std::string& fault) {
-    refuse(holder, row.holder == Holder::ATTRIBUTE ? row.name : "", text, fault);
-}
-
-std::string ConfigFileValues::fault(const std::string& element, const std::string& attribute,
-                                    const std::string& text) {
-    const FileValue* row = rowFor(element, attribute);
-    return row != nullptr ? fault(*row, text) : "";
+    libraryReport().fileValueRefused(holder->Value(), row.holder == Holder::ATTRIBUTE ? row.name : "", shown(text),
+                                     fault);
 }
 
 std::string ConfigFileValues::fault(const FileValue& row, const std::string& text) {

@@ -206,24 +206,7 @@ public:
     // A file's text as a message may show it: printable ASCII, every other byte '?', cut short.
     static std::string shown(const std::string& text);
 
-    // The attribute's text, the empty text when it is absent. A present one of a parameter the
-    // model has that is no value the file may hold refuses the file.
-    std::string attribute(ReceiverParameter p, const TiXmlElement* e, const char* name);
-    // The same for an attribute every model reads.
-    std::string attribute(const TiXmlElement* e, const char* name);
-    // The same for the element's text (textOf).
-    std::string text(ReceiverParameter p, const TiXmlElement* e);
-    // Refuses the file for a text of the element's attribute (name "" for its text), for the
-    // reason `fault` gives. Only the first refusal is named, to the library's report.
-    void refuse(const TiXmlElement* e, const char* name, const std::string& text, const std::string& fault);
-    // Why the text is no value the element's attribute ("" for its text) may hold: a phrase
-    // such as "it must be a whole number from 0 to 255"; "" when it may hold it, or no rule
-    // names the attribute.
-    static std::string fault(const std::string& element, const std::string& attribute, const std::string& text);
-
 private:
-    void check(const TiXmlElement* e, const char* name, const std::string& text);
-
     Receiver& r;
     bool m_refused = false;
 };

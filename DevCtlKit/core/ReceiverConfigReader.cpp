@@ -44,23 +44,6 @@ const int MAX_ATTRIBUTES = 64;
 // loads in a fifth of a second. Only a regular file is read, so /dev/zero or a FIFO is no file.
 const size_t MAX_FILE_BYTES = 256 * 1024;
 
-const TiXmlElement EMPTY_ELEMENT("");
-
-const char* attribute(const TiXmlElement* e, const char* name) {
-    const char* text = e->Attribute(name);
-    return text != nullptr ? text : "";
-}
-
-bool hasAttribute(const TiXmlElement* e, const char* name) {
-    return e->Attribute(name) != nullptr;
-}
-
-// Inside a PROGRAM entry a missing element reads as one without attributes and text.
-const TiXmlElement* childOrEmpty(const TiXmlElement* parent, const char* name) {
-    const TiXmlElement* child = parent->FirstChildElement(name);
-    return child != nullptr ? child : &EMPTY_ELEMENT;
-}
-
 // A port's text read as the destination table reads its entries, its 16 bits unsigned.
 uint16_t portNumber(const std::string& text) {
     ParameterValue port;
@@ -245,20 +228,10 @@ public:
 
     void cam(const TiXmlElement* cam) {
         takeValues(cam, FilePart::CAM);
-        int k = 0;
-        for (const TiXmlElement* p = cam->FirstChildElement("Program"); p != nullptr;
-             p = p->NextSiblingElement("Program"), ++k) {
-            takeEntry(CA_PROGRAM_NUMBER, k, p, "Number");
-        }
+        takeEntries(cam, CAM_PROGRAM_ELEMENT, FilePart::CAM_PROGRAM);
     }
 
-    void pats(const TiXmlElement* pats) {
-        int k = 0;
-        for (const TiXmlElement* p = pats->FirstChildElement("PAT"); p != nullptr; p = p->NextSiblingElement("PAT"), ++k) {
-            takeEntry(PROGRAM_NUMBER, k, p, "ProgramNumber");
-            takeEntry(PMT_PID, k, p, "PMTPID");
-        }
-    }
+    void pats(const TiXmlElement* pats) { takeEntries(pats, PAT_ELEMENT, FilePart::PAT); }
 
     // False where the model would forward the whole stream with no destination to send it to.
     bool forwardingMode(const TiXmlElement* stream) {
@@ -293,26 +266,31 @@ public:
         return true;
     }
 
+    // Every model with the PID list reads each entry's processing.
     void pids(const TiXmlElement* stream) {
+        const FileValue& number = fileValue(FilePart::PID_ENTRY, PID);
+        const FileValue& processing = fileValue(FilePart::PID_ENTRY, RAW_FORWARD_FLAG);
+        const FileValue& ip = fileValue(FilePart::PID_DESTINATION, PID_DESTINATION_IP);
+        const FileValue& port = fileValue(FilePart::PID_DESTINATION, PID_DESTINATION_PORT);
         int k = 0;
-        for (const TiXmlElement* p = stream->FirstChildElement("PID"); p != nullptr; p = p->NextSiblingElement("PID"), ++k) {
-            if (values.attribute(PID, p, "Processing") != PROCESSING_RAW) {
-                takeEntry(PID, k, p, "Number");
+        for (const TiXmlElement* p = stream->FirstChildElement(PID_ELEMENT); p != nullptr;
+             p = p->NextSiblingElement(PID_ELEMENT), ++k) {
+            if (values.text(processing, p, PID) != processing.setText) {
+                values.take(number, p, k);
                 r.setIndexedParameter(RAW_FORWARD_FLAG, k, "0");
                 continue;
             }
             if (!r.hasParameter(RAW_FORWARD_FLAG)) {
                 continue;
             }
-            const bool nullEntry = strcmp(attribute(p, "Number"), NULL_ENTRY_NUMBER) == 0;
+            const bool nullEntry = ConfigFileValues::textIn(number, p) == NULL_ENTRY_NUMBER;
             if (!nullEntry) {
-                takeEntry(PID, k, p, "Number");
+                values.take(number, p, k);
                 r.setIndexedParameter(RAW_FORWARD_FLAG, k, "1");
             }
-            for (const TiXmlElement* d = p->FirstChildElement("DESTINATION"); d != nullptr;
-                 d = d->NextSiblingElement("DESTINATION")) {
-                const std::string ip = values.attribute(PID_DESTINATION_IP, d, "IPAddress");
-                const int slot = destinationSlot(ip, values.attribute(PID_DESTINATION_PORT, d, "Port"));
+            for (const TiXmlElement* d = p->FirstChildElement(DESTINATION_ELEMENT); d != nullptr;
+                 d = d->NextSiblingElement(DESTINATION_ELEMENT)) {
+                const int slot = destinationSlot(values.text(ip, d), values.text(port, d));
                 if (slot >= 0 && !nullEntry) {
                     const uint16_t mask = static_cast<uint16_t>(r.getIndexedParameter(DESTINATION_MASK, k, PENDING).asShort());
                     r.setIndexedParameter(DESTINATION_MASK, k, decimal(mask | (FIRST_DESTINATION_BIT >> slot)));
@@ -324,40 +302,42 @@ public:
     void plainPrograms(const TiXmlElement* stream) {
         const int size = listSize(SIZE_VPROGRAM_LIST);
         int k = 0;
-        for (const TiXmlElement* p = stream->FirstChildElement("PROGRAM"); p != nullptr && k < size;
-             p = p->NextSiblingElement("PROGRAM"), ++k) {
-            takeEntry(VPROGRAM_NUMBER, k, p, "Number");
-            // An empty address or port reads as none.
-            takeEntryOr(VPROGRAM_DESTINATION_IP, k, p, "IPAddress", "0.0.0.0");
-            takeEntryOr(VPROGRAM_DESTINATION_PORT, k, p, "Port", "0");
+        for (const TiXmlElement* p = stream->FirstChildElement(PROGRAM_ELEMENT); p != nullptr && k < size;
+             p = p->NextSiblingElement(PROGRAM_ELEMENT), ++k) {
+            takeValues(p, FilePart::PLAIN_PROGRAM, k);
         }
     }
 
+    // Inside a program a missing child reads as one without attributes and text.
     void typedPrograms(const TiXmlElement* stream) {
         const int size = listSize(SIZE_VPROGRAM_LIST);
         const bool hasDestination = r.hasParameter(VPROGRAM_DESTINATION_PORT);
+        const FileValue& typeRow = fileValue(FilePart::TYPED_PROGRAM, VPROGRAM_TYPE);
         int k = 0;
-        for (const TiXmlElement* p = stream->FirstChildElement("PROGRAM"); p != nullptr && k < size;
-             p = p->NextSiblingElement("PROGRAM"), ++k) {
+        for (const TiXmlElement* p = stream->FirstChildElement(PROGRAM_ELEMENT); p != nullptr && k < size;
+             p = p->NextSiblingElement(PROGRAM_ELEMENT), ++k) {
             // The writer leaves a type without a name empty; such a program is not taken.
-            const bool named = attribute(p, "Type")[0] != '\0';
-            const int type = named ? r.stringToEnum(VPROGRAM_TYPE, values.attribute(VPROGRAM_TYPE, p, "Type")) : -1;
+            const bool named = !ConfigFileValues::textIn(typeRow, p).empty();
+            const int type = named ? r.stringToEnum(VPROGRAM_TYPE, values.text(typeRow, p)) : -1;
             if (type == VIDEO_STREAM && hasDestination) {
                 r.setIndexedParameter(VPROGRAM_TYPE, k, decimal(type));
-                programNumber(k, p, "PROGRAM_NUMBER");
-                programDestination(k, childOrEmpty(p, "DESTINATION"));
-                programFlags(k, childOrEmpty(p, "FLAGS"));
-                programPIDs(k, p, "AUDIO_PID");
+                values.take(fileValue(FilePart::TYPED_PROGRAM, VPROGRAM_NUMBER), p, k);
+                takeValues(p->FirstChildElement(DESTINATION_ELEMENT), FilePart::PROGRAM_DESTINATION, k);
+                takeValues(p->FirstChildElement(FLAGS_ELEMENT), FilePart::PROGRAM_FLAGS, k);
+                programPIDs(k, p, FilePart::AUDIO_PIDS);
             } else if (type == DATA_STREAM) {
                 r.setIndexedParameter(VPROGRAM_TYPE, k, decimal(type));
-                programNumber(k, p, "PROGRAM_NUMBER");
+                values.take(fileValue(FilePart::TYPED_PROGRAM, VPROGRAM_NUMBER), p, k);
             } else if (type == GENERIC_MPE) {
+                // The program's number is the PID its one PID element holds.
                 r.setIndexedParameter(VPROGRAM_TYPE, k, decimal(type));
-                programNumber(k, p, "PID");
+                const FileValue& pid = fileValue(FilePart::PROGRAM_PIDS, VPROGRAM_PID);
+                r.setIndexedParameter(VPROGRAM_NUMBER, k,
+                                      values.text(pid, ConfigFileValues::holderIn(pid, p), VPROGRAM_NUMBER));
             } else if (type == GENERIC_PID && hasDestination) {
                 r.setIndexedParameter(VPROGRAM_TYPE, k, decimal(type));
-                programDestination(k, childOrEmpty(p, "DESTINATION"));
-                programPIDs(k, p, "PID");
+                takeValues(p->FirstChildElement(DESTINATION_ELEMENT), FilePart::PROGRAM_DESTINATION, k);
+                programPIDs(k, p, FilePart::PROGRAM_PIDS);
             }
         }
         for (; k < size; ++k) {
@@ -366,28 +346,8 @@ public:
     }
 
     void remapTable(const TiXmlElement* table) {
-        r.setParameter(IP_REMAP_ENABLE, flag(IP_REMAP_ENABLE, table, "Enabled", TRUE_TEXT));
-        r.setParameter(MCAST_SOURCE_REMAP, flag(MCAST_SOURCE_REMAP, table, "RemapSourceIP", TRUE_TEXT));
-        int k = 0;
-        for (const TiXmlElement* rule = table->FirstChildElement("IP_Remap_Rule"); rule != nullptr;
-             rule = rule->NextSiblingElement("IP_Remap_Rule"), ++k) {
-            takeEntry(ORIGINAL_IP, k, rule, "Original_IP");
-            setOptionalEntry(ORIGINAL_PORT, k, rule, "Original_Port", "0");
-            takeEntry(NEW_IP, k, rule, "New_IP");
-            setOptionalEntry(NEW_PORT, k, rule, "New_Port", "0");
-            takeEntry(IP_REMAP_MASK, k, rule, "Mask");
-            takeEntry(IP_REMAP_TTL, k, rule, "TTL");
-            // The writer leaves a rule number without a name empty; it keeps the cleared rule.
-            if (r.hasParameter(IP_REMAP_ACTION) && attribute(rule, "Action")[0] != '\0') {
-                setEnumeratedEntry(IP_REMAP_ACTION, k, rule, "Action");
-            }
-            if (r.hasParameter(SOURCE_REMAP) && hasAttribute(rule, "Source_Remap")) {
-                setEnumeratedEntry(SOURCE_REMAP, k, rule, "Source_Remap");
-            } else if (r.hasParameter(SOURCE_REMAP)) {
-                r.setIndexedParameter(SOURCE_REMAP, k, "0");
-            }
-            setOptionalEntry(REMAP_GATEWAY, k, rule, "Gateway", "0.0.0.0");
-        }
+        takeValues(table, FilePart::IP_REMAP_TABLE);
+        takeEntries(table, IP_REMAP_RULE_ELEMENT, FilePart::IP_REMAP_RULE);
     }
 
     void cipher(const TiXmlElement* cipher) { takeValues(cipher, FilePart::CIPHER_SABER); }
@@ -414,28 +374,13 @@ private:
         takeValues(e, part, entry, [](const FileValue&) {});
     }
 
-    // p, or entry k of p, from the attribute's text (the empty text when it is absent).
-    void take(ReceiverParameter p, const TiXmlElement* e, const char* name) {
-        r.setParameter(p, values.attribute(p, e, name));
-    }
-    void takeEntry(ReceiverParameter p, int k, const TiXmlElement* e, const char* name) {
-        r.setIndexedParameter(p, k, values.attribute(p, e, name));
-    }
-    // The same when the model has p, with `empty` for an empty or absent text.
-    void takeEntryOr(ReceiverParameter p, int k, const TiXmlElement* e, const char* name, const char* empty) {
-        if (r.hasParameter(p)) {
-            r.setIndexedParameter(p, k, attribute(e, name)[0] != '\0' ? values.attribute(p, e, name) : empty);
+    // Each child `name` of parent in turn as entry k = 0, 1, ... of the part's values.
+    void takeEntries(const TiXmlElement* parent, const char* name, FilePart part) {
+        int k = 0;
+        for (const TiXmlElement* e = parent->FirstChildElement(name); e != nullptr;
+             e = e->NextSiblingElement(name), ++k) {
+            takeValues(e, part, k);
         }
-    }
-
-    // "1" when the attribute holds the writer's text for a set flag, else "0".
-    const char* flag(ReceiverParameter p, const TiXmlElement* e, const char* name, const char* setText = ON_TEXT) {
-        return values.attribute(p, e, name) == setText ? "1" : "0";
-    }
-
-    // The element's text; an element without text reads as one that is absent.
-    std::string namedText(ReceiverParameter p, const TiXmlElement* e) {
-        return !ConfigFileValues::textOf(e).empty() ? values.text(p, e) : "";
     }
 
     // In thousands of symbols per second; a rate below LOWEST_RATE_IN_THOUSANDS is in
@@ -507,20 +452,6 @@ private:
         return r.hasParameter(sizeParameter) ? r.getParameter(sizeParameter, CURRENT).asShort() : 0;
     }
 
-    // REQUIRES: the model has p. The file's names are the value names.
-    void setEnumeratedEntry(ReceiverParameter p, int k, const TiXmlElement* e, const char* name) {
-        const int number = r.stringToEnum(p, values.attribute(p, e, name));
-        if (number >= 0) {
-            r.setIndexedParameter(p, k, decimal(number));
-        }
-    }
-
-    void setOptionalEntry(ReceiverParameter p, int k, const TiXmlElement* e, const char* name, const char* absent) {
-        if (r.hasParameter(p)) {
-            r.setIndexedParameter(p, k, hasAttribute(e, name) ? values.attribute(p, e, name) : absent);
-        }
-    }
-
     // The slot of the destination table that holds ip:port, else the first free one, which
     // takes it; -1 when none is left. 0.0.0.0:0 is no destination and takes no slot.
     int destinationSlot(const std::string& ip, const std::string& portText) {
@@ -549,45 +480,17 @@ private:
                static_cast<uint16_t>(r.getIndexedParameter(PID_DESTINATION_PORT, d, PENDING).asShort()) == port;
     }
 
-    // The number of entry k from the text of the program's child.
-    void programNumber(int k, const TiXmlElement* program, const char* child) {
-        r.setIndexedParameter(VPROGRAM_NUMBER, k, values.text(VPROGRAM_NUMBER, childOrEmpty(program, child)));
-    }
-
-    void programDestination(int k, const TiXmlElement* destination) {
-        takeEntry(VPROGRAM_DESTINATION_IP, k, destination, "IPAddress");
-        takeEntry(VPROGRAM_DESTINATION_PORT, k, destination, "Port");
-        takeEntry(VPROGRAM_DESTINATION_TTL, k, destination, "TTL");
-    }
-
-    void programPIDs(int k, const TiXmlElement* program, const char* name) {
+    // The PIDs of entry k, each element of the part's one row in turn; the null PID in the rest.
+    void programPIDs(int k, const TiXmlElement* program, FilePart part) {
+        const FileValue& row = fileValue(part, VPROGRAM_PID);
         const int pids = listSize(SIZE_VPROGRAM_PID_LIST);
         int j = 0;
-        for (const TiXmlElement* pid = program->FirstChildElement(name); pid != nullptr && j < pids;
-             pid = pid->NextSiblingElement(name), ++j) {
-            r.setDblIndexedParameter(VPROGRAM_PID, k, j, values.text(VPROGRAM_PID, pid));
+        for (const TiXmlElement* pid = program->FirstChildElement(row.name); pid != nullptr && j < pids;
+             pid = pid->NextSiblingElement(row.name), ++j) {
+            r.setDblIndexedParameter(VPROGRAM_PID, k, j, values.text(row, pid));
         }
         for (; j < pids; ++j) {
             r.setDblIndexedParameter(VPROGRAM_PID, k, j, NULL_PID_TEXT);
-        }
-    }
-
-    // Each flag as its element's text shows it; its default where the element has no text.
-    void programFlags(int k, const TiXmlElement* flags) {
-        static const struct {
-            const char* element;
-            ReceiverParameter flag;
-            const char* byDefault;
-        } FLAGS[] = {
-            {"TELETEXT", VPROGRAM_TELETEXT_FLAG, "0"}, {"AUDIO", VPROGRAM_ALL_AUDIO_FLAG, "1"},
-            {"CA_DESCRIPTORS", VPROGRAM_REMOVE_CA_DESCRIPTORS_FLAG, "0"},
-            {"PMT", VPROGRAM_PMT_FLAG, "1"},           {"SDT", VPROGRAM_SDT_FLAG, "1"},
-            {"NIT", VPROGRAM_NIT_FLAG, "1"},           {"CAT", VPROGRAM_CAT_FLAG, "1"},
-            {"TDT", VPROGRAM_TDT_FLAG, "1"},
-        };
-        for (const auto& f : FLAGS) {
-            const std::string text = namedText(f.flag, childOrEmpty(flags, f.element));
-            r.setIndexedParameter(f.flag, k, text.empty() ? f.byDefault : decimal(r.stringToEnum(f.flag, text)));
         }
     }
 
@@ -609,7 +512,7 @@ int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
 
     const TiXmlElement* root = doc.FirstChild() != nullptr ? doc.FirstChild()->ToElement() : nullptr;
     const std::string rootName = root != nullptr ? root->Value() : "";
-    const size_t configAt = rootName.find("_CONFIG");
+    const size_t configAt = rootName.find(CONFIG_ROOT_SUFFIX);
     if (configAt == std::string::npos) {
         libraryReport().fileRefused(FileRefusal::NO_CONFIGURATION, 0);
         return 3;
@@ -619,7 +522,7 @@ int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
         return 14;
     }
 
-    const TiXmlElement* content = requiredChild(root, "CONTENT");
+    const TiXmlElement* content = requiredChild(root, CONTENT_ELEMENT);
     if (content == nullptr) {
         return 4;
     }
@@ -659,7 +562,7 @@ int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
     if (hasParameter(SIZE_CA_PROGRAM_LIST) && cam != nullptr) {
         reader.cam(cam);
     }
-    const TiXmlElement* pats = content->FirstChildElement("PATS");
+    const TiXmlElement* pats = content->FirstChildElement(PATS_ELEMENT);
     if (hasParameter(SIZE_MINI_PAT_LIST) && pats != nullptr) {
         reader.pats(pats);
     }
@@ -678,7 +581,7 @@ int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
     } else if (hasParameter(SIZE_VPROGRAM_LIST)) {
         reader.plainPrograms(stream);
     }
-    const TiXmlElement* remap = content->FirstChildElement("IP_REMAP_TABLE");
+    const TiXmlElement* remap = content->FirstChildElement(IP_REMAP_TABLE_ELEMENT);
     if (hasParameter(SIZE_IP_REMAP_LIST) && remap != nullptr) {
         reader.remapTable(remap);
     }

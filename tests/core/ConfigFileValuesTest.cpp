@@ -351,10 +351,11 @@ TEST(FileValueForms, OnlyTheWritersWholeNumberFormIsAWholeNumber) {
         {"1e3", false}, {"0x10", false}, {" 1", false},  {"1 ", false},  {"nan", false}, {"1,5", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ConfigFileValues::fault("NETWORK", "StatusDestinationPort", c.text).empty(), c.whole) << c.text;
+        EXPECT_EQ(ConfigFileValues::fault(fileValue(FilePart::NETWORK, UNICAST_STATUS_PORT), c.text).empty(), c.whole)
+            << c.text;
     }
     // The load keeps the receiver's own address, so no rule names it.
-    EXPECT_EQ(ConfigFileValues::fault("NETWORK", "ReceiverIP", "anything"), "");
+    EXPECT_EQ(ConfigFileValues::fault(fileValue(FilePart::NETWORK, RECEIVER_IP), "anything"), "");
 }
 
 }  // namespace
