@@ -57,9 +57,10 @@ const FileValue SATELLITE_VALUES[] = {
 };
 
 const FileValue SIGNAL_VALUES[] = {
-    attributeValue("RF", LBAND_FREQUENCY, FREQUENCY_MHZ),
-    // In thousands of symbols per second, or in millions below the lowest rate in thousands.
-    attributeValue("SymbolRate", SYMBOL_RATE, SYMBOL_RATE_MSPS).readBeside(),
+    attributeValue("RF", LBAND_FREQUENCY, FREQUENCY_MHZ).requiredInFile(),
+    // In thousands of symbols per second, or in millions below the lowest rate in thousands;
+    // absent, the automatic rate where the model has one.
+    attributeValue("SymbolRate", SYMBOL_RATE, SYMBOL_RATE_MSPS).requiredInFile().readBeside(),
     flagValue("AutoSR", AUTO_SYMBOL_RATE, ON_OFF, MODEL_HAS),
     attributeValue("GoldCode", GOLD_CODE, GOLD_CODE_NUMBER, MODEL_HAS),
     // Three texts of the search's number.
@@ -314,6 +315,9 @@ void ConfigFileValues::take(const FileValue& row, const TiXmlElement* element, i
     std::string value;
     if (holds(row, holder)) {
         value = text(row, holder);
+    } else if (row.required && r.parameterWriteable(row.parameter)) {
+        refuseMissing(row, element, fault(row, ""));
+        return;
     } else if (row.absent == nullptr) {
         return;
     } else {
@@ -381,6 +385,14 @@ void ConfigFileValues::refuse(const FileValue& row, const TiXmlElement* holder, 
     m_refused = true;
     libraryReport().fileValueRefused(holder->Value(), row.holder == Holder::ATTRIBUTE ? row.name : "", shown(text),
                                      fault);
+}
+
+void ConfigFileValues::refuseMissing(const FileValue& row, const TiXmlElement* element, const std::string& fault) {
+    if (m_refused) {
+        return;
+    }
+    m_refused = true;
+    libraryReport().fileValueMissing(element->Value(), row.name, fault);
 }
 
 std::string ConfigFileValues::fault(const FileValue& row, const std::string& text) {

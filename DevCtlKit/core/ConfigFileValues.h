@@ -113,12 +113,16 @@ struct FileValue {
     const char* clearText;  // FLAG only
     Written written;
     bool takenBeside;  // read by code of its own
-    const char* absent;  // what an absent value reads as; nullptr sets nothing
+    // What an absent value reads as; nullptr sets nothing. A required one that the model can write
+    // refuses the file instead.
+    const char* absent;
+    bool required;
     bool emptyIsAbsent;
 
     constexpr FileValue named() const { return with(&FileValue::text, FileText::NAME); }
     constexpr FileValue readingAbsentAs(const char* text) const { return with(&FileValue::absent, text); }
     constexpr FileValue readingEmptyAsAbsent() const { return with(&FileValue::emptyIsAbsent, true); }
+    constexpr FileValue requiredInFile() const { return with(&FileValue::required, true); }
     constexpr FileValue writtenBeside() const { return with(&FileValue::written, Written::BESIDE); }
     constexpr FileValue readBeside() const { return with(&FileValue::takenBeside, true); }
     constexpr FileValue unchecked() const { return with(&FileValue::checked, false); }
@@ -136,7 +140,8 @@ struct FileValue {
 // A value in the attribute `name`, written as its current text.
 constexpr FileValue attributeValue(const char* name, ReceiverParameter p, ValueRule rule,
                                    Written written = Written::ALWAYS) {
-    return {name, Holder::ATTRIBUTE, p, rule, true, FileText::CURRENT, nullptr, nullptr, written, false, "", false};
+    return {name,    Holder::ATTRIBUTE, p,     rule, true, FileText::CURRENT, nullptr, nullptr,
+            written, false,             "",    false, false};
 }
 
 // A value in the text of the child element `name`, written as its current text.
@@ -198,6 +203,9 @@ public:
     // Refuses the file for a text of the row's value in the holder, for the reason `fault` gives.
     // Only the first refusal is named, to the library's report.
     void refuse(const FileValue& row, const TiXmlElement* holder, const std::string& text, const std::string& fault);
+    // The same for the row's value missing from `element`, which must hold it (`fault` says what
+    // it must be).
+    void refuseMissing(const FileValue& row, const TiXmlElement* element, const std::string& fault);
     bool refused() const { return m_refused; }
 
     // Why the text is no value the row may hold: a phrase such as "it must be a whole number from

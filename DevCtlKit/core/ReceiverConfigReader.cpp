@@ -384,7 +384,8 @@ private:
     }
 
     // In thousands of symbols per second; a rate below LOWEST_RATE_IN_THOUSANDS is in
-    // millions. An empty or absent rate reads as 0.
+    // millions. An empty or absent rate reads as 0, the automatic rate: a model without one
+    // refuses an absent rate.
     void symbolRate(const FileValue& row, const TiXmlElement* e) {
         const std::string text = ConfigFileValues::textIn(row, e);
         float rate = 0.0f;
@@ -393,9 +394,12 @@ private:
             rate *= THOUSANDS_PER_MILLION;
         }
         const bool automatic = r.hasParameter(AUTO_SYMBOL_RATE);
-        if (r.parameterWriteable(SYMBOL_RATE) && ConfigFileValues::holds(row, e) &&
-            !(number && acceptedSymbolRate(rate / THOUSANDS_PER_MILLION, automatic))) {
-            const std::string range = "it must be " + ruleRange(row.rule) + " MSPS";
+        const std::string range = "it must be " + ruleRange(row.rule) + " MSPS";
+        const bool present = ConfigFileValues::holds(row, e);
+        const bool checked = r.parameterWriteable(SYMBOL_RATE);
+        if (checked && !present && row.required && !automatic) {
+            values.refuseMissing(row, e, range);
+        } else if (checked && present && !(number && acceptedSymbolRate(rate / THOUSANDS_PER_MILLION, automatic))) {
             values.refuse(row, e, text, automatic ? range + ", or 0 for automatic" : range);
         }
         char rateText[64];

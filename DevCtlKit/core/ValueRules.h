@@ -12,8 +12,6 @@
 
 #include "DisplayTexts.h"
 
-class Receiver;
-
 // NAME: one of the rule's names; VALUE_NAME: one of the value names of the setting (ValueNames).
 enum class ValueForm { WHOLE, REAL, ADDRESS, NAME, VALUE_NAME };
 
@@ -147,10 +145,5 @@ std::string ruleNames(const ValueRule& rule);
 bool acceptedFrequency(float megahertz);
 // SYMBOL_RATE_MSPS, or 0 (automatic) on a model with an automatic symbol rate.
 bool acceptedSymbolRate(float msps, bool hasAutomatic);
-
-// Whether the pending frequency, symbol rate (in thousands of symbols per second) and gold code
-// of each that the model can write are numbers within their rules, the gold code a whole
-// number. An empty text reads as 0, as it would be sent.
-bool acceptedPendingTuning(Receiver& receiver);
 
 #endif

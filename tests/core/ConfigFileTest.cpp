@@ -573,7 +573,7 @@ TEST_F(K62M20ConfigFile, SymbolRatesBelow128AreMillionsOfSymbols) {
     };
     for (const auto& c : cases) {
         FileParts parts;
-        parts.signal = std::string("<SIGNAL SymbolRate=\"") + c.text + "\" />";
+        parts.signal = std::string("<SIGNAL RF=\"1200\" SymbolRate=\"") + c.text + "\" />";
         const int code = load(parts);
         if (c.rate == nullptr) {
             EXPECT_EQ(code, 15) << c.text;
@@ -653,7 +653,7 @@ TEST_F(K62M20ConfigFile, AnEmptyActionAndASettingTheModelLacksKeepTheClearedValu
     parts.content =
         "<IP_REMAP_TABLE Enabled=\"false\"><IP_Remap_Rule Original_IP=\"239.1.1.1\" Action=\"\" />"
         "<IP_Remap_Rule Original_IP=\"239.1.1.2\" Action=\"Normal\" /></IP_REMAP_TABLE>";
-    parts.signal = "<SIGNAL SymbolRate=\"27500\" SearchType=\"DVB-S\" />";
+    parts.signal = "<SIGNAL RF=\"1200\" SymbolRate=\"27500\" SearchType=\"DVB-S\" />";
     ASSERT_EQ(load(parts), 0);
     EXPECT_EQ(entry(IP_REMAP_ACTION, 0), "0");
     EXPECT_EQ(entry(IP_REMAP_ACTION, 1), "1");

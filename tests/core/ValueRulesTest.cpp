@@ -1,6 +1,5 @@
-// The value rules: the refusal each command prints names its rule's range, and the tuner values
-// a loaded file may leave pending are those the switches accept, read as the receivers'
-// messages read them.
+// The value rules: the refusal each command prints names its rule's range, ranges of one kind
+// of value are named apart, and real numbers and names are compared as the switches compare them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,38 +8,8 @@
 #include <vector>
 
 #include "ValueRules.h"
-#include "support/TestReceiver.h"
 
 namespace {
-
-const uint16_t REAL_SETTING = 0x4047;
-const uint16_t WHOLE_SETTING = 0x4027;
-const uint16_t FLAG_SETTING = 0x4087;
-
-std::vector<TestReceiver::Word> tunerWords(bool automaticRate, bool goldCode) {
-    std::vector<TestReceiver::Word> words = {{LBAND_FREQUENCY, REAL_SETTING}, {SYMBOL_RATE, REAL_SETTING}};
-    if (automaticRate) {
-        words.push_back({AUTO_SYMBOL_RATE, FLAG_SETTING});
-    }
-    if (goldCode) {
-        words.push_back({GOLD_CODE, WHOLE_SETTING});
-    }
-    return words;
-}
-
-struct Pending {
-    const char* frequency;
-    const char* symbolRate;  // thousands of symbols per second, as the load leaves it
-    const char* goldCode;
-};
-
-bool accepted(const Pending& p, bool automaticRate) {
-    TestReceiver r(tunerWords(automaticRate, true));
-    EXPECT_TRUE(r.setParameter(LBAND_FREQUENCY, p.frequency));
-    EXPECT_TRUE(r.setParameter(SYMBOL_RATE, p.symbolRate));
-    EXPECT_TRUE(r.setParameter(GOLD_CODE, p.goldCode));
-    return acceptedPendingTuning(r);
-}
 
 // A bound changed without its refusal would print a range the command no longer keeps.
 TEST(ValueRules, EachRefusalNamesItsRulesRange) {
@@ -93,55 +62,6 @@ TEST(ValueRules, NamesAreComparedExactlyAndListedForAMessage) {
     EXPECT_FALSE(namedByRule(modes, "ALL "));
     EXPECT_EQ(ruleNames(namedRule(ON_OFF_TEXTS)), "ON or OFF");
     EXPECT_EQ(ruleNames(namedRule(SEARCH_TYPE_TEXTS)), "DVBS, DVBS2 or AUTO");
-}
-
-TEST(PendingTuning, ThePendingTunerValuesMustBeOnesTheSwitchesAccept) {
-    const struct {
-        Pending pending;
-        bool accepted;
-    } cases[] = {
-        {{"1200", "27500.000000", "5"}, true},
-        {{"950", "128.000000", "0"}, true},
-        {{"2150", "45000.000000", "262141"}, true},
-        {{"1125.5 ", "27500", ""}, true},  // a missing gold code reads 0, as it is sent
-        {{"949.9", "27500.000000", "5"}, false},
-        {{"2150.1", "27500.000000", "5"}, false},
-        {{"0", "27500.000000", "5"}, false},
-        {{"", "27500.000000", "5"}, false},
-        {{"abc", "27500.000000", "5"}, false},
-        {{"1200MHz", "27500.000000", "5"}, false},
-        {{"nan", "27500.000000", "5"}, false},
-        {{"1e999", "27500.000000", "5"}, false},
-        {{"1200", "127.900000", "5"}, false},
-        {{"1200", "45000.100000", "5"}, false},
-        {{"1200", "-27500.000000", "5"}, false},
-        {{"1200", "nan", "5"}, false},
-        {{"1200", "inf", "5"}, false},
-        {{"1200", "0.000000", "5"}, false},
-        {{"1200", "27500.000000", "262142"}, false},
-        {{"1200", "27500.000000", "-1"}, false},
-        {{"1200", "27500.000000", "4294967295"}, false},
-        {{"1200", "27500.000000", "99999999999999999999"}, false},
-        {{"1200", "27500.000000", "1.5"}, false},
-        {{"1200", "27500.000000", "0x10"}, false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(accepted(c.pending, false), c.accepted)
-            << c.pending.frequency << " / " << c.pending.symbolRate << " / " << c.pending.goldCode;
-    }
-}
-
-TEST(PendingTuning, ARateOfZeroIsAutomaticOnlyWhereTheModelHasAnAutomaticRate) {
-    EXPECT_TRUE(accepted({"1200", "0.000000", "5"}, true));
-    EXPECT_FALSE(accepted({"1200", "0.000000", "5"}, false));
-    EXPECT_FALSE(accepted({"1200", "-0.100000", "5"}, true));
-}
-
-TEST(PendingTuning, ValuesTheModelCannotWriteAreNotLookedAt) {
-    TestReceiver r({{LBAND_FREQUENCY, 0x2043}, {SYMBOL_RATE, 0x2043}});
-    EXPECT_TRUE(acceptedPendingTuning(r));
-    TestReceiver none({});
-    EXPECT_TRUE(acceptedPendingTuning(none));
 }
 
 }  // namespace
