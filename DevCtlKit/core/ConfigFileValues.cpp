@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "ConfigFileTexts.h"
 #include "LibraryReport.h"
 #include "NumberText.h"
 #include "Receiver.h"

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "ConfigFileTexts.h"
 #include "ConfigFileValues.h"
 #include "FileAccess.h"
 #include "LibraryReport.h"
@@ -27,9 +28,8 @@ const int FIRST_LATER_GROUP_CODE = 30;
 const int VALUE_REFUSED = 15;
 // The answer for a whole-stream forwarding mode without the stream's destination.
 const int STREAM_DESTINATION_MISSING = 16;
-const float THOUSANDS_PER_MILLION = 1000.0f;
 // A symbol rate below the lowest rate in thousands of symbols per second is in millions.
-const float LOWEST_RATE_IN_THOUSANDS = static_cast<float>(SYMBOL_RATE_MSPS.lowest * THOUSANDS_PER_MILLION);
+const float LOWEST_RATE_IN_THOUSANDS = static_cast<float>(symbolRateInThousands(SYMBOL_RATE_MSPS.lowest));
 const uint16_t FIRST_DESTINATION_BIT = 0x8000;
 // A file's input stream identifier is matched on all of its bits.
 const char EVERY_STREAM_ID_BIT[] = "255";
@@ -391,7 +391,7 @@ private:
         float rate = 0.0f;
         const bool number = text.empty() || readDigitsWithFraction(text, rate);
         if (rate < LOWEST_RATE_IN_THOUSANDS) {
-            rate *= THOUSANDS_PER_MILLION;
+            rate = symbolRateInThousands(rate);
         }
         const bool automatic = r.hasParameter(AUTO_SYMBOL_RATE);
         const std::string range = "it must be " + ruleRange(row.rule) + " MSPS";
@@ -399,7 +399,7 @@ private:
         const bool checked = r.parameterWriteable(SYMBOL_RATE);
         if (checked && !present && row.required && !automatic) {
             values.refuseMissing(row, e, range);
-        } else if (checked && present && !(number && acceptedSymbolRate(rate / THOUSANDS_PER_MILLION, automatic))) {
+        } else if (checked && present && !(number && acceptedSymbolRate(symbolRateInMillions(rate), automatic))) {
             values.refuse(row, e, text, automatic ? range + ", or 0 for automatic" : range);
         }
         char rateText[64];

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ConfigFileTexts.h"
 #include "ConfigFileValues.h"
 #include "FileAccess.h"
 #include "Receiver.h"

@@ -36,6 +36,12 @@ std::string ruleNames(const ValueRule& rule) {
     return list;
 }
 
+std::string refusalOf(RefusalFormat refusal, int value) {
+    char text[160];
+    snprintf(text, sizeof text, refusal.format, value);
+    return text;
+}
+
 bool acceptedFrequency(float megahertz) {
     return withinRule(FREQUENCY_MHZ, megahertz);
 }

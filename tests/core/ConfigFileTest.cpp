@@ -17,6 +17,7 @@
 
 #include <set>
 
+#include "ConfigFileTexts.h"
 #include "ValueEnums.h"
 #include "ValueNames.h"
 #include "ValueRules.h"

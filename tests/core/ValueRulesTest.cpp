@@ -7,9 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "ConfigFileTexts.h"
 #include "ValueRules.h"
 
 namespace {
+
+// The refusal names the rule's lowest and then its highest value.
+void expectRangeNamed(const char* name, const ValueRule& rule, const std::string& refusal) {
+    char lowest[32];
+    char highest[32];
+    snprintf(lowest, sizeof lowest, "%g", rule.lowest);
+    snprintf(highest, sizeof highest, "%g", rule.highest);
+    const size_t from = refusal.find(std::string(" ") + lowest + " ");
+    ASSERT_NE(from, std::string::npos) << name << ": " << refusal;
+    EXPECT_NE(refusal.find(std::string(" ") + highest, from + 1), std::string::npos) << name << ": " << refusal;
+}
 
 // A bound changed without its refusal would print a range the command no longer keeps.
 TEST(ValueRules, EachRefusalNamesItsRulesRange) {
@@ -22,19 +34,33 @@ TEST(ValueRules, EachRefusalNamesItsRulesRange) {
         {"GOLD_CODE_NUMBER", GOLD_CODE_NUMBER},
         {"INPUT_STREAM_ID", INPUT_STREAM_ID},
         {"CAM_WATCHDOG_SECONDS", CAM_WATCHDOG_SECONDS},
-        {"STORED_PROGRAM_NUMBER", STORED_PROGRAM_NUMBER},
     };
     for (const auto& r : rules) {
         ASSERT_NE(r.rule.refusal, nullptr) << r.name;
-        const std::string refusal = r.rule.refusal;
-        char lowest[32];
-        char highest[32];
-        snprintf(lowest, sizeof lowest, "%g", r.rule.lowest);
-        snprintf(highest, sizeof highest, "%g", r.rule.highest);
-        const size_t from = refusal.find(std::string(" ") + lowest + " ");
-        ASSERT_NE(from, std::string::npos) << r.name << ": " << refusal;
-        EXPECT_NE(refusal.find(std::string(" ") + highest, from + 1), std::string::npos) << r.name << ": " << refusal;
+        expectRangeNamed(r.name, r.rule, r.rule.refusal);
     }
+}
+
+// A refusal that names the value refused names it, and its rule's range after it.
+TEST(ValueRules, EachRefusalFormatNamesTheValueAndItsRulesRange) {
+    const struct {
+        const char* name;
+        RefusalFormat refusal;
+        const ValueRule& rule;
+    } refusals[] = {
+        {"STORED_PID_REFUSAL", STORED_PID_REFUSAL, STORED_PID},
+        {"STORED_PMT_PID_REFUSAL", STORED_PMT_PID_REFUSAL, STORED_PID},
+        {"STORED_PROGRAM_NUMBER_REFUSAL", STORED_PROGRAM_NUMBER_REFUSAL, STORED_PROGRAM_NUMBER},
+    };
+    for (const auto& r : refusals) {
+        EXPECT_EQ(r.rule.refusal, nullptr) << r.name;
+        const std::string refused = refusalOf(r.refusal, 70000);
+        const size_t value = refused.find(" 70000 ");
+        ASSERT_NE(value, std::string::npos) << r.name << ": " << refused;
+        expectRangeNamed(r.name, r.rule, refused.substr(value + 6));
+    }
+    EXPECT_EQ(refusalOf(STORED_PROGRAM_NUMBER_REFUSAL, 0),
+              "\nProgram number 0 is invalid.  It must be between 1 and 65535.\n");
 }
 
 // Two ranges of one kind of value, each named for what it means.
@@ -53,6 +79,13 @@ TEST(ValueRules, ARealRuleComparesInSinglePrecision) {
     EXPECT_FALSE(withinRule(SYMBOL_RATE_MSPS, 0.1279f));
     EXPECT_FALSE(withinRule(FREQUENCY_MHZ, std::nan("")));
     EXPECT_EQ(ruleRange(SYMBOL_RATE_MSPS), "from 0.128 to 45");
+}
+
+// One conversion between the MSPS a command or a file gives and the thousands the setting keeps.
+TEST(ValueRules, TheSymbolRateIsGivenInMillionsAndKeptInThousands) {
+    EXPECT_EQ(symbolRateInThousands(27.5f), 27500.0f);
+    EXPECT_EQ(symbolRateInMillions(27500.0), 27.5);
+    EXPECT_EQ(static_cast<float>(symbolRateInThousands(SYMBOL_RATE_MSPS.lowest)), 128.0f);
 }
 
 TEST(ValueRules, NamesAreComparedExactlyAndListedForAMessage) {
