@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "ConfigFileGroup.h"
 #include "ConfigFileTexts.h"
 #include "ConfigFileValues.h"
 #include "FileAccess.h"
@@ -22,12 +23,28 @@
 
 namespace {
 
-// Model codes from here on are the K83Base family's group.
-const int FIRST_LATER_GROUP_CODE = 30;
-// The answer for a file with a value that does not fit its setting.
-const int VALUE_REFUSED = 15;
-// The answer for a whole-stream forwarding mode without the stream's destination.
-const int STREAM_DESTINATION_MISSING = 16;
+// What loadConfigFromXML answers for a file it does not read whole, in the order it tests them
+// (0 for a file read whole); the library's report says why.
+enum LoadRefusal {
+    // Not opened, not a regular file, too large, too intricate or not well-formed.
+    DOCUMENT_NOT_LOADED = 2,
+    // The first node is no element whose name holds CONFIG_ROOT_SUFFIX.
+    NO_CONFIGURATION_ROOT = 3,
+    OTHER_MODEL_GROUP = 14,
+    CONTENT_MISSING = 4,
+    SATELLITE_MISSING = 5,
+    LNB_MISSING = 6,
+    LNB_SPEC_MISSING = 7,
+    LNB_CONTROL_MISSING = 8,
+    SIGNAL_MISSING = 9,
+    // Only where the network is loaded.
+    NETWORK_MISSING = 13,
+    TRANSPORT_STREAM_MISSING = 12,
+    // A whole-stream forwarding mode without the stream's destination.
+    STREAM_DESTINATION_MISSING = 16,
+    // A value that does not fit its setting, or a required value absent.
+    VALUE_REFUSED = 15,
+};
 // A symbol rate below the lowest rate in thousands of symbols per second is in millions.
 const float LOWEST_RATE_IN_THOUSANDS = static_cast<float>(symbolRateInThousands(SYMBOL_RATE_MSPS.lowest));
 const uint16_t FIRST_DESTINATION_BIT = 0x8000;
@@ -150,10 +167,6 @@ bool loadDocument(const std::string& path, TiXmlDocument& doc) {
 
 int modelCode(const std::string& rootName, size_t configAt) {
     return stringToEnum(DEVICE_TYPE, "R_" + rootName.substr(0, configAt));
-}
-
-bool inLaterGroup(int code) {
-    return code >= FIRST_LATER_GROUP_CODE;
 }
 
 // The element's first child of that name; where it has none, the report names it missing.
@@ -507,7 +520,7 @@ private:
 int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
     TiXmlDocument doc(file_path.c_str());
     if (!loadDocument(file_path, doc)) {
-        return 2;
+        return DOCUMENT_NOT_LOADED;
     }
     const std::string broadcastPort =
         hasParameter(BROADCAST_STATUS_PORT) ? getParameter(BROADCAST_STATUS_PORT, CURRENT).asString() : "";
@@ -519,43 +532,44 @@ int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
     const size_t configAt = rootName.find(CONFIG_ROOT_SUFFIX);
     if (configAt == std::string::npos) {
         libraryReport().fileRefused(FileRefusal::NO_CONFIGURATION, 0);
-        return 3;
+        return NO_CONFIGURATION_ROOT;
     }
-    if (inLaterGroup(getParameter(DEVICE_TYPE, CURRENT).asShort()) != inLaterGroup(modelCode(rootName, configAt))) {
+    if (configFileGroup(getParameter(DEVICE_TYPE, CURRENT).asShort()) !=
+        configFileGroup(modelCode(rootName, configAt))) {
         libraryReport().fileRefused(FileRefusal::OTHER_MODEL_GROUP, 0);
-        return 14;
+        return OTHER_MODEL_GROUP;
     }
 
     const TiXmlElement* content = requiredChild(root, CONTENT_ELEMENT);
     if (content == nullptr) {
-        return 4;
+        return CONTENT_MISSING;
     }
     const TiXmlElement* satellite = requiredChild(root, SATELLITE_ELEMENT);
     if (satellite == nullptr) {
-        return 5;
+        return SATELLITE_MISSING;
     }
     const TiXmlElement* lnb = requiredChild(satellite, LNB_ELEMENT);
     if (lnb == nullptr) {
-        return 6;
+        return LNB_MISSING;
     }
     const TiXmlElement* spec = requiredChild(lnb, LNB_SPEC_ELEMENT);
     if (spec == nullptr) {
-        return 7;
+        return LNB_SPEC_MISSING;
     }
     const TiXmlElement* control = requiredChild(lnb, LNB_CONTROL_ELEMENT);
     if (control == nullptr) {
-        return 8;
+        return LNB_CONTROL_MISSING;
     }
     const TiXmlElement* signal = requiredChild(satellite, SIGNAL_ELEMENT);
     if (signal == nullptr) {
-        return 9;
+        return SIGNAL_MISSING;
     }
 
     ConfigFileReader reader(*this);
     if (load_network) {
         const TiXmlElement* network = requiredChild(root, NETWORK_ELEMENT);
         if (network == nullptr) {
-            return 13;
+            return NETWORK_MISSING;
         }
         reader.network(network, broadcastPort);
     }
@@ -572,7 +586,7 @@ int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
     }
     const TiXmlElement* stream = requiredChild(content, TRANSPORT_STREAM_ELEMENT);
     if (stream == nullptr) {
-        return 12;
+        return TRANSPORT_STREAM_MISSING;
     }
     if (!reader.forwardingMode(stream)) {
         return STREAM_DESTINATION_MISSING;

@@ -17,6 +17,7 @@
 
 #include <set>
 
+#include "ConfigFileGroup.h"
 #include "ConfigFileTexts.h"
 #include "ValueEnums.h"
 #include "ValueNames.h"
@@ -560,6 +561,17 @@ TEST_F(ConfigFile, AnUnknownModelNameIsOfTheFirstGroup) {
         std::ofstream(path("group.xml")) << parts.text();
         EXPECT_EQ(r.loadConfigFromXML(path("group.xml"), true), c.code) << c.root << " into " << c.ownModel;
     }
+}
+
+// The group is the model's, not a range of codes: a code past the K83Base models, as a new
+// model of another family would have, is of the first group.
+TEST(ConfigFileGroup, EachModelIsOfItsFamilysGroup) {
+    EXPECT_EQ(configFileGroup(R_K83), ConfigFileGroup::K83_BASE);
+    EXPECT_EQ(configFileGroup(R_K83M42), ConfigFileGroup::K83_BASE);
+    EXPECT_EQ(configFileGroup(R_K83M29), ConfigFileGroup::FIRST);
+    EXPECT_EQ(configFileGroup(R_K41M02), ConfigFileGroup::FIRST);
+    EXPECT_EQ(configFileGroup(-1), ConfigFileGroup::FIRST);
+    EXPECT_EQ(configFileGroup(MAX_DEVICE), ConfigFileGroup::FIRST);
 }
 
 TEST_F(K62M20ConfigFile, SymbolRatesBelow128AreMillionsOfSymbols) {
