@@ -29,7 +29,6 @@ const FlagTexts BAND_CHOICE = {BAND_HIGH, BAND_LOW, namedRule(BAND_TEXTS)};
 const FlagTexts PROCESSING = {PROCESSING_RAW, PROCESSING_MPE, namedRule(PROCESSING_TEXTS)};
 const FlagTexts CARRIER_SIDE = {CARRIER_AT_OR_ABOVE_LO, CARRIER_BELOW_LO, namedRule(CARRIER_SIDE_TEXTS)};
 
-const Written ALWAYS = Written::ALWAYS;
 const Written MODEL_HAS = Written::MODEL_HAS;
 
 // The load keeps the receiver's own address, mask and gateway, so a file's are not looked at.
