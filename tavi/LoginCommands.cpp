@@ -12,7 +12,6 @@
 #include "ReceiverSecrets.h"
 #include "RegisteredSecret.h"
 #include "TerminalText.h"
-#include "ValueRules.h"
 #include "WireFormat.h"
 #include "cli_secret_line.h"
 
@@ -285,8 +284,8 @@ int load_command(const char* fileName) {
         return -1;
     }
     // Nothing of a refused file or of a load that did not reach the receiver stays pending for
-    // a later command to send. A file may not tune the receiver where no switch could.
-    if (fileName == nullptr || hdev->loadConfigFromXML(fileName, true) != 0 || !acceptedPendingTuning(*hdev)) {
+    // a later command to send.
+    if (fileName == nullptr || hdev->loadConfigFromXML(fileName, true) != 0) {
         hdev->cancel();
         printf("\nError loading configuration from file.\n");
         return -1;

@@ -43,6 +43,12 @@ void ProgramReport::fileValueRefused(const std::string& element, const std::stri
             attribute.c_str(), value.c_str(), reason.c_str(), fullStop(reason));
 }
 
+void ProgramReport::fileValueMissing(const std::string& element, const std::string& attribute,
+                                     const std::string& reason) {
+    fprintf(stderr, "tavi: %s has no %s attribute: %s%s\n", element.c_str(), attribute.c_str(), reason.c_str(),
+            fullStop(reason));
+}
+
 void ProgramReport::fileRefused(FileRefusal why, int error) {
     std::string line;
     switch (why) {

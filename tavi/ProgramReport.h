@@ -33,6 +33,8 @@ public:
     void settingRefused(const char* variable, size_t digits) override;
     void fileValueRefused(const std::string& element, const std::string& attribute, const std::string& value,
                           const std::string& reason) override;
+    void fileValueMissing(const std::string& element, const std::string& attribute,
+                          const std::string& reason) override;
     void fileRefused(FileRefusal why, int error) override;
     void fileNotWellFormed(const std::string& description, int line, int column) override;
     void fileElementMissing(const std::string& element, const std::string& child, const std::string& attribute,

@@ -229,7 +229,7 @@ int sym_command(float symbolRate) {
         if (hasAutomatic) {
             values.push_back({AUTO_SYMBOL_RATE, "0", true});
         }
-        values.push_back({SYMBOL_RATE, realNumberText(symbolRate * 1000.0f)});
+        values.push_back({SYMBOL_RATE, realNumberText(symbolRateInThousands(symbolRate))});
     }
     if (!storeAndApply(values)) {
         return failedWith("\nSymbol rate configuration failed.");

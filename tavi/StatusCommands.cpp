@@ -13,6 +13,7 @@
 
 #include "CommandPreamble.h"
 #include "TerminalText.h"
+#include "ValueRules.h"
 
 namespace {
 
@@ -62,9 +63,9 @@ void printReceiverMode() {
 void printSymbolRate() {
     bool automatic = hdev->hasParameter(AUTO_SYMBOL_RATE) && current(AUTO_SYMBOL_RATE).asShort() != 0;
     if (!automatic) {
-        printf("\n\tSymbol Rate:\t\t%.3f Msps", current(SYMBOL_RATE).asFloat() / 1000);
+        printf("\n\tSymbol Rate:\t\t%.3f Msps", symbolRateInMillions(current(SYMBOL_RATE).asFloat()));
     } else if (current(DATA_LOCK).asFlag()) {
-        printf("\n\tSymbol Rate:\t\t%.3f Msps (Auto)", current(LOCKED_SYMBOL_RATE).asFloat() / 1000);
+        printf("\n\tSymbol Rate:\t\t%.3f Msps (Auto)", symbolRateInMillions(current(LOCKED_SYMBOL_RATE).asFloat()));
     } else {
         printf("\n\tSymbol Rate:\t\tAUTO");
     }

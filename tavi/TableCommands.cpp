@@ -122,7 +122,7 @@ int addpidmpe_command(const int* newpid, int newpidCount) {
             break;
         }
         if (!validPID(pid)) {
-            printf(STORED_PID_REFUSAL, pid);
+            fputs(refusalOf(STORED_PID_REFUSAL, pid).c_str(), stdout);
             continue;
         }
         bool stored = storeEntry(PID, p, std::to_string(pid)) && storeEntryIfKept(RAW_FORWARD_FLAG, p, rclFalse) &&
@@ -307,7 +307,7 @@ int addpat_command(int progNum, int pid, bool doApply, LinkCheck link) {
     }
     int i = programIndex(progNum);
     if (!validPID(pid)) {
-        printf(STORED_PMT_PID_REFUSAL, pid);
+        fputs(refusalOf(STORED_PMT_PID_REFUSAL, pid).c_str(), stdout);
         return -1;
     }
     if (i >= 0) {

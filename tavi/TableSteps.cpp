@@ -151,7 +151,7 @@ bool validProgramNumber(int progNum) {
     if (withinRule(STORED_PROGRAM_NUMBER, progNum)) {
         return true;
     }
-    printf(STORED_PROGRAM_NUMBER.refusal, progNum);
+    fputs(refusalOf(STORED_PROGRAM_NUMBER_REFUSAL, progNum).c_str(), stdout);
     return false;
 }
 

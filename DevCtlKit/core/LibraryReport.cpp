@@ -8,6 +8,7 @@ class SilentReport final : public LibraryReport {
 public:
     void settingRefused(const char*, size_t) override {}
     void fileValueRefused(const std::string&, const std::string&, const std::string&, const std::string&) override {}
+    void fileValueMissing(const std::string&, const std::string&, const std::string&) override {}
     void fileRefused(FileRefusal, int) override {}
     void fileNotWellFormed(const std::string&, int, int) override {}
     void fileElementMissing(const std::string&, const std::string&, const std::string&, const std::string&) override {}

@@ -35,6 +35,10 @@ public:
     // shown (each byte outside printable ASCII as '?', a long one cut and ended by "...").
     virtual void fileValueRefused(const std::string& element, const std::string& attribute,
                                   const std::string& value, const std::string& reason) = 0;
+    // A configuration file's element without an attribute the load needs, and what its value must
+    // be (reason, "it must be ..."): the load fails.
+    virtual void fileValueMissing(const std::string& element, const std::string& attribute,
+                                  const std::string& reason) = 0;
     // A configuration file refused as a whole (error is the errno where why says so, else 0):
     // the load fails.
     virtual void fileRefused(FileRefusal why, int error) = 0;

@@ -1,7 +1,7 @@
 #include "Receiver.h"
 
+#include "TransportStreamPid.h"
 #include "ValueNames.h"
-#include "ValueRules.h"
 #include "itoa.h"
 
 namespace {

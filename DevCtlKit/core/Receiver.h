@@ -82,6 +82,8 @@ public:
     bool linkOpen() const;
     void disconnect();
     bool updateStatus();
+    // 0 for a file read whole into the pending values, else the code of its refusal
+    // (LoadRefusal, ReceiverConfigReader.cpp).
     int loadConfigFromXML(std::string file_path, bool load_network);
     int saveConfigToXML(std::string file_path);
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "ConfigFileGroup.h"
+#include "ConfigFileTexts.h"
 #include "ConfigFileValues.h"
 #include "FileAccess.h"
 #include "LibraryReport.h"
@@ -21,15 +23,30 @@
 
 namespace {
 
-// Model codes from here on are the K83Base family's group.
-const int FIRST_LATER_GROUP_CODE = 30;
-// The answer for a file with a value that does not fit its setting.
-const int VALUE_REFUSED = 15;
-// The answer for a whole-stream forwarding mode without the stream's destination.
-const int STREAM_DESTINATION_MISSING = 16;
-const float THOUSANDS_PER_MILLION = 1000.0f;
+// What loadConfigFromXML answers for a file it does not read whole, in the order it tests them
+// (0 for a file read whole); the library's report says why.
+enum LoadRefusal {
+    // Not opened, not a regular file, too large, too intricate or not well-formed.
+    DOCUMENT_NOT_LOADED = 2,
+    // The first node is no element whose name holds CONFIG_ROOT_SUFFIX.
+    NO_CONFIGURATION_ROOT = 3,
+    OTHER_MODEL_GROUP = 14,
+    CONTENT_MISSING = 4,
+    SATELLITE_MISSING = 5,
+    LNB_MISSING = 6,
+    LNB_SPEC_MISSING = 7,
+    LNB_CONTROL_MISSING = 8,
+    SIGNAL_MISSING = 9,
+    // Only where the network is loaded.
+    NETWORK_MISSING = 13,
+    TRANSPORT_STREAM_MISSING = 12,
+    // A whole-stream forwarding mode without the stream's destination.
+    STREAM_DESTINATION_MISSING = 16,
+    // A value that does not fit its setting, or a required value absent.
+    VALUE_REFUSED = 15,
+};
 // A symbol rate below the lowest rate in thousands of symbols per second is in millions.
-const float LOWEST_RATE_IN_THOUSANDS = static_cast<float>(SYMBOL_RATE_MSPS.lowest * THOUSANDS_PER_MILLION);
+const float LOWEST_RATE_IN_THOUSANDS = static_cast<float>(symbolRateInThousands(SYMBOL_RATE_MSPS.lowest));
 const uint16_t FIRST_DESTINATION_BIT = 0x8000;
 // A file's input stream identifier is matched on all of its bits.
 const char EVERY_STREAM_ID_BIT[] = "255";
@@ -43,23 +60,6 @@ const int MAX_ATTRIBUTES = 64;
 // raw to every destination), yet small enough that, within the bounds above, the worst file
 // loads in a fifth of a second. Only a regular file is read, so /dev/zero or a FIFO is no file.
 const size_t MAX_FILE_BYTES = 256 * 1024;
-
-const TiXmlElement EMPTY_ELEMENT("");
-
-const char* attribute(const TiXmlElement* e, const char* name) {
-    const char* text = e->Attribute(name);
-    return text != nullptr ? text : "";
-}
-
-bool hasAttribute(const TiXmlElement* e, const char* name) {
-    return e->Attribute(name) != nullptr;
-}
-
-// Inside a PROGRAM entry a missing element reads as one without attributes and text.
-const TiXmlElement* childOrEmpty(const TiXmlElement* parent, const char* name) {
-    const TiXmlElement* child = parent->FirstChildElement(name);
-    return child != nullptr ? child : &EMPTY_ELEMENT;
-}
 
 // A port's text read as the destination table reads its entries, its 16 bits unsigned.
 uint16_t portNumber(const std::string& text) {
@@ -169,10 +169,6 @@ int modelCode(const std::string& rootName, size_t configAt) {
     return stringToEnum(DEVICE_TYPE, "R_" + rootName.substr(0, configAt));
 }
 
-bool inLaterGroup(int code) {
-    return code >= FIRST_LATER_GROUP_CODE;
-}
-
 // The element's first child of that name; where it has none, the report names it missing.
 const TiXmlElement* requiredChild(const TiXmlElement* element, const char* name) {
     const TiXmlElement* child = element->FirstChildElement(name);
@@ -187,62 +183,41 @@ class ConfigFileReader {
 public:
     explicit ConfigFileReader(Receiver& receiver) : r(receiver), values(receiver) {}
 
+    // The file does not carry the broadcast status port: it keeps the receiver's.
     void network(const TiXmlElement* e, const std::string& broadcastPort) {
-        r.setParameter(RECEIVER_IP, attribute(e, "ReceiverIP"));
-        r.setParameter(SUBNET_MASK, attribute(e, "SubnetMask"));
-        r.setParameter(DEFAULT_GATEWAY_IP, attribute(e, "DefaultGateway"));
-        take(UNICAST_STATUS_IP, e, "StatusDestinationIP");
-        take(UNICAST_STATUS_PORT, e, "StatusDestinationPort");
-        r.setParameter(IGMP_ENABLE, flag(IGMP_ENABLE, e, "IGMPFilter"));
-        r.setParameter(DHCP_ENABLE, flag(DHCP_ENABLE, e, "DHCP"));
+        takeValues(e, FilePart::NETWORK);
         r.setParameter(BROADCAST_STATUS_PORT, broadcastPort);
-        take(COMMAND_PORT, e, "CommandPort");
-        take(CS_SERVER_IP, e, "CSServerIP");
-        take(CS_SERVER_PORT, e, "CSServerPort");
     }
 
     void signal(const TiXmlElement* e) {
-        take(LBAND_FREQUENCY, e, "RF");
-        char rateText[64];
-        snprintf(rateText, sizeof rateText, "%f", symbolRate(e));
-        r.setParameter(SYMBOL_RATE, rateText);
-        r.setParameter(AUTO_SYMBOL_RATE, flag(AUTO_SYMBOL_RATE, e, "AutoSR"));
-        take(GOLD_CODE, e, "GoldCode");
-        if (!hasAttribute(e, "MODCOD")) {
-            r.setParameter(TARGET_MODCOD, "0");
-        } else if (r.hasParameter(TARGET_MODCOD)) {
-            setEnumerated(TARGET_MODCOD, e, "MODCOD", "it names no MODCOD");
-        }
-        if (r.hasParameter(ISI_ENABLE)) {
-            const bool isi = hasAttribute(e, "ISI");
-            r.setParameter(ISI_ENABLE, isi ? "1" : "0");
-            r.setParameter(INPUT_STREAM_IDENTIFIER, isi ? values.attribute(INPUT_STREAM_IDENTIFIER, e, "ISI") : "0");
-            r.setParameter(INPUT_STREAM_IDENTIFIER_MASK, isi ? EVERY_STREAM_ID_BIT : "0");
-        }
-        if (!hasAttribute(e, "SearchType")) {
-            r.setParameter(DVB_SIGNAL_TYPE_CONTROL, "0");
-        } else {
-            const int control = searchControl(values.attribute(DVB_SIGNAL_TYPE_CONTROL, e, "SearchType"));
-            if (control >= 0) {
-                r.setParameter(DVB_SIGNAL_TYPE_CONTROL, decimal(control));
+        takeValues(e, FilePart::SIGNAL, -1, [this, e](const FileValue& row) {
+            switch (row.parameter) {
+            case SYMBOL_RATE:
+                symbolRate(row, e);
+                break;
+            case DVB_SIGNAL_TYPE_CONTROL:
+                searchType(row, e);
+                break;
+            case TARGET_MODCOD:
+                modcod(row, e);
+                break;
+            case INPUT_STREAM_IDENTIFIER:
+                streamIdentifier(row, e);
+                break;
+            default:
+                break;
             }
-        }
+        });
     }
 
+    // The voltages come from HiVoltageMode where it is given, else from the pair of voltages.
     void lnb(const TiXmlElement* spec, const TiXmlElement* control) {
-        take(LO_FREQUENCY, spec, "LOFrequency");
-        r.setParameter(LNB_POWER, flag(LNB_POWER, control, "Power"));
-        r.setParameter(BAND, flag(BAND, control, "Band", BAND_HIGH));
-        r.setParameter(POLARITY, flag(POLARITY, control, "Polarization", POLARIZATION_HORIZONTAL));
-        r.setParameter(LONG_LINE_COMPENSATION_SWITCH,
-                       flag(LONG_LINE_COMPENSATION_SWITCH, control, "LongLineCompensation"));
-        const bool tone44 = hasAttribute(spec, "HiLowBandTone") &&
-                            values.attribute(BAND_SWITCHING_TONE_FREQUENCY, spec, "HiLowBandTone") != TONE_22_KHZ;
-        r.setParameter(BAND_SWITCHING_TONE_FREQUENCY, tone44 ? "1" : "0");
-
-        const std::string hiVoltageMode = values.attribute(HI_VOLTAGE_SWITCH, control, "HiVoltageMode");
+        takeValues(spec, FilePart::LNB_SPEC);
+        takeValues(control, FilePart::LNB_CONTROL);
+        const FileValue& modeRow = fileValue(FilePart::LNB_CONTROL, HI_VOLTAGE_SWITCH);
+        const std::string hiVoltageMode = values.text(modeRow, control);
         if (!hiVoltageMode.empty()) {
-            r.setParameter(HI_VOLTAGE_SWITCH, hiVoltageMode == ON_TEXT ? "1" : "0");
+            r.setParameter(HI_VOLTAGE_SWITCH, hiVoltageMode == modeRow.setText ? "1" : "0");
             return;
         }
         static const struct {
@@ -250,9 +225,9 @@ public:
             const char* hiVoltage;
             const char* polarity;
         } PAIRS[] = {{VOLTAGES_11_15, "0", "1"}, {VOLTAGES_13_18, "0", "0"}, {VOLTAGES_12_20, "1", "0"}};
-        const std::string pair = values.attribute(
-            r.hasParameter(HI_VOLTAGE_SWITCH) ? HI_VOLTAGE_SWITCH : POLARITY_SWITCHING_VOLTAGE, spec,
-            "PolaritySwitchingVoltages");
+        const std::string pair =
+            values.text(fileValue(FilePart::LNB_SPEC, POLARITY_SWITCHING_VOLTAGE), spec,
+                        r.hasParameter(HI_VOLTAGE_SWITCH) ? HI_VOLTAGE_SWITCH : POLARITY_SWITCHING_VOLTAGE);
         for (const auto& p : PAIRS) {
             if (pair == p.text) {
                 r.setParameter(HI_VOLTAGE_SWITCH, p.hiVoltage);
@@ -261,45 +236,31 @@ public:
         }
     }
 
-    void carrierToLO(const TiXmlElement* carrier) {
-        r.setParameter(CARRIER_OVER_LO, "1");
-        if (carrier != nullptr && namedText(CARRIER_OVER_LO, carrier) == CARRIER_BELOW_LO) {
-            r.setParameter(CARRIER_OVER_LO, "0");
-        }
-    }
+    // The carrier's side of the LO.
+    void satellite(const TiXmlElement* satellite) { takeValues(satellite, FilePart::SATELLITE); }
 
     void cam(const TiXmlElement* cam) {
-        take(CAM_WATCHDOG_INTERVAL, cam, "WatchdogTimeout");
-        int k = 0;
-        for (const TiXmlElement* p = cam->FirstChildElement("Program"); p != nullptr;
-             p = p->NextSiblingElement("Program"), ++k) {
-            takeEntry(CA_PROGRAM_NUMBER, k, p, "Number");
-        }
+        takeValues(cam, FilePart::CAM);
+        takeEntries(cam, CAM_PROGRAM_ELEMENT, FilePart::CAM_PROGRAM);
     }
 
-    void pats(const TiXmlElement* pats) {
-        int k = 0;
-        for (const TiXmlElement* p = pats->FirstChildElement("PAT"); p != nullptr; p = p->NextSiblingElement("PAT"), ++k) {
-            takeEntry(PROGRAM_NUMBER, k, p, "ProgramNumber");
-            takeEntry(PMT_PID, k, p, "PMTPID");
-        }
-    }
+    void pats(const TiXmlElement* pats) { takeEntries(pats, PAT_ELEMENT, FilePart::PAT); }
 
     // False where the model would forward the whole stream with no destination to send it to.
     bool forwardingMode(const TiXmlElement* stream) {
         // Every model reads the mode: it also decides whether the stream destination is taken.
-        const std::string mode = values.attribute(stream, "PIDS");
+        const FileValue& modeRow = fileValue(FilePart::TRANSPORT_STREAM, FORWARD_ALL_FLAG);
+        const std::string mode = values.textForEveryModel(modeRow, stream);
         const bool withoutNulls = mode == FORWARDING_ALL_MINUS_NULL;
         if (mode == FORWARDING_ALL || withoutNulls) {
             r.setParameter(FORWARD_ALL_FLAG, "1");
             r.setParameter(FORWARD_NULLS_FLAG, withoutNulls ? "0" : "1");
-            const TiXmlElement* destination = stream->FirstChildElement("DESTINATION");
+            const TiXmlElement* destination = stream->FirstChildElement(DESTINATION_ELEMENT);
             if (destination != nullptr) {
-                take(STREAM_DESTINATION_IP, destination, "IPAddress");
-                take(STREAM_DESTINATION_PORT, destination, "Port");
+                takeValues(destination, FilePart::STREAM_DESTINATION);
             } else if (r.hasParameter(FORWARD_ALL_FLAG) && r.hasParameter(STREAM_DESTINATION_IP)) {
                 // The cleared destination would go out as 0.0.0.0:0, or be refused at the write.
-                libraryReport().fileElementMissing(stream->Value(), "DESTINATION", "PIDS", mode);
+                libraryReport().fileElementMissing(stream->Value(), DESTINATION_ELEMENT, modeRow.name, mode);
                 return false;
             }
             return true;
@@ -309,35 +270,40 @@ public:
         // Only the whole-stream modes write the stream destination, yet a KRow receiver sends
         // its selected PIDs there too: the one the receiver has stays rather than going out
         // cleared.
-        for (ReceiverParameter p : {STREAM_DESTINATION_IP, STREAM_DESTINATION_PORT}) {
-            const ParameterValue& current = r.getParameter(p, CURRENT);
+        for (const FileValue& row : fileValues(FilePart::STREAM_DESTINATION)) {
+            const ParameterValue& current = r.getParameter(row.parameter, CURRENT);
             if (current.isSet()) {
-                r.setParameter(p, current.getM_value());
+                r.setParameter(row.parameter, current.getM_value());
             }
         }
         return true;
     }
 
+    // Every model with the PID list reads each entry's processing.
     void pids(const TiXmlElement* stream) {
+        const FileValue& number = fileValue(FilePart::PID_ENTRY, PID);
+        const FileValue& processing = fileValue(FilePart::PID_ENTRY, RAW_FORWARD_FLAG);
+        const FileValue& ip = fileValue(FilePart::PID_DESTINATION, PID_DESTINATION_IP);
+        const FileValue& port = fileValue(FilePart::PID_DESTINATION, PID_DESTINATION_PORT);
         int k = 0;
-        for (const TiXmlElement* p = stream->FirstChildElement("PID"); p != nullptr; p = p->NextSiblingElement("PID"), ++k) {
-            if (values.attribute(PID, p, "Processing") != PROCESSING_RAW) {
-                takeEntry(PID, k, p, "Number");
+        for (const TiXmlElement* p = stream->FirstChildElement(PID_ELEMENT); p != nullptr;
+             p = p->NextSiblingElement(PID_ELEMENT), ++k) {
+            if (values.text(processing, p, PID) != processing.setText) {
+                values.take(number, p, k);
                 r.setIndexedParameter(RAW_FORWARD_FLAG, k, "0");
                 continue;
             }
             if (!r.hasParameter(RAW_FORWARD_FLAG)) {
                 continue;
             }
-            const bool nullEntry = strcmp(attribute(p, "Number"), NULL_ENTRY_NUMBER) == 0;
+            const bool nullEntry = ConfigFileValues::textIn(number, p) == NULL_ENTRY_NUMBER;
             if (!nullEntry) {
-                takeEntry(PID, k, p, "Number");
+                values.take(number, p, k);
                 r.setIndexedParameter(RAW_FORWARD_FLAG, k, "1");
             }
-            for (const TiXmlElement* d = p->FirstChildElement("DESTINATION"); d != nullptr;
-                 d = d->NextSiblingElement("DESTINATION")) {
-                const std::string ip = values.attribute(PID_DESTINATION_IP, d, "IPAddress");
-                const int slot = destinationSlot(ip, values.attribute(PID_DESTINATION_PORT, d, "Port"));
+            for (const TiXmlElement* d = p->FirstChildElement(DESTINATION_ELEMENT); d != nullptr;
+                 d = d->NextSiblingElement(DESTINATION_ELEMENT)) {
+                const int slot = destinationSlot(values.text(ip, d), values.text(port, d));
                 if (slot >= 0 && !nullEntry) {
                     const uint16_t mask = static_cast<uint16_t>(r.getIndexedParameter(DESTINATION_MASK, k, PENDING).asShort());
                     r.setIndexedParameter(DESTINATION_MASK, k, decimal(mask | (FIRST_DESTINATION_BIT >> slot)));
@@ -349,40 +315,42 @@ public:
     void plainPrograms(const TiXmlElement* stream) {
         const int size = listSize(SIZE_VPROGRAM_LIST);
         int k = 0;
-        for (const TiXmlElement* p = stream->FirstChildElement("PROGRAM"); p != nullptr && k < size;
-             p = p->NextSiblingElement("PROGRAM"), ++k) {
-            takeEntry(VPROGRAM_NUMBER, k, p, "Number");
-            // An empty address or port reads as none.
-            takeEntryOr(VPROGRAM_DESTINATION_IP, k, p, "IPAddress", "0.0.0.0");
-            takeEntryOr(VPROGRAM_DESTINATION_PORT, k, p, "Port", "0");
+        for (const TiXmlElement* p = stream->FirstChildElement(PROGRAM_ELEMENT); p != nullptr && k < size;
+             p = p->NextSiblingElement(PROGRAM_ELEMENT), ++k) {
+            takeValues(p, FilePart::PLAIN_PROGRAM, k);
         }
     }
 
+    // Inside a program a missing child reads as one without attributes and text.
     void typedPrograms(const TiXmlElement* stream) {
         const int size = listSize(SIZE_VPROGRAM_LIST);
         const bool hasDestination = r.hasParameter(VPROGRAM_DESTINATION_PORT);
+        const FileValue& typeRow = fileValue(FilePart::TYPED_PROGRAM, VPROGRAM_TYPE);
         int k = 0;
-        for (const TiXmlElement* p = stream->FirstChildElement("PROGRAM"); p != nullptr && k < size;
-             p = p->NextSiblingElement("PROGRAM"), ++k) {
+        for (const TiXmlElement* p = stream->FirstChildElement(PROGRAM_ELEMENT); p != nullptr && k < size;
+             p = p->NextSiblingElement(PROGRAM_ELEMENT), ++k) {
             // The writer leaves a type without a name empty; such a program is not taken.
-            const bool named = attribute(p, "Type")[0] != '\0';
-            const int type = named ? r.stringToEnum(VPROGRAM_TYPE, values.attribute(VPROGRAM_TYPE, p, "Type")) : -1;
+            const bool named = !ConfigFileValues::textIn(typeRow, p).empty();
+            const int type = named ? r.stringToEnum(VPROGRAM_TYPE, values.text(typeRow, p)) : -1;
             if (type == VIDEO_STREAM && hasDestination) {
                 r.setIndexedParameter(VPROGRAM_TYPE, k, decimal(type));
-                programNumber(k, p, "PROGRAM_NUMBER");
-                programDestination(k, childOrEmpty(p, "DESTINATION"));
-                programFlags(k, childOrEmpty(p, "FLAGS"));
-                programPIDs(k, p, "AUDIO_PID");
+                values.take(fileValue(FilePart::TYPED_PROGRAM, VPROGRAM_NUMBER), p, k);
+                takeValues(p->FirstChildElement(DESTINATION_ELEMENT), FilePart::PROGRAM_DESTINATION, k);
+                takeValues(p->FirstChildElement(FLAGS_ELEMENT), FilePart::PROGRAM_FLAGS, k);
+                programPIDs(k, p, FilePart::AUDIO_PIDS);
             } else if (type == DATA_STREAM) {
                 r.setIndexedParameter(VPROGRAM_TYPE, k, decimal(type));
-                programNumber(k, p, "PROGRAM_NUMBER");
+                values.take(fileValue(FilePart::TYPED_PROGRAM, VPROGRAM_NUMBER), p, k);
             } else if (type == GENERIC_MPE) {
+                // The program's number is the PID its one PID element holds.
                 r.setIndexedParameter(VPROGRAM_TYPE, k, decimal(type));
-                programNumber(k, p, "PID");
+                const FileValue& pid = fileValue(FilePart::PROGRAM_PIDS, VPROGRAM_PID);
+                r.setIndexedParameter(VPROGRAM_NUMBER, k,
+                                      values.text(pid, ConfigFileValues::holderIn(pid, p), VPROGRAM_NUMBER));
             } else if (type == GENERIC_PID && hasDestination) {
                 r.setIndexedParameter(VPROGRAM_TYPE, k, decimal(type));
-                programDestination(k, childOrEmpty(p, "DESTINATION"));
-                programPIDs(k, p, "PID");
+                takeValues(p->FirstChildElement(DESTINATION_ELEMENT), FilePart::PROGRAM_DESTINATION, k);
+                programPIDs(k, p, FilePart::PROGRAM_PIDS);
             }
         }
         for (; k < size; ++k) {
@@ -391,84 +359,99 @@ public:
     }
 
     void remapTable(const TiXmlElement* table) {
-        r.setParameter(IP_REMAP_ENABLE, flag(IP_REMAP_ENABLE, table, "Enabled", TRUE_TEXT));
-        r.setParameter(MCAST_SOURCE_REMAP, flag(MCAST_SOURCE_REMAP, table, "RemapSourceIP", TRUE_TEXT));
-        int k = 0;
-        for (const TiXmlElement* rule = table->FirstChildElement("IP_Remap_Rule"); rule != nullptr;
-             rule = rule->NextSiblingElement("IP_Remap_Rule"), ++k) {
-            takeEntry(ORIGINAL_IP, k, rule, "Original_IP");
-            setOptionalEntry(ORIGINAL_PORT, k, rule, "Original_Port", "0");
-            takeEntry(NEW_IP, k, rule, "New_IP");
-            setOptionalEntry(NEW_PORT, k, rule, "New_Port", "0");
-            takeEntry(IP_REMAP_MASK, k, rule, "Mask");
-            takeEntry(IP_REMAP_TTL, k, rule, "TTL");
-            // The writer leaves a rule number without a name empty; it keeps the cleared rule.
-            if (r.hasParameter(IP_REMAP_ACTION) && attribute(rule, "Action")[0] != '\0') {
-                setEnumeratedEntry(IP_REMAP_ACTION, k, rule, "Action");
-            }
-            if (r.hasParameter(SOURCE_REMAP) && hasAttribute(rule, "Source_Remap")) {
-                setEnumeratedEntry(SOURCE_REMAP, k, rule, "Source_Remap");
-            } else if (r.hasParameter(SOURCE_REMAP)) {
-                r.setIndexedParameter(SOURCE_REMAP, k, "0");
-            }
-            setOptionalEntry(REMAP_GATEWAY, k, rule, "Gateway", "0.0.0.0");
-        }
+        takeValues(table, FilePart::IP_REMAP_TABLE);
+        takeEntries(table, IP_REMAP_RULE_ELEMENT, FilePart::IP_REMAP_RULE);
     }
 
-    // No key file is named by a file, so none is uploaded.
-    void cipher(const TiXmlElement* cipher) {
-        take(CIPHER_SABER_ITERATIONS, cipher, "Iterations");
-        if (r.hasParameter(CIPHER_SABER_VERSION)) {
-            const bool second = hasAttribute(cipher, "Version") &&
-                                values.attribute(CIPHER_SABER_VERSION, cipher, "Version") != CIPHER_VERSION_1;
-            r.setParameter(CIPHER_SABER_VERSION, second ? "1" : "0");
-        }
-    }
+    void cipher(const TiXmlElement* cipher) { takeValues(cipher, FilePart::CIPHER_SABER); }
 
     // Whether a value of the file was refused; the first one refused was named to the report.
     bool refused() const { return values.refused(); }
 
 private:
-    // p, or entry k of p, from the attribute's text (the empty text when it is absent).
-    void take(ReceiverParameter p, const TiXmlElement* e, const char* name) {
-        r.setParameter(p, values.attribute(p, e, name));
-    }
-    void takeEntry(ReceiverParameter p, int k, const TiXmlElement* e, const char* name) {
-        r.setIndexedParameter(p, k, values.attribute(p, e, name));
-    }
-    // The same when the model has p, with `empty` for an empty or absent text.
-    void takeEntryOr(ReceiverParameter p, int k, const TiXmlElement* e, const char* name, const char* empty) {
-        if (r.hasParameter(p)) {
-            r.setIndexedParameter(p, k, attribute(e, name)[0] != '\0' ? values.attribute(p, e, name) : empty);
+    // The part's values in e into their parameters, or into their entries `entry` (-1: the
+    // parameters themselves), as its rows say; a row taken beside the rows is taken by `beside`
+    // at its place.
+    template <class Beside>
+    void takeValues(const TiXmlElement* e, FilePart part, int entry, Beside beside) {
+        for (const FileValue& row : fileValues(part)) {
+            if (row.takenBeside) {
+                beside(row);
+            } else {
+                values.take(row, e, entry);
+            }
         }
     }
 
-    // "1" when the attribute holds the writer's text for a set flag, else "0".
-    const char* flag(ReceiverParameter p, const TiXmlElement* e, const char* name, const char* setText = ON_TEXT) {
-        return values.attribute(p, e, name) == setText ? "1" : "0";
+    void takeValues(const TiXmlElement* e, FilePart part, int entry = -1) {
+        takeValues(e, part, entry, [](const FileValue&) {});
     }
 
-    // The element's text; an element without text reads as one that is absent.
-    std::string namedText(ReceiverParameter p, const TiXmlElement* e) {
-        return !ConfigFileValues::textOf(e).empty() ? values.text(p, e) : "";
+    // Each child `name` of parent in turn as entry k = 0, 1, ... of the part's values.
+    void takeEntries(const TiXmlElement* parent, const char* name, FilePart part) {
+        int k = 0;
+        for (const TiXmlElement* e = parent->FirstChildElement(name); e != nullptr;
+             e = e->NextSiblingElement(name), ++k) {
+            takeValues(e, part, k);
+        }
     }
 
     // In thousands of symbols per second; a rate below LOWEST_RATE_IN_THOUSANDS is in
-    // millions. An empty or absent rate reads as 0.
-    float symbolRate(const TiXmlElement* e) {
-        const std::string text = attribute(e, "SymbolRate");
+    // millions. An empty or absent rate reads as 0, the automatic rate: a model without one
+    // refuses an absent rate.
+    void symbolRate(const FileValue& row, const TiXmlElement* e) {
+        const std::string text = ConfigFileValues::textIn(row, e);
         float rate = 0.0f;
         const bool number = text.empty() || readDigitsWithFraction(text, rate);
         if (rate < LOWEST_RATE_IN_THOUSANDS) {
-            rate *= THOUSANDS_PER_MILLION;
+            rate = symbolRateInThousands(rate);
         }
         const bool automatic = r.hasParameter(AUTO_SYMBOL_RATE);
-        if (r.parameterWriteable(SYMBOL_RATE) && hasAttribute(e, "SymbolRate") &&
-            !(number && acceptedSymbolRate(rate / THOUSANDS_PER_MILLION, automatic))) {
-            const std::string range = "it must be " + ruleRange(SYMBOL_RATE_MSPS) + " MSPS";
-            values.refuse(e, "SymbolRate", text, automatic ? range + ", or 0 for automatic" : range);
+        const std::string range = "it must be " + ruleRange(row.rule) + " MSPS";
+        const bool present = ConfigFileValues::holds(row, e);
+        const bool checked = r.parameterWriteable(SYMBOL_RATE);
+        if (checked && !present && row.required && !automatic) {
+            values.refuseMissing(row, e, range);
+        } else if (checked && present && !(number && acceptedSymbolRate(symbolRateInMillions(rate), automatic))) {
+            values.refuse(row, e, text, automatic ? range + ", or 0 for automatic" : range);
         }
-        return rate;
+        char rateText[64];
+        snprintf(rateText, sizeof rateText, "%f", rate);
+        r.setParameter(SYMBOL_RATE, rateText);
+    }
+
+    // Absent, no MODCOD of its own.
+    void modcod(const FileValue& row, const TiXmlElement* e) {
+        if (!ConfigFileValues::holds(row, e)) {
+            r.setParameter(TARGET_MODCOD, "0");
+        } else if (r.hasParameter(TARGET_MODCOD)) {
+            const int number = r.stringToEnum(TARGET_MODCOD, values.text(row, e));
+            if (number >= 0) {
+                r.setParameter(TARGET_MODCOD, decimal(number));
+            }
+        }
+    }
+
+    // A file's identifier filters the stream on all of its bits; absent, none filters it.
+    void streamIdentifier(const FileValue& row, const TiXmlElement* e) {
+        if (r.hasParameter(ISI_ENABLE)) {
+            const bool isi = ConfigFileValues::holds(row, e);
+            r.setParameter(ISI_ENABLE, isi ? "1" : "0");
+            r.setParameter(INPUT_STREAM_IDENTIFIER, isi ? values.text(row, e) : "0");
+            r.setParameter(INPUT_STREAM_IDENTIFIER_MASK, isi ? EVERY_STREAM_ID_BIT : "0");
+        }
+    }
+
+    // Absent, the receiver searches for either; a text the model need not read sets nothing.
+    void searchType(const FileValue& row, const TiXmlElement* e) {
+        if (!ConfigFileValues::holds(row, e)) {
+            r.setParameter(DVB_SIGNAL_TYPE_CONTROL, "0");
+            return;
+        }
+        const int control = searchControl(values.text(row, e));
+        if (control >= 0) {
+            r.setParameter(DVB_SIGNAL_TYPE_CONTROL, decimal(control));
+        }
     }
 
     // -1 for a text that names none.
@@ -484,30 +467,6 @@ private:
 
     int listSize(ReceiverParameter sizeParameter) {
         return r.hasParameter(sizeParameter) ? r.getParameter(sizeParameter, CURRENT).asShort() : 0;
-    }
-
-    // REQUIRES: the model has p. A text that names no value of p refuses the file.
-    void setEnumerated(ReceiverParameter p, const TiXmlElement* e, const char* name, const char* names) {
-        const int number = r.stringToEnum(p, attribute(e, name));
-        if (number < 0) {
-            values.refuse(e, name, attribute(e, name), names);
-        } else {
-            r.setParameter(p, decimal(number));
-        }
-    }
-
-    // REQUIRES: the model has p. The file's names are the value names.
-    void setEnumeratedEntry(ReceiverParameter p, int k, const TiXmlElement* e, const char* name) {
-        const int number = r.stringToEnum(p, values.attribute(p, e, name));
-        if (number >= 0) {
-            r.setIndexedParameter(p, k, decimal(number));
-        }
-    }
-
-    void setOptionalEntry(ReceiverParameter p, int k, const TiXmlElement* e, const char* name, const char* absent) {
-        if (r.hasParameter(p)) {
-            r.setIndexedParameter(p, k, hasAttribute(e, name) ? values.attribute(p, e, name) : absent);
-        }
     }
 
     // The slot of the destination table that holds ip:port, else the first free one, which
@@ -538,45 +497,17 @@ private:
                static_cast<uint16_t>(r.getIndexedParameter(PID_DESTINATION_PORT, d, PENDING).asShort()) == port;
     }
 
-    // The number of entry k from the text of the program's child.
-    void programNumber(int k, const TiXmlElement* program, const char* child) {
-        r.setIndexedParameter(VPROGRAM_NUMBER, k, values.text(VPROGRAM_NUMBER, childOrEmpty(program, child)));
-    }
-
-    void programDestination(int k, const TiXmlElement* destination) {
-        takeEntry(VPROGRAM_DESTINATION_IP, k, destination, "IPAddress");
-        takeEntry(VPROGRAM_DESTINATION_PORT, k, destination, "Port");
-        takeEntry(VPROGRAM_DESTINATION_TTL, k, destination, "TTL");
-    }
-
-    void programPIDs(int k, const TiXmlElement* program, const char* name) {
+    // The PIDs of entry k, each element of the part's one row in turn; the null PID in the rest.
+    void programPIDs(int k, const TiXmlElement* program, FilePart part) {
+        const FileValue& row = fileValue(part, VPROGRAM_PID);
         const int pids = listSize(SIZE_VPROGRAM_PID_LIST);
         int j = 0;
-        for (const TiXmlElement* pid = program->FirstChildElement(name); pid != nullptr && j < pids;
-             pid = pid->NextSiblingElement(name), ++j) {
-            r.setDblIndexedParameter(VPROGRAM_PID, k, j, values.text(VPROGRAM_PID, pid));
+        for (const TiXmlElement* pid = program->FirstChildElement(row.name); pid != nullptr && j < pids;
+             pid = pid->NextSiblingElement(row.name), ++j) {
+            r.setDblIndexedParameter(VPROGRAM_PID, k, j, values.text(row, pid));
         }
         for (; j < pids; ++j) {
             r.setDblIndexedParameter(VPROGRAM_PID, k, j, NULL_PID_TEXT);
-        }
-    }
-
-    // Each flag as its element's text shows it; its default where the element has no text.
-    void programFlags(int k, const TiXmlElement* flags) {
-        static const struct {
-            const char* element;
-            ReceiverParameter flag;
-            const char* byDefault;
-        } FLAGS[] = {
-            {"TELETEXT", VPROGRAM_TELETEXT_FLAG, "0"}, {"AUDIO", VPROGRAM_ALL_AUDIO_FLAG, "1"},
-            {"CA_DESCRIPTORS", VPROGRAM_REMOVE_CA_DESCRIPTORS_FLAG, "0"},
-            {"PMT", VPROGRAM_PMT_FLAG, "1"},           {"SDT", VPROGRAM_SDT_FLAG, "1"},
-            {"NIT", VPROGRAM_NIT_FLAG, "1"},           {"CAT", VPROGRAM_CAT_FLAG, "1"},
-            {"TDT", VPROGRAM_TDT_FLAG, "1"},
-        };
-        for (const auto& f : FLAGS) {
-            const std::string text = namedText(f.flag, childOrEmpty(flags, f.element));
-            r.setIndexedParameter(f.flag, k, text.empty() ? f.byDefault : decimal(r.stringToEnum(f.flag, text)));
         }
     }
 
@@ -589,7 +520,7 @@ private:
 int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
     TiXmlDocument doc(file_path.c_str());
     if (!loadDocument(file_path, doc)) {
-        return 2;
+        return DOCUMENT_NOT_LOADED;
     }
     const std::string broadcastPort =
         hasParameter(BROADCAST_STATUS_PORT) ? getParameter(BROADCAST_STATUS_PORT, CURRENT).asString() : "";
@@ -598,65 +529,64 @@ int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
 
     const TiXmlElement* root = doc.FirstChild() != nullptr ? doc.FirstChild()->ToElement() : nullptr;
     const std::string rootName = root != nullptr ? root->Value() : "";
-    const size_t configAt = rootName.find("_CONFIG");
+    const size_t configAt = rootName.find(CONFIG_ROOT_SUFFIX);
     if (configAt == std::string::npos) {
         libraryReport().fileRefused(FileRefusal::NO_CONFIGURATION, 0);
-        return 3;
+        return NO_CONFIGURATION_ROOT;
     }
-    if (inLaterGroup(getParameter(DEVICE_TYPE, CURRENT).asShort()) != inLaterGroup(modelCode(rootName, configAt))) {
+    if (configFileGroup(getParameter(DEVICE_TYPE, CURRENT).asShort()) !=
+        configFileGroup(modelCode(rootName, configAt))) {
         libraryReport().fileRefused(FileRefusal::OTHER_MODEL_GROUP, 0);
-        return 14;
+        return OTHER_MODEL_GROUP;
     }
 
-    const TiXmlElement* content = requiredChild(root, "CONTENT");
+    const TiXmlElement* content = requiredChild(root, CONTENT_ELEMENT);
     if (content == nullptr) {
-        return 4;
+        return CONTENT_MISSING;
     }
-    const TiXmlElement* satellite = requiredChild(root, "SATELLITE");
+    const TiXmlElement* satellite = requiredChild(root, SATELLITE_ELEMENT);
     if (satellite == nullptr) {
-        return 5;
+        return SATELLITE_MISSING;
     }
-    const TiXmlElement* lnb = requiredChild(satellite, "LNB");
+    const TiXmlElement* lnb = requiredChild(satellite, LNB_ELEMENT);
     if (lnb == nullptr) {
-        return 6;
+        return LNB_MISSING;
     }
-    const TiXmlElement* spec = requiredChild(lnb, "LNBSpec");
+    const TiXmlElement* spec = requiredChild(lnb, LNB_SPEC_ELEMENT);
     if (spec == nullptr) {
-        return 7;
+        return LNB_SPEC_MISSING;
     }
-    const TiXmlElement* control = requiredChild(lnb, "LNBControl");
+    const TiXmlElement* control = requiredChild(lnb, LNB_CONTROL_ELEMENT);
     if (control == nullptr) {
-        return 8;
+        return LNB_CONTROL_MISSING;
     }
-    const TiXmlElement* signal = requiredChild(satellite, "SIGNAL");
+    const TiXmlElement* signal = requiredChild(satellite, SIGNAL_ELEMENT);
     if (signal == nullptr) {
-        return 9;
+        return SIGNAL_MISSING;
     }
 
     ConfigFileReader reader(*this);
     if (load_network) {
-        const TiXmlElement* network = requiredChild(root, "NETWORK");
+        const TiXmlElement* network = requiredChild(root, NETWORK_ELEMENT);
         if (network == nullptr) {
-            return 13;
+            return NETWORK_MISSING;
         }
         reader.network(network, broadcastPort);
     }
     reader.signal(signal);
     reader.lnb(spec, control);
-    if (hasParameter(CARRIER_OVER_LO)) {
-        reader.carrierToLO(satellite->FirstChildElement("CARRIER_TO_LO"));
-    }
-    const TiXmlElement* cam = content->FirstChildElement("CAM");
+    reader.satellite(satellite);
+    const TiXmlElement* cam = content->FirstChildElement(CAM_ELEMENT);
     if (hasParameter(SIZE_CA_PROGRAM_LIST) && cam != nullptr) {
         reader.cam(cam);
     }
-    const TiXmlElement* pats = content->FirstChildElement("PATS");
+    const TiXmlElement* pats = content->FirstChildElement(PATS_ELEMENT);
     if (hasParameter(SIZE_MINI_PAT_LIST) && pats != nullptr) {
         reader.pats(pats);
     }
-    const TiXmlElement* stream = requiredChild(content, "TRANSPORT_STREAM");
+    const TiXmlElement* stream = requiredChild(content, TRANSPORT_STREAM_ELEMENT);
     if (stream == nullptr) {
-        return 12;
+        return TRANSPORT_STREAM_MISSING;
     }
     if (!reader.forwardingMode(stream)) {
         return STREAM_DESTINATION_MISSING;
@@ -669,11 +599,11 @@ int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
     } else if (hasParameter(SIZE_VPROGRAM_LIST)) {
         reader.plainPrograms(stream);
     }
-    const TiXmlElement* remap = content->FirstChildElement("IP_REMAP_TABLE");
+    const TiXmlElement* remap = content->FirstChildElement(IP_REMAP_TABLE_ELEMENT);
     if (hasParameter(SIZE_IP_REMAP_LIST) && remap != nullptr) {
         reader.remapTable(remap);
     }
-    const TiXmlElement* cipher = content->FirstChildElement("CIPHER_SABER");
+    const TiXmlElement* cipher = content->FirstChildElement(CIPHER_SABER_ELEMENT);
     if (hasParameter(CIPHER_SABER_ITERATIONS) && cipher != nullptr) {
         reader.cipher(cipher);
     }

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "ConfigFileTexts.h"
+#include "ConfigFileValues.h"
 #include "FileAccess.h"
 #include "Receiver.h"
 #include "ValueEnums.h"
@@ -18,14 +20,6 @@ namespace {
 const uint16_t FIRST_DESTINATION_BIT = 0x8000;
 const uint16_t ALL_DESTINATION_BITS = 0xFFFF;
 
-const char* onOff(bool flag) {
-    return flag ? ON_TEXT : OFF_TEXT;
-}
-
-const char* trueFalse(bool flag) {
-    return flag ? TRUE_TEXT : FALSE_TEXT;
-}
-
 // The current values the file carries. A value of a parameter the model has that was never
 // read from the receiver would be written as an empty text and reloaded as 0, so the writer
 // remembers it and the save fails instead.
@@ -34,6 +28,8 @@ public:
     explicit ConfigValues(Receiver& receiver) : m_receiver(receiver) {}
 
     bool has(ReceiverParameter p) { return m_receiver.hasParameter(p); }
+    // p, or its entry `entry` (-1: p itself).
+    const ParameterValue& value(ReceiverParameter p, int entry) { return entry < 0 ? value(p) : this->entry(p, entry); }
     std::string text(ReceiverParameter p) { return value(p).asString(); }
     bool flag(ReceiverParameter p) { return value(p).asFlag(); }
     int16_t number(ReceiverParameter p) { return value(p).asShort(); }
@@ -81,18 +77,13 @@ void setText(TiXmlElement* element, const char* attribute, const std::string& te
     element->SetAttribute(attribute, text.c_str());
 }
 
-void appendDestination(TiXmlElement* parent, const std::string& ip, const std::string& port) {
-    TiXmlElement* destination = appendElement(parent, "DESTINATION");
-    setText(destination, "IPAddress", ip);
-    setText(destination, "Port", port);
-}
-
-// The root's name: the model's enumerator without "R_", then "_CONFIG"; "" outside the models.
+// The root's name: the model's enumerator without "R_", then CONFIG_ROOT_SUFFIX; "" outside the
+// models.
 std::string rootName(int16_t modelCode) {
     if (modelCode < R_K41M02 || modelCode > R_K83M42) {
         return "";
     }
-    return enumToString(DEVICE_TYPE, modelCode) + "_CONFIG";
+    return enumToString(DEVICE_TYPE, modelCode) + CONFIG_ROOT_SUFFIX;
 }
 
 class ConfigWriter {
@@ -107,73 +98,76 @@ public:
         }
         TiXmlElement* root = new TiXmlElement(name.c_str());
         doc.LinkEndChild(root);
-        writeNetwork(appendElement(root, "NETWORK"));
-        writeSatellite(appendElement(root, "SATELLITE"));
-        writeContent(appendElement(root, "CONTENT"));
+        writeValues(appendElement(root, NETWORK_ELEMENT), FilePart::NETWORK);
+        writeSatellite(appendElement(root, SATELLITE_ELEMENT));
+        writeContent(appendElement(root, CONTENT_ELEMENT));
         return v.complete();
     }
 
 private:
-    void optionalText(TiXmlElement* e, const char* attribute, ReceiverParameter p) {
-        if (v.has(p)) {
-            setText(e, attribute, v.text(p));
-        }
-    }
-
-    void writeNetwork(TiXmlElement* network) {
-        setText(network, "ReceiverIP", v.text(RECEIVER_IP));
-        setText(network, "SubnetMask", v.text(SUBNET_MASK));
-        setText(network, "DefaultGateway", v.text(DEFAULT_GATEWAY_IP));
-        optionalText(network, "StatusDestinationIP", UNICAST_STATUS_IP);
-        optionalText(network, "StatusDestinationPort", UNICAST_STATUS_PORT);
-        optionalText(network, "CommandPort", COMMAND_PORT);
-        setText(network, "IGMPFilter", onOff(v.flag(IGMP_ENABLE)));
-        if (v.has(DHCP_ENABLE)) {
-            setText(network, "DHCP", onOff(v.flag(DHCP_ENABLE)));
-        }
-        optionalText(network, "CSServerIP", CS_SERVER_IP);
-        optionalText(network, "CSServerPort", CS_SERVER_PORT);
-    }
-
-    void writeSatellite(TiXmlElement* satellite) {
-        TiXmlElement* signal = appendElement(satellite, "SIGNAL");
-        TiXmlElement* lnb = appendElement(satellite, "LNB");
-        TiXmlElement* spec = appendElement(lnb, "LNBSpec");
-        TiXmlElement* control = appendElement(lnb, "LNBControl");
-
-        optionalText(spec, "LOFrequency", LO_FREQUENCY);
-        if (v.has(HI_VOLTAGE_SWITCH)) {
-            const bool high = v.flag(HI_VOLTAGE_SWITCH);
-            if (!v.has(POLARITY_SWITCHING_VOLTAGE)) {
-                setText(control, "HiVoltageMode", onOff(high));
-            } else if (const char* pair = voltagePair(high, v.flag(POLARITY_SWITCHING_VOLTAGE))) {
-                setText(spec, "PolaritySwitchingVoltages", pair);
+    // The part's values in e, from p or its entry `entry` (-1: p itself), as its rows say; a row
+    // written beside the rows is written by `beside` at its place.
+    template <class Beside>
+    void writeValues(TiXmlElement* e, FilePart part, int entry, Beside beside) {
+        for (const FileValue& row : fileValues(part)) {
+            if (row.written == Written::BESIDE) {
+                beside(row);
+            } else if (row.written == Written::ALWAYS || v.has(row.parameter)) {
+                const std::string text = writtenText(row, v.value(row.parameter, entry));
+                if (row.holder == Holder::ATTRIBUTE) {
+                    setText(e, row.name, text);
+                } else {
+                    appendTextElement(e, row.name, text);
+                }
             }
         }
-        if (v.has(BAND_SWITCHING_TONE_FREQUENCY)) {
-            setText(spec, "HiLowBandTone", v.flag(BAND_SWITCHING_TONE_FREQUENCY) ? TONE_44_KHZ : TONE_22_KHZ);
-        }
-        setText(control, "Power", onOff(v.flag(LNB_POWER)));
-        setText(control, "Polarization", v.flag(POLARITY) ? POLARIZATION_HORIZONTAL : POLARIZATION_VERTICAL);
-        setText(control, "Band", v.flag(BAND) ? BAND_HIGH : BAND_LOW);
-        setText(control, "LongLineCompensation", onOff(v.flag(LONG_LINE_COMPENSATION_SWITCH)));
+    }
 
-        setText(signal, "RF", v.text(LBAND_FREQUENCY));
-        setText(signal, "SymbolRate", v.text(SYMBOL_RATE));
-        if (v.has(AUTO_SYMBOL_RATE)) {
-            setText(signal, "AutoSR", onOff(v.flag(AUTO_SYMBOL_RATE)));
+    // A flag as its set or clear text, any other value as its current text.
+    static std::string writtenText(const FileValue& row, const ParameterValue& value) {
+        if (row.text == FileText::FLAG) {
+            return value.asFlag() ? row.setText : row.clearText;
         }
-        optionalText(signal, "GoldCode", GOLD_CODE);
-        setText(signal, "SearchType", searchType(v.number(DVB_SIGNAL_TYPE_CONTROL)));
-        optionalText(signal, "MODCOD", TARGET_MODCOD);
-        if (v.has(ISI_ENABLE) && v.flag(ISI_ENABLE)) {
-            setText(signal, "ISI", v.text(INPUT_STREAM_IDENTIFIER));
-        }
+        return value.asString();
+    }
 
-        if (v.has(CARRIER_OVER_LO)) {
-            appendTextElement(satellite, "CARRIER_TO_LO",
-                              v.number(CARRIER_OVER_LO) != 0 ? CARRIER_AT_OR_ABOVE_LO : CARRIER_BELOW_LO);
-        }
+    void writeValues(TiXmlElement* e, FilePart part, int entry = -1) {
+        writeValues(e, part, entry, [](const FileValue&) {});
+    }
+
+    // The two voltage switches are one pair of voltages where the model has both, else the
+    // high-voltage switch's mode.
+    void writeSatellite(TiXmlElement* satellite) {
+        TiXmlElement* signal = appendElement(satellite, SIGNAL_ELEMENT);
+        TiXmlElement* lnb = appendElement(satellite, LNB_ELEMENT);
+        TiXmlElement* spec = appendElement(lnb, LNB_SPEC_ELEMENT);
+        TiXmlElement* control = appendElement(lnb, LNB_CONTROL_ELEMENT);
+        const bool bothSwitches = v.has(HI_VOLTAGE_SWITCH) && v.has(POLARITY_SWITCHING_VOLTAGE);
+        writeValues(spec, FilePart::LNB_SPEC, -1, [this, spec, bothSwitches](const FileValue& row) {
+            const char* pair = voltagePair(v.flag(HI_VOLTAGE_SWITCH), v.flag(POLARITY_SWITCHING_VOLTAGE));
+            if (bothSwitches && pair != nullptr) {
+                setText(spec, row.name, pair);
+            }
+        });
+        writeValues(control, FilePart::LNB_CONTROL, -1, [this, control](const FileValue& row) {
+            if (v.has(HI_VOLTAGE_SWITCH) && !v.has(POLARITY_SWITCHING_VOLTAGE)) {
+                setText(control, row.name, writtenText(row, v.value(row.parameter, -1)));
+            }
+        });
+        writeValues(signal, FilePart::SIGNAL, -1, [this, signal](const FileValue& row) {
+            if (row.parameter == DVB_SIGNAL_TYPE_CONTROL) {
+                setText(signal, row.name, searchType(v.number(row.parameter)));
+            } else if (row.parameter == INPUT_STREAM_IDENTIFIER && v.has(ISI_ENABLE) && v.flag(ISI_ENABLE)) {
+                setText(signal, row.name, v.text(row.parameter));
+            }
+        });
+        // The carrier's side is written from the number of CARRIER_OVER_LO: any but 0 is at or
+        // above the LO.
+        writeValues(satellite, FilePart::SATELLITE, -1, [this, satellite](const FileValue& row) {
+            if (v.has(row.parameter)) {
+                appendTextElement(satellite, row.name, v.number(row.parameter) != 0 ? row.setText : row.clearText);
+            }
+        });
     }
 
     // Both switches set have no pair of their own: the attribute is left out.
@@ -199,33 +193,32 @@ private:
     }
 
     void writeContent(TiXmlElement* content) {
-        writeTransportStream(appendElement(content, "TRANSPORT_STREAM"));
+        writeTransportStream(appendElement(content, TRANSPORT_STREAM_ELEMENT));
         if (v.has(SIZE_MINI_PAT_LIST)) {
-            writePATs(appendElement(content, "PATS"));
+            writePATs(appendElement(content, PATS_ELEMENT));
         }
         if (v.has(SIZE_CA_PROGRAM_LIST)) {
-            writeCAM(appendElement(content, "CAM"));
+            writeCAM(appendElement(content, CAM_ELEMENT));
         }
         if (v.has(SIZE_IP_REMAP_LIST)) {
-            writeRemapTable(appendElement(content, "IP_REMAP_TABLE"));
+            writeRemapTable(appendElement(content, IP_REMAP_TABLE_ELEMENT));
         }
         if (v.has(CIPHER_SABER_ITERATIONS)) {
-            TiXmlElement* cipher = appendElement(content, "CIPHER_SABER");
-            setText(cipher, "Iterations", v.text(CIPHER_SABER_ITERATIONS));
-            optionalText(cipher, "Version", CIPHER_SABER_VERSION);
+            writeValues(appendElement(content, CIPHER_SABER_ELEMENT), FilePart::CIPHER_SABER);
         }
     }
 
     void writeTransportStream(TiXmlElement* stream) {
+        const char* mode = fileValue(FilePart::TRANSPORT_STREAM, FORWARD_ALL_FLAG).name;
         if (v.has(FORWARD_ALL_FLAG) && v.flag(FORWARD_ALL_FLAG)) {
             const bool nulls = v.has(FORWARD_NULLS_FLAG) && v.flag(FORWARD_NULLS_FLAG);
-            setText(stream, "PIDS", nulls ? FORWARDING_ALL : FORWARDING_ALL_MINUS_NULL);
-            appendDestination(stream, v.text(STREAM_DESTINATION_IP), v.text(STREAM_DESTINATION_PORT));
+            setText(stream, mode, nulls ? FORWARDING_ALL : FORWARDING_ALL_MINUS_NULL);
+            writeValues(appendElement(stream, DESTINATION_ELEMENT), FilePart::STREAM_DESTINATION);
         } else if (v.has(VPROGRAM_TYPE)) {
-            setText(stream, "PIDS", FORWARDING_BY_VPROGRAM);
+            setText(stream, mode, FORWARDING_BY_VPROGRAM);
             writeTypedPrograms(stream);
         } else {
-            setText(stream, "PIDS", v.has(SIZE_PID_LIST) ? FORWARDING_SELECTED : FORWARDING_BY_PROGRAM);
+            setText(stream, mode, v.has(SIZE_PID_LIST) ? FORWARDING_SELECTED : FORWARDING_BY_PROGRAM);
             writePIDs(stream);
             writePlainPrograms(stream);
         }
@@ -238,16 +231,17 @@ private:
             if (v.number(PID, i) == NULL_PID) {
                 continue;
             }
-            TiXmlElement* entry = new TiXmlElement("PID");
-            setText(entry, "Number", v.text(PID, i));
+            TiXmlElement* entry = new TiXmlElement(PID_ELEMENT);
             const bool raw = v.has(RAW_FORWARD_FLAG) && v.flag(RAW_FORWARD_FLAG, i);
-            setText(entry, "Processing", raw ? PROCESSING_RAW : PROCESSING_MPE);
+            writeValues(entry, FilePart::PID_ENTRY, i, [entry, raw](const FileValue& processing) {
+                setText(entry, processing.name, raw ? processing.setText : processing.clearText);
+            });
             const uint16_t mask = raw ? static_cast<uint16_t>(v.number(DESTINATION_MASK, i)) : 0;
             for (int d = 0; d < dests && mask != 0; ++d) {
                 const uint16_t bit = FIRST_DESTINATION_BIT >> d;
                 if (mask & bit) {
                     usedDestinations |= bit;
-                    appendDestination(entry, v.text(PID_DESTINATION_IP, d), v.text(PID_DESTINATION_PORT, d));
+                    writeValues(appendElement(entry, DESTINATION_ELEMENT), FilePart::PID_DESTINATION, d);
                 }
             }
             stream->LinkEndChild(entry);
@@ -256,56 +250,63 @@ private:
             return;
         }
         // The null entry keeps the destinations no written PID uses.
-        TiXmlElement* nullEntry = appendElement(stream, "PID");
-        setText(nullEntry, "Number", NULL_ENTRY_NUMBER);
-        setText(nullEntry, "Processing", PROCESSING_RAW);
+        TiXmlElement* nullEntry = appendElement(stream, PID_ELEMENT);
+        const FileValue& processing = fileValue(FilePart::PID_ENTRY, RAW_FORWARD_FLAG);
+        setText(nullEntry, fileValue(FilePart::PID_ENTRY, PID).name, NULL_ENTRY_NUMBER);
+        setText(nullEntry, processing.name, processing.setText);
         for (int d = 0; d < dests; ++d) {
             const uint16_t bit = FIRST_DESTINATION_BIT >> d;
             if (!(usedDestinations & bit) && v.number(PID_DESTINATION_PORT, d) != 0) {
-                appendDestination(nullEntry, v.text(PID_DESTINATION_IP, d), v.text(PID_DESTINATION_PORT, d));
+                writeValues(appendElement(nullEntry, DESTINATION_ELEMENT), FilePart::PID_DESTINATION, d);
             }
         }
     }
 
+    // A program's destination is written where it has a port.
     void writePlainPrograms(TiXmlElement* stream) {
         for (int i = 0; i < v.size(SIZE_VPROGRAM_LIST); ++i) {
             if (v.number(VPROGRAM_NUMBER, i) == 0) {
                 continue;
             }
-            TiXmlElement* program = appendElement(stream, "PROGRAM");
-            setText(program, "Number", v.text(VPROGRAM_NUMBER, i));
-            if (v.has(VPROGRAM_DESTINATION_PORT) && v.number(VPROGRAM_DESTINATION_PORT, i) != 0) {
-                setText(program, "IPAddress", v.text(VPROGRAM_DESTINATION_IP, i));
-                setText(program, "Port", v.text(VPROGRAM_DESTINATION_PORT, i));
-            }
+            TiXmlElement* program = appendElement(stream, PROGRAM_ELEMENT);
+            const bool destination = v.has(VPROGRAM_DESTINATION_PORT) && v.number(VPROGRAM_DESTINATION_PORT, i) != 0;
+            writeValues(program, FilePart::PLAIN_PROGRAM, i, [this, program, destination, i](const FileValue& row) {
+                if (destination) {
+                    setText(program, row.name, v.text(row.parameter, i));
+                }
+            });
         }
     }
 
     void writeTypedPrograms(TiXmlElement* stream) {
         const int pids = v.size(SIZE_VPROGRAM_PID_LIST);
+        const char* type = fileValue(FilePart::TYPED_PROGRAM, VPROGRAM_TYPE).name;
+        const char* number = fileValue(FilePart::TYPED_PROGRAM, VPROGRAM_NUMBER).name;
         for (int i = 0; i < v.size(SIZE_VPROGRAM_LIST); ++i) {
-            const int16_t type = v.number(VPROGRAM_TYPE, i);
-            if (type == 0) {
+            const int16_t typeNumber = v.number(VPROGRAM_TYPE, i);
+            if (typeNumber == 0) {
                 continue;
             }
-            TiXmlElement* program = appendElement(stream, "PROGRAM");
-            setText(program, "Type", v.text(VPROGRAM_TYPE, i));
-            switch (type) {
+            TiXmlElement* program = appendElement(stream, PROGRAM_ELEMENT);
+            setText(program, type, v.text(VPROGRAM_TYPE, i));
+            switch (typeNumber) {
             case GENERIC_MPE:
-                appendTextElement(program, "PID", v.text(VPROGRAM_NUMBER, i));
+                // The program's number is a PID, in the element that holds a PID.
+                appendTextElement(program, fileValue(FilePart::PROGRAM_PIDS, VPROGRAM_PID).name,
+                                  v.text(VPROGRAM_NUMBER, i));
                 break;
             case GENERIC_PID:
-                writeProgramDestination(program, i);
-                writeProgramPIDs(program, "PID", i, pids);
+                writeValues(appendElement(program, DESTINATION_ELEMENT), FilePart::PROGRAM_DESTINATION, i);
+                writeProgramPIDs(program, FilePart::PROGRAM_PIDS, i, pids);
                 break;
             case VIDEO_STREAM:
-                appendTextElement(program, "PROGRAM_NUMBER", v.text(VPROGRAM_NUMBER, i));
-                writeProgramDestination(program, i);
-                writeProgramFlags(appendElement(program, "FLAGS"), i);
-                writeProgramPIDs(program, "AUDIO_PID", i, pids);
+                appendTextElement(program, number, v.text(VPROGRAM_NUMBER, i));
+                writeValues(appendElement(program, DESTINATION_ELEMENT), FilePart::PROGRAM_DESTINATION, i);
+                writeValues(appendElement(program, FLAGS_ELEMENT), FilePart::PROGRAM_FLAGS, i);
+                writeProgramPIDs(program, FilePart::AUDIO_PIDS, i, pids);
                 break;
             case DATA_STREAM:
-                appendTextElement(program, "PROGRAM_NUMBER", v.text(VPROGRAM_NUMBER, i));
+                appendTextElement(program, number, v.text(VPROGRAM_NUMBER, i));
                 break;
             default:
                 break;
@@ -313,16 +314,9 @@ private:
         }
     }
 
-    void writeProgramDestination(TiXmlElement* program, int i) {
-        TiXmlElement* destination = appendElement(program, "DESTINATION");
-        setText(destination, "IPAddress", v.text(VPROGRAM_DESTINATION_IP, i));
-        setText(destination, "Port", v.text(VPROGRAM_DESTINATION_PORT, i));
-        if (v.has(VPROGRAM_DESTINATION_TTL)) {
-            setText(destination, "TTL", v.text(VPROGRAM_DESTINATION_TTL, i));
-        }
-    }
-
-    void writeProgramPIDs(TiXmlElement* program, const char* name, int i, int pids) {
+    // The PIDs of entry i but the null PID, each an element of the part's one row.
+    void writeProgramPIDs(TiXmlElement* program, FilePart part, int i, int pids) {
+        const char* name = fileValue(part, VPROGRAM_PID).name;
         for (int j = 0; j < pids; ++j) {
             if (v.number(VPROGRAM_PID, i, j) != NULL_PID) {
                 appendTextElement(program, name, v.text(VPROGRAM_PID, i, j));
@@ -330,66 +324,29 @@ private:
         }
     }
 
-    void writeProgramFlags(TiXmlElement* flags, int i) {
-        static const struct {
-            const char* element;
-            ReceiverParameter flag;
-        } FLAGS[] = {
-            {"TELETEXT", VPROGRAM_TELETEXT_FLAG}, {"AUDIO", VPROGRAM_ALL_AUDIO_FLAG},
-            {"CA_DESCRIPTORS", VPROGRAM_REMOVE_CA_DESCRIPTORS_FLAG},
-            {"PMT", VPROGRAM_PMT_FLAG},           {"SDT", VPROGRAM_SDT_FLAG},
-            {"NIT", VPROGRAM_NIT_FLAG},           {"CAT", VPROGRAM_CAT_FLAG},
-            {"TDT", VPROGRAM_TDT_FLAG},
-        };
-        for (const auto& f : FLAGS) {
-            appendTextElement(flags, f.element, v.text(f.flag, i));
-        }
-    }
-
     void writePATs(TiXmlElement* pats) {
         for (int i = 0; i < v.size(SIZE_MINI_PAT_LIST); ++i) {
             if (v.number(PROGRAM_NUMBER, i) != 0) {
-                TiXmlElement* pat = appendElement(pats, "PAT");
-                setText(pat, "ProgramNumber", v.text(PROGRAM_NUMBER, i));
-                setText(pat, "PMTPID", v.text(PMT_PID, i));
+                writeValues(appendElement(pats, PAT_ELEMENT), FilePart::PAT, i);
             }
         }
     }
 
     void writeCAM(TiXmlElement* cam) {
-        optionalText(cam, "WatchdogTimeout", CAM_WATCHDOG_INTERVAL);
+        writeValues(cam, FilePart::CAM);
         for (int i = 0; i < v.size(SIZE_CA_PROGRAM_LIST); ++i) {
             if (v.number(CA_PROGRAM_NUMBER, i) != 0) {
-                setText(appendElement(cam, "Program"), "Number", v.text(CA_PROGRAM_NUMBER, i));
+                writeValues(appendElement(cam, CAM_PROGRAM_ELEMENT), FilePart::CAM_PROGRAM, i);
             }
         }
     }
 
     void writeRemapTable(TiXmlElement* table) {
-        setText(table, "Enabled", trueFalse(v.flag(IP_REMAP_ENABLE)));
-        if (v.has(MCAST_SOURCE_REMAP)) {
-            setText(table, "RemapSourceIP", trueFalse(v.flag(MCAST_SOURCE_REMAP)));
-        }
+        writeValues(table, FilePart::IP_REMAP_TABLE);
         for (int i = 0; i < v.size(SIZE_IP_REMAP_LIST); ++i) {
-            if (v.text(ORIGINAL_IP, i) == "0.0.0.0") {
-                continue;
+            if (v.text(ORIGINAL_IP, i) != "0.0.0.0") {
+                writeValues(appendElement(table, IP_REMAP_RULE_ELEMENT), FilePart::IP_REMAP_RULE, i);
             }
-            TiXmlElement* rule = appendElement(table, "IP_Remap_Rule");
-            setText(rule, "Original_IP", v.text(ORIGINAL_IP, i));
-            optionalEntry(rule, "Original_Port", ORIGINAL_PORT, i);
-            setText(rule, "New_IP", v.text(NEW_IP, i));
-            optionalEntry(rule, "New_Port", NEW_PORT, i);
-            setText(rule, "Mask", v.text(IP_REMAP_MASK, i));
-            setText(rule, "TTL", v.text(IP_REMAP_TTL, i));
-            setText(rule, "Action", v.text(IP_REMAP_ACTION, i));
-            optionalEntry(rule, "Source_Remap", SOURCE_REMAP, i);
-            optionalEntry(rule, "Gateway", REMAP_GATEWAY, i);
-        }
-    }
-
-    void optionalEntry(TiXmlElement* e, const char* attribute, ReceiverParameter p, int i) {
-        if (v.has(p)) {
-            setText(e, attribute, v.text(p, i));
         }
     }
 

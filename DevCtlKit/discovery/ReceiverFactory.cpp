@@ -58,9 +58,21 @@ struct FactoryRow {
     Maker maker;
 };
 
+// Whether each model of the family's table is of the configuration-file group the family states.
+template <class Family>
+constexpr bool inItsFileGroup() {
+    for (const auto& row : Family::ROWS) {
+        if (configFileGroup(row.modelCode) != Family::FILE_GROUP) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Every row of a family's model table, under each device code it carries.
 template <class Family, size_t... I>
 void addFamily(std::vector<FactoryRow>& rows, std::index_sequence<I...>) {
+    static_assert(inItsFileGroup<Family>(), "a model outside its family's file group (core/ConfigFileGroup.h)");
     const Maker makers[] = {make<typename Family::template Model<Family::ROWS[I].modelCode>>...};
     for (size_t i = 0; i < sizeof...(I); ++i) {
         const ReceiverModelRow& row = Family::ROWS[i];

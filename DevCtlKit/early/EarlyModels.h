@@ -5,12 +5,13 @@
 
 #include "EarlyReceiver.h"
 
-// The early models: a new one is a row here (and an alias below when code names it).
+// The early models: a new one is a row here (and an alias after the table when code names it).
 struct EarlyModels {
     static constexpr EarlyModelRow ROWS[] = {
         {{R_K41M06, 52, 0}, 32}, {{R_K41M03, 50, 0}, 32}, {{R_K41M04, 51, 0}, 16},
         {{R_W41, 67, 0}, 16},    {{R_W41M08, 68, 0}, 32},
     };
+    static constexpr ConfigFileGroup FILE_GROUP = ConfigFileGroup::FIRST;
     static constexpr size_t STATUS_SIZE = EARLY_STATUS_SIZE;
 
     template <QUELO_DEVICES ModelCode>
@@ -29,11 +30,5 @@ struct EarlyModels {
         }
     };
 };
-
-using K41M06 = EarlyModels::Model<R_K41M06>;
-using K41M03 = EarlyModels::Model<R_K41M03>;
-using K41M04 = EarlyModels::Model<R_K41M04>;
-using W41 = EarlyModels::Model<R_W41>;
-using W41M08 = EarlyModels::Model<R_W41M08>;
 
 #endif

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "ConfigFileGroup.h"
 #include "DataTypes.h"
 
 // A receiver model as a row of its family's table: the device code its packets carry, its

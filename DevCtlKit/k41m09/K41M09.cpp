@@ -6,7 +6,7 @@
 #include "IdentityFields.h"
 #include "K41M09Models.h"
 #include "K41M09StatusDecoder.h"
-#include "ValueRules.h"
+#include "TransportStreamPid.h"
 #include "WireFormat.h"
 #include "ktab/KTabTableMessages.h"
 

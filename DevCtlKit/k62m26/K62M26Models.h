@@ -13,6 +13,7 @@ struct K62M26Models {
         {R_K62M26, 128, 0},
         {R_K62M27, 130, K62M26_CAM_STATUS | K62M26_SIGNED_FREQUENCY},
     };
+    static constexpr ConfigFileGroup FILE_GROUP = ConfigFileGroup::FIRST;
     // The factory builds a model from a status packet of this size.
     static constexpr size_t STATUS_SIZE = K62M26_STATUS_SIZE;
     template <QUELO_DEVICES ModelCode>

@@ -14,7 +14,7 @@
 #include "ServiceDescriptionTable.h"
 #include "Password.h"
 
-// Base of the thirteen K83Base models: the opcode command protocol on the one command port
+// Base of the K83Base models: the opcode command protocol on the one command port
 // (config_sockets[0]), the identify exchange that checks the link, the signed status poll, the
 // login, password change and resets, the family's list store, its status decoding, the RF and
 // network settings, and the order in which apply and the read-back walk the groups. A model

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "K83ParameterGroups.h"
+#include "TransportStreamPid.h"
 #include "ValueEnums.h"
 #include "ValueNames.h"
-#include "ValueRules.h"
 #include "WireFormat.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "ReceiverModelRow.h"
 
 // A K83Base model class: the row of Family::ROWS with this model code, built from its
-// discovery reply (K83Models.h names the thirteen).
+// discovery reply (K83Models.h names the models).
 template <class Family, QUELO_DEVICES ModelCode>
 class K83Model : public K83Base {
 public:

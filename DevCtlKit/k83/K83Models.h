@@ -5,8 +5,8 @@
 #include "K83Messages.h"
 #include "K83Model.h"
 
-// The K83Base models: a new model is a row here (and an alias below). A row's device code is
-// the word at bytes 2-3 of the model's discovery reply.
+// The K83Base models: a new model is a row here (and an alias below when code names it). A
+// row's device code is the word at bytes 2-3 of the model's discovery reply.
 struct K83Models {
     static constexpr unsigned PROGRAMS = K83_IP_REMAP | K83_MCAST_SOURCE_REMAP | K83_PROGRAM_LIST | K83_DHCP;
     static constexpr unsigned VIDEO = PROGRAMS | K83_VIDEO_PROGRAMS;
@@ -29,24 +29,14 @@ struct K83Models {
         {R_K83M36, 0x0812, MULTI_REMAP},
         {R_K83M37, 0x0912, MULTI_REMAP | K83_CAM},
     };
+    static constexpr ConfigFileGroup FILE_GROUP = ConfigFileGroup::K83_BASE;
     // The factory builds a model from a discovery reply of this size.
     static constexpr size_t STATUS_SIZE = sizeof(K83M39DiscoveryReplyMSG);
     template <QUELO_DEVICES ModelCode>
     using Model = K83Model<K83Models, ModelCode>;
 };
 
-using K83 = K83Models::Model<R_K83>;
-using K83M32 = K83Models::Model<R_K83M32>;
-using K83M39 = K83Models::Model<R_K83M39>;
 using K83M41 = K83Models::Model<R_K83M41>;
-using K83M31 = K83Models::Model<R_K83M31>;
-using K83M38 = K83Models::Model<R_K83M38>;
-using K83M40 = K83Models::Model<R_K83M40>;
 using K83M42 = K83Models::Model<R_K83M42>;
-using K83M33 = K83Models::Model<R_K83M33>;
-using K83M34 = K83Models::Model<R_K83M34>;
-using K83M35 = K83Models::Model<R_K83M35>;
-using K83M36 = K83Models::Model<R_K83M36>;
-using K83M37 = K83Models::Model<R_K83M37>;
 
 #endif

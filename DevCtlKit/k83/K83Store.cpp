@@ -5,8 +5,8 @@
 
 #include "K83ParameterGroups.h"
 #include "ProgramGuide.h"
+#include "TransportStreamPid.h"
 #include "ValueNames.h"
-#include "ValueRules.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ValueRules.h"
+#include "TransportStreamPid.h"
 #include "WireFormat.h"
 #include "ktab/KTabTableMessages.h"
 

@@ -23,11 +23,12 @@ protected:
     bool isOwnDeviceCode(int code) override { return ROW.carries(code); }
 };
 
-// What a KTab family's model table states besides its rows: the family base, the size of
-// its status packet and its model template. Family is the table itself (it adds ROWS).
+// What a KTab family's model table states besides its rows: the family base, its
+// configuration files' group, the size of its status packet and its model template. Family is the table itself (it adds ROWS).
 template <class Family, class FamilyBase, class StatusMessage>
 struct KTabFamily {
     using Base = FamilyBase;
+    static constexpr ConfigFileGroup FILE_GROUP = ConfigFileGroup::FIRST;
     static constexpr size_t STATUS_SIZE = sizeof(StatusMessage);
     template <QUELO_DEVICES ModelCode>
     using Model = KTabModel<Family, ModelCode>;

@@ -7,9 +7,9 @@
 #include "Keycrypt.h"
 #include "ReceiverSecrets.h"
 #include "Tenths.h"
+#include "TransportStreamPid.h"
 #include "ValueEnums.h"
 #include "ValueNames.h"
-#include "ValueRules.h"
 #include "WireFormat.h"
 
 namespace {

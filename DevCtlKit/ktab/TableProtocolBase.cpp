@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "TransportStreamPid.h"
 #include "ValueNames.h"
-#include "ValueRules.h"
 
 namespace {
 

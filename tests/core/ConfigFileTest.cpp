@@ -17,6 +17,8 @@
 
 #include <set>
 
+#include "ConfigFileGroup.h"
+#include "ConfigFileTexts.h"
 #include "ValueEnums.h"
 #include "ValueNames.h"
 #include "ValueRules.h"
@@ -224,8 +226,9 @@ TEST_F(ConfigFile, ALaterFamilyReadsItsOwnElementsBack) {
     }
 }
 
-// The models of the table families, each as its attribute words.
+// The models of the table families, each as its family and its attribute words.
 struct TableModel {
+    std::string family;
     QUELO_DEVICES code;
     std::vector<TestReceiver::Word> words;
 };
@@ -233,13 +236,14 @@ struct TableModel {
 std::vector<TableModel> tableModels() {
     std::vector<TableModel> models;
     for (const ReceiverModelRow& row : K62Models::ROWS) {
-        models.push_back({row.modelCode, wordsOf(writeKTabAttributes, K62_FAMILY_BLOCK | row.featureBlocks)});
+        models.push_back({"K62", row.modelCode, wordsOf(writeKTabAttributes, K62_FAMILY_BLOCK | row.featureBlocks)});
     }
     for (const ReceiverModelRow& row : K41TabModels::ROWS) {
-        models.push_back({row.modelCode, wordsOf(writeKTabAttributes, K41TAB_FAMILY_BLOCK | row.featureBlocks)});
+        models.push_back(
+            {"K41Tab", row.modelCode, wordsOf(writeKTabAttributes, K41TAB_FAMILY_BLOCK | row.featureBlocks)});
     }
     for (const ReceiverModelRow& row : K83Models::ROWS) {
-        models.push_back({row.modelCode, wordsOf(writeK83Attributes, row.featureBlocks)});
+        models.push_back({"K83", row.modelCode, wordsOf(writeK83Attributes, row.featureBlocks)});
     }
     return models;
 }
@@ -408,6 +412,31 @@ TEST_F(ConfigFile, EveryNameTheWriterWritesLoadsBackAsItsValue) {
     }
 }
 
+// Every model of the table families saves, in each variant, the file it saved when the witness
+// of its family was recorded: the files one after another, each after a line naming it.
+TEST_F(ConfigFile, EveryModelSavesTheFileItSavedBefore) {
+    const int VARIANTS = 6;
+    std::map<std::string, std::string> saves;
+    for (const TableModel& model : tableModels()) {
+        for (int v = 0; v < VARIANTS; ++v) {
+            TestReceiver r(model.words, LIST_SIZE);
+            fillVariant(r, model.code, v);
+            const std::string saved = path("saved.xml");
+            ASSERT_EQ(r.saveConfigToXML(saved), 0);
+            saves[model.family] +=
+                "== " + enumToString(DEVICE_TYPE, model.code) + " variant " + std::to_string(v) + "\n" + readFile(saved);
+        }
+    }
+    for (const auto& family : saves) {
+        const std::string name = "config-save-" + family.first + ".txt";
+        const std::string witness = readFile(std::string(TESTS_SOURCE_DIR) + "/core/witness/" + name);
+        EXPECT_EQ(family.second, witness) << "the saved files are in " << TAVI_BUILD_DIR << "/" << name;
+        if (family.second != witness) {
+            writeFile(std::string(TAVI_BUILD_DIR) + "/" + name, family.second);
+        }
+    }
+}
+
 // A whole file of the first group, with one part replaced for a case.
 struct FileParts {
     std::string root = "K62_CONFIG";
@@ -534,6 +563,17 @@ TEST_F(ConfigFile, AnUnknownModelNameIsOfTheFirstGroup) {
     }
 }
 
+// The group is the model's, not a range of codes: a code past the K83Base models, as a new
+// model of another family would have, is of the first group.
+TEST(ConfigFileGroup, EachModelIsOfItsFamilysGroup) {
+    EXPECT_EQ(configFileGroup(R_K83), ConfigFileGroup::K83_BASE);
+    EXPECT_EQ(configFileGroup(R_K83M42), ConfigFileGroup::K83_BASE);
+    EXPECT_EQ(configFileGroup(R_K83M29), ConfigFileGroup::FIRST);
+    EXPECT_EQ(configFileGroup(R_K41M02), ConfigFileGroup::FIRST);
+    EXPECT_EQ(configFileGroup(-1), ConfigFileGroup::FIRST);
+    EXPECT_EQ(configFileGroup(MAX_DEVICE), ConfigFileGroup::FIRST);
+}
+
 TEST_F(K62M20ConfigFile, SymbolRatesBelow128AreMillionsOfSymbols) {
     const struct {
         const char* text;
@@ -546,7 +586,7 @@ TEST_F(K62M20ConfigFile, SymbolRatesBelow128AreMillionsOfSymbols) {
     };
     for (const auto& c : cases) {
         FileParts parts;
-        parts.signal = std::string("<SIGNAL SymbolRate=\"") + c.text + "\" />";
+        parts.signal = std::string("<SIGNAL RF=\"1200\" SymbolRate=\"") + c.text + "\" />";
         const int code = load(parts);
         if (c.rate == nullptr) {
             EXPECT_EQ(code, 15) << c.text;
@@ -626,7 +666,7 @@ TEST_F(K62M20ConfigFile, AnEmptyActionAndASettingTheModelLacksKeepTheClearedValu
     parts.content =
         "<IP_REMAP_TABLE Enabled=\"false\"><IP_Remap_Rule Original_IP=\"239.1.1.1\" Action=\"\" />"
         "<IP_Remap_Rule Original_IP=\"239.1.1.2\" Action=\"Normal\" /></IP_REMAP_TABLE>";
-    parts.signal = "<SIGNAL SymbolRate=\"27500\" SearchType=\"DVB-S\" />";
+    parts.signal = "<SIGNAL RF=\"1200\" SymbolRate=\"27500\" SearchType=\"DVB-S\" />";
     ASSERT_EQ(load(parts), 0);
     EXPECT_EQ(entry(IP_REMAP_ACTION, 0), "0");
     EXPECT_EQ(entry(IP_REMAP_ACTION, 1), "1");

@@ -261,6 +261,65 @@ TEST_F(FileValues, OnlyTheFirstRefusedValueIsNamed) {
     EXPECT_EQ(err, "fileValueRefused SIGNAL RF \"1\": it must be a number from 950 to 2150\n");
 }
 
+// The tuner values a file leaves pending are those the switches accept, and the frequency and,
+// on a model without an automatic rate, the symbol rate must be there: each that is not is named
+// as any refused value is. The load command refused an absent one after the load, without a word.
+TEST_F(FileValues, TheTunerValuesAreOnesTheSwitchesAcceptAndTheFrequencyAndRateMustBeThere) {
+    const Model KTAB = Model::KTAB;  // no automatic rate
+    const Model K83 = Model::K83;
+    const std::string FREQUENCY = "it must be a number from 950 to 2150";
+    const std::string RATE = "it must be from 0.128 to 45 MSPS";
+    const std::string GOLD = "it must be a whole number from 0 to 262141";
+    const struct {
+        Model model;
+        std::string attributes;
+        std::string event;  // "" where the file loads
+    } cases[] = {
+        {KTAB, "RF=\"1200\" SymbolRate=\"27500.000000\"", ""},
+        {KTAB, "RF=\"950\" SymbolRate=\"128.000000\"", ""},
+        {KTAB, "RF=\"2150\" SymbolRate=\"45000.000000\"", ""},
+        {K83, "RF=\"1200\"", ""},  // the automatic rate
+        {K83, "RF=\"1200\" SymbolRate=\"0\" GoldCode=\"262141\"", ""},
+        {K83, "RF=\"1200\" SymbolRate=\"27.5\"", ""},  // a missing gold code reads 0, as it is sent
+        {KTAB, "SymbolRate=\"27.5\"", "fileValueMissing SIGNAL RF: " + FREQUENCY},
+        {K83, "SymbolRate=\"27.5\"", "fileValueMissing SIGNAL RF: " + FREQUENCY},
+        {KTAB, "RF=\"1200\"", "fileValueMissing SIGNAL SymbolRate: " + RATE},
+        {KTAB, "", "fileValueMissing SIGNAL RF: " + FREQUENCY},
+        {KTAB, "RF=\"949.9\" SymbolRate=\"27.5\"", "fileValueRefused SIGNAL RF \"949.9\": " + FREQUENCY},
+        {KTAB, "RF=\"0\" SymbolRate=\"27.5\"", "fileValueRefused SIGNAL RF \"0\": " + FREQUENCY},
+        {KTAB, "RF=\"\" SymbolRate=\"27.5\"", "fileValueRefused SIGNAL RF \"\": " + FREQUENCY},
+        {KTAB, "RF=\"nan\" SymbolRate=\"27.5\"", "fileValueRefused SIGNAL RF \"nan\": " + FREQUENCY},
+        {KTAB, "RF=\"1e999\" SymbolRate=\"27.5\"", "fileValueRefused SIGNAL RF \"1e999\": " + FREQUENCY},
+        {KTAB, "RF=\"1200\" SymbolRate=\"45000.1\"", "fileValueRefused SIGNAL SymbolRate \"45000.1\": " + RATE},
+        {KTAB, "RF=\"1200\" SymbolRate=\"-27500\"", "fileValueRefused SIGNAL SymbolRate \"-27500\": " + RATE},
+        {KTAB, "RF=\"1200\" SymbolRate=\"inf\"", "fileValueRefused SIGNAL SymbolRate \"inf\": " + RATE},
+        {KTAB, "RF=\"1200\" SymbolRate=\"0\"", "fileValueRefused SIGNAL SymbolRate \"0\": " + RATE},
+        {KTAB, "RF=\"1200\" SymbolRate=\"\"", "fileValueRefused SIGNAL SymbolRate \"\": " + RATE},
+        {K83, "RF=\"1200\" SymbolRate=\"-0.1\"",
+         "fileValueRefused SIGNAL SymbolRate \"-0.1\": " + RATE + ", or 0 for automatic"},
+        {K83, "RF=\"1200\" GoldCode=\"-1\"", "fileValueRefused SIGNAL GoldCode \"-1\": " + GOLD},
+        {K83, "RF=\"1200\" GoldCode=\"4294967295\"", "fileValueRefused SIGNAL GoldCode \"4294967295\": " + GOLD},
+        {K83, "RF=\"1200\" GoldCode=\"1.5\"", "fileValueRefused SIGNAL GoldCode \"1.5\": " + GOLD},
+        {K83, "RF=\"1200\" GoldCode=\"0x10\"", "fileValueRefused SIGNAL GoldCode \"0x10\": " + GOLD},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        std::unique_ptr<TestReceiver> r = receiver(c.model);
+        std::string err;
+        EXPECT_EQ(load(*r, signal(c.model, c.attributes), err), c.event.empty() ? 0 : VALUE_REFUSED);
+        EXPECT_EQ(err, c.event.empty() ? "" : c.event + "\n");
+    }
+}
+
+// A model that cannot write its tuner values needs none of them.
+TEST_F(FileValues, TunerValuesTheModelCannotWriteNeedNotBeThere) {
+    const uint16_t READ_ONLY_REAL = 0x2043;
+    TestReceiver r({{LBAND_FREQUENCY, READ_ONLY_REAL}, {SYMBOL_RATE, READ_ONLY_REAL}});
+    std::string err;
+    EXPECT_EQ(load(r, signal(Model::KTAB, ""), err), 0);
+    EXPECT_EQ(err, "");
+}
+
 // The edges of every range load, each as the setting's text, and so do the texts the writer
 // writes that are no numbers.
 TEST_F(FileValues, TheEdgesOfEachRangeAndTheWritersOwnTextsLoad) {
@@ -351,10 +410,11 @@ TEST(FileValueForms, OnlyTheWritersWholeNumberFormIsAWholeNumber) {
         {"1e3", false}, {"0x10", false}, {" 1", false},  {"1 ", false},  {"nan", false}, {"1,5", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ConfigFileValues::fault("NETWORK", "StatusDestinationPort", c.text).empty(), c.whole) << c.text;
+        EXPECT_EQ(ConfigFileValues::fault(fileValue(FilePart::NETWORK, UNICAST_STATUS_PORT), c.text).empty(), c.whole)
+            << c.text;
     }
     // The load keeps the receiver's own address, so no rule names it.
-    EXPECT_EQ(ConfigFileValues::fault("NETWORK", "ReceiverIP", "anything"), "");
+    EXPECT_EQ(ConfigFileValues::fault(fileValue(FilePart::NETWORK, RECEIVER_IP), "anything"), "");
 }
 
 }  // namespace

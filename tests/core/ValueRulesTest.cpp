@@ -1,6 +1,5 @@
-// The value rules: the refusal each command prints names its rule's range, and the tuner values
-// a loaded file may leave pending are those the switches accept, read as the receivers'
-// messages read them.
+// The value rules: the refusal each command prints names its rule's range, ranges of one kind
+// of value are named apart, and real numbers and names are compared as the switches compare them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,38 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "ConfigFileTexts.h"
 #include "ValueRules.h"
-#include "support/TestReceiver.h"
 
 namespace {
 
-const uint16_t REAL_SETTING = 0x4047;
-const uint16_t WHOLE_SETTING = 0x4027;
-const uint16_t FLAG_SETTING = 0x4087;
-
-std::vector<TestReceiver::Word> tunerWords(bool automaticRate, bool goldCode) {
-    std::vector<TestReceiver::Word> words = {{LBAND_FREQUENCY, REAL_SETTING}, {SYMBOL_RATE, REAL_SETTING}};
-    if (automaticRate) {
-        words.push_back({AUTO_SYMBOL_RATE, FLAG_SETTING});
-    }
-    if (goldCode) {
-        words.push_back({GOLD_CODE, WHOLE_SETTING});
-    }
-    return words;
-}
-
-struct Pending {
-    const char* frequency;
-    const char* symbolRate;  // thousands of symbols per second, as the load leaves it
-    const char* goldCode;
-};
-
-bool accepted(const Pending& p, bool automaticRate) {
-    TestReceiver r(tunerWords(automaticRate, true));
-    EXPECT_TRUE(r.setParameter(LBAND_FREQUENCY, p.frequency));
-    EXPECT_TRUE(r.setParameter(SYMBOL_RATE, p.symbolRate));
-    EXPECT_TRUE(r.setParameter(GOLD_CODE, p.goldCode));
-    return acceptedPendingTuning(r);
+// The refusal names the rule's lowest and then its highest value.
+void expectRangeNamed(const char* name, const ValueRule& rule, const std::string& refusal) {
+    char lowest[32];
+    char highest[32];
+    snprintf(lowest, sizeof lowest, "%g", rule.lowest);
+    snprintf(highest, sizeof highest, "%g", rule.highest);
+    const size_t from = refusal.find(std::string(" ") + lowest + " ");
+    ASSERT_NE(from, std::string::npos) << name << ": " << refusal;
+    EXPECT_NE(refusal.find(std::string(" ") + highest, from + 1), std::string::npos) << name << ": " << refusal;
 }
 
 // A bound changed without its refusal would print a range the command no longer keeps.
@@ -53,19 +34,33 @@ TEST(ValueRules, EachRefusalNamesItsRulesRange) {
         {"GOLD_CODE_NUMBER", GOLD_CODE_NUMBER},
         {"INPUT_STREAM_ID", INPUT_STREAM_ID},
         {"CAM_WATCHDOG_SECONDS", CAM_WATCHDOG_SECONDS},
-        {"STORED_PROGRAM_NUMBER", STORED_PROGRAM_NUMBER},
     };
     for (const auto& r : rules) {
         ASSERT_NE(r.rule.refusal, nullptr) << r.name;
-        const std::string refusal = r.rule.refusal;
-        char lowest[32];
-        char highest[32];
-        snprintf(lowest, sizeof lowest, "%g", r.rule.lowest);
-        snprintf(highest, sizeof highest, "%g", r.rule.highest);
-        const size_t from = refusal.find(std::string(" ") + lowest + " ");
-        ASSERT_NE(from, std::string::npos) << r.name << ": " << refusal;
-        EXPECT_NE(refusal.find(std::string(" ") + highest, from + 1), std::string::npos) << r.name << ": " << refusal;
+        expectRangeNamed(r.name, r.rule, r.rule.refusal);
     }
+}
+
+// A refusal that names the value refused names it, and its rule's range after it.
+TEST(ValueRules, EachRefusalFormatNamesTheValueAndItsRulesRange) {
+    const struct {
+        const char* name;
+        RefusalFormat refusal;
+        const ValueRule& rule;
+    } refusals[] = {
+        {"STORED_PID_REFUSAL", STORED_PID_REFUSAL, STORED_PID},
+        {"STORED_PMT_PID_REFUSAL", STORED_PMT_PID_REFUSAL, STORED_PID},
+        {"STORED_PROGRAM_NUMBER_REFUSAL", STORED_PROGRAM_NUMBER_REFUSAL, STORED_PROGRAM_NUMBER},
+    };
+    for (const auto& r : refusals) {
+        EXPECT_EQ(r.rule.refusal, nullptr) << r.name;
+        const std::string refused = refusalOf(r.refusal, 70000);
+        const size_t value = refused.find(" 70000 ");
+        ASSERT_NE(value, std::string::npos) << r.name << ": " << refused;
+        expectRangeNamed(r.name, r.rule, refused.substr(value + 6));
+    }
+    EXPECT_EQ(refusalOf(STORED_PROGRAM_NUMBER_REFUSAL, 0),
+              "\nProgram number 0 is invalid.  It must be between 1 and 65535.\n");
 }
 
 // Two ranges of one kind of value, each named for what it means.
@@ -86,6 +81,13 @@ TEST(ValueRules, ARealRuleComparesInSinglePrecision) {
     EXPECT_EQ(ruleRange(SYMBOL_RATE_MSPS), "from 0.128 to 45");
 }
 
+// One conversion between the MSPS a command or a file gives and the thousands the setting keeps.
+TEST(ValueRules, TheSymbolRateIsGivenInMillionsAndKeptInThousands) {
+    EXPECT_EQ(symbolRateInThousands(27.5f), 27500.0f);
+    EXPECT_EQ(symbolRateInMillions(27500.0), 27.5);
+    EXPECT_EQ(static_cast<float>(symbolRateInThousands(SYMBOL_RATE_MSPS.lowest)), 128.0f);
+}
+
 TEST(ValueRules, NamesAreComparedExactlyAndListedForAMessage) {
     const ValueRule modes = namedRule(FORWARDING_MODE_TEXTS);
     EXPECT_TRUE(namedByRule(modes, "ALL Minus NULL"));
@@ -93,55 +95,6 @@ TEST(ValueRules, NamesAreComparedExactlyAndListedForAMessage) {
     EXPECT_FALSE(namedByRule(modes, "ALL "));
     EXPECT_EQ(ruleNames(namedRule(ON_OFF_TEXTS)), "ON or OFF");
     EXPECT_EQ(ruleNames(namedRule(SEARCH_TYPE_TEXTS)), "DVBS, DVBS2 or AUTO");
-}
-
-TEST(PendingTuning, ThePendingTunerValuesMustBeOnesTheSwitchesAccept) {
-    const struct {
-        Pending pending;
-        bool accepted;
-    } cases[] = {
-        {{"1200", "27500.000000", "5"}, true},
-        {{"950", "128.000000", "0"}, true},
-        {{"2150", "45000.000000", "262141"}, true},
-        {{"1125.5 ", "27500", ""}, true},  // a missing gold code reads 0, as it is sent
-        {{"949.9", "27500.000000", "5"}, false},
-        {{"2150.1", "27500.000000", "5"}, false},
-        {{"0", "27500.000000", "5"}, false},
-        {{"", "27500.000000", "5"}, false},
-        {{"abc", "27500.000000", "5"}, false},
-        {{"1200MHz", "27500.000000", "5"}, false},
-        {{"nan", "27500.000000", "5"}, false},
-        {{"1e999", "27500.000000", "5"}, false},
-        {{"1200", "127.900000", "5"}, false},
-        {{"1200", "45000.100000", "5"}, false},
-        {{"1200", "-27500.000000", "5"}, false},
-        {{"1200", "nan", "5"}, false},
-        {{"1200", "inf", "5"}, false},
-        {{"1200", "0.000000", "5"}, false},
-        {{"1200", "27500.000000", "262142"}, false},
-        {{"1200", "27500.000000", "-1"}, false},
-        {{"1200", "27500.000000", "4294967295"}, false},
-        {{"1200", "27500.000000", "99999999999999999999"}, false},
-        {{"1200", "27500.000000", "1.5"}, false},
-        {{"1200", "27500.000000", "0x10"}, false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(accepted(c.pending, false), c.accepted)
-            << c.pending.frequency << " / " << c.pending.symbolRate << " / " << c.pending.goldCode;
-    }
-}
-
-TEST(PendingTuning, ARateOfZeroIsAutomaticOnlyWhereTheModelHasAnAutomaticRate) {
-    EXPECT_TRUE(accepted({"1200", "0.000000", "5"}, true));
-    EXPECT_FALSE(accepted({"1200", "0.000000", "5"}, false));
-    EXPECT_FALSE(accepted({"1200", "-0.100000", "5"}, true));
-}
-
-TEST(PendingTuning, ValuesTheModelCannotWriteAreNotLookedAt) {
-    TestReceiver r({{LBAND_FREQUENCY, 0x2043}, {SYMBOL_RATE, 0x2043}});
-    EXPECT_TRUE(acceptedPendingTuning(r));
-    TestReceiver none({});
-    EXPECT_TRUE(acceptedPendingTuning(none));
 }
 
 }  // namespace

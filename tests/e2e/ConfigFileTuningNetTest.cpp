@@ -58,7 +58,20 @@ const Family FAMILIES[] = {
      false},
 };
 
-using ConfigFileTuningNet = SavedFileTest<Family>;
+class ConfigFileTuningNet : public SavedFileTest<Family> {
+protected:
+    // The saved file without that attribute of SIGNAL.
+    std::string savedWithoutSignal(const char* attribute) {
+        TiXmlDocument doc;
+        doc.Parse(saved_.c_str());
+        TiXmlElement* signal = doc.RootElement()->FirstChildElement("SATELLITE")->FirstChildElement("SIGNAL");
+        EXPECT_NE(signal->Attribute(attribute), nullptr) << saved_;
+        signal->RemoveAttribute(attribute);
+        const std::string file = path(std::string("without-") + attribute + ".xml");
+        doc.SaveFile(file.c_str());
+        return file;
+    }
+};
 
 TEST_P(ConfigFileTuningNet, AFileTheReceiversSaveWroteLoadsBackUnchanged) {
     TaviResult loaded = run({"-load", path("saved.xml")});
@@ -117,6 +130,32 @@ TEST_P(ConfigFileTuningNet, AValueTheSwitchWouldRefuseFailsTheLoadAndSendsNothin
             EXPECT_EQ(portsReceived(*sim), nothingSent);
         }
     }
+}
+
+// A file without the frequency, or without the symbol rate on a model without an automatic rate,
+// fails the load, names what is missing and sends nothing; with an automatic rate the symbol rate
+// may be left out. The load failed before too, with the same output and status, but said nothing
+// on standard error.
+TEST_P(ConfigFileTuningNet, AMissingFrequencyOrRateFailsTheLoadAndIsNamed) {
+    run({"-load", path("missing.xml")});
+    const std::vector<uint16_t> nothingSent = portsReceived(*sim);
+    TaviResult noFrequency = run({"-load", savedWithoutSignal("RF")});
+    EXPECT_EQ(noFrequency.status, 1);
+    EXPECT_EQ(noFrequency.out, LOAD_FAILED + END_OF_RUN);
+    EXPECT_EQ(noFrequency.err, "tavi: SIGNAL has no RF attribute: it must be a number from 950 to 2150.\n");
+    EXPECT_EQ(portsReceived(*sim), nothingSent);
+
+    TaviResult noRate = run({"-load", savedWithoutSignal("SymbolRate")});
+    if (GetParam().automaticRate) {
+        EXPECT_EQ(noRate.status, 0) << noRate.err;
+        EXPECT_EQ(noRate.out, LOADED + END_OF_RUN);
+        EXPECT_EQ(noRate.err, "");
+        return;
+    }
+    EXPECT_EQ(noRate.status, 1);
+    EXPECT_EQ(noRate.out, LOAD_FAILED + END_OF_RUN);
+    EXPECT_EQ(noRate.err, "tavi: SIGNAL has no SymbolRate attribute: it must be from 0.128 to 45 MSPS.\n");
+    EXPECT_EQ(portsReceived(*sim), nothingSent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ConfigFileTuningNet, ::testing::ValuesIn(FAMILIES),

@@ -247,6 +247,11 @@ std::string witnessPath(const std::string& family) {
     return std::string(TESTS_SOURCE_DIR) + "/e2e/witness/config-load-" + family + ".txt";
 }
 
+// The file the family's save wrote when its witness was recorded.
+std::string savedWitnessPath(const std::string& family) {
+    return std::string(TESTS_SOURCE_DIR) + "/e2e/witness/config-save-" + family + ".xml";
+}
+
 // A family's saved file loaded back, as saved or with one value changed, over either transport.
 class SavedFileLoad : public SavedFileTest<Family> {
 protected:
@@ -273,6 +278,17 @@ protected:
         EXPECT_EQ(result.out, LOAD_FAILED + END_OF_RUN);
         EXPECT_NE(result.err.find("tavi: " + named + " \"" + value + "\" "), std::string::npos) << result.err;
         EXPECT_EQ(portsReceived(*sim), nothingSent);
+        refusals += at + "=\"" + value + "\"\n" + result.err;
+    }
+
+    // Each refusal's lines on standard error are those of the witness `name`.
+    void expectRefusalsAsBefore(const std::string& name) {
+        const std::string file = name + "-" + GetParam().name + ".txt";
+        const std::string witness = readFile(std::string(TESTS_SOURCE_DIR) + "/e2e/witness/" + file);
+        EXPECT_EQ(refusals, witness) << "the refusals are in " << TAVI_BUILD_DIR << "/" << file;
+        if (refusals != witness) {
+            writeFile(std::string(TAVI_BUILD_DIR) + "/" + file, refusals);
+        }
     }
 
     // Each value of the rows (of RefusedValues) that name the family refused; the number of
@@ -318,6 +334,8 @@ protected:
     }
 
     std::vector<uint16_t> nothingSent;
+    // Each value refused, after a line naming it, with what the run wrote on standard error.
+    std::string refusals;
 };
 
 // The families whose receivers can forward the whole stream.
@@ -343,6 +361,16 @@ TEST_P(ConfigFileValuesInProcess, ASavedFileLoadsAndSendsWhatItSentBefore) {
                              << ".txt; the file was:\n" << saved_;
     if (sent != witness) {
         writeFile(std::string(TAVI_BUILD_DIR) + "/config-load-" + GetParam().name + ".txt", sent);
+    }
+}
+
+// The save writes, byte for byte, the file it wrote when the witness was recorded.
+TEST_P(ConfigFileValuesInProcess, TheSaveWritesTheFileItWroteBefore) {
+    const std::string witness = readFile(savedWitnessPath(GetParam().name));
+    EXPECT_EQ(saved_, witness) << "the saved file is in " << TAVI_BUILD_DIR << "/config-save-" << GetParam().name
+                               << ".xml";
+    if (saved_ != witness) {
+        writeFile(std::string(TAVI_BUILD_DIR) + "/config-save-" + GetParam().name + ".xml", saved_);
     }
 }
 
@@ -575,6 +603,7 @@ const RefusedValues REFUSED[] = {
 
 TEST_P(ConfigFileValuesInProcess, AValueThatDoesNotFitFailsTheLoadIsNamedAndSendsNothing) {
     EXPECT_GT(expectEachRefused(REFUSED), 0);
+    expectRefusalsAsBefore("config-refused");
 }
 
 // Names a save never writes: each must be one of the writer's texts, exactly, or the file is
@@ -648,6 +677,7 @@ TEST_P(NamedFileValues, ANameTheWriterNeverWritesFailsTheLoadIsNamedAndSendsNoth
         rows += expectEachRefused(named.rows);
     }
     EXPECT_GT(rows, 0);
+    expectRefusalsAsBefore("config-refused-names");
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, NamedFileValues, ::testing::ValuesIn(FAMILIES),

@@ -1,6 +1,6 @@
 // A configuration file as the loader reads it, into a K62 and a K41Tab model, with and without
-// the network, and its tuner values as the load command checks them; a refused file is then
-// cancelled as the load command does, and the receiver written out again.
+// the network; a refused file is then cancelled as the load command does, and the receiver
+// written out again.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -10,7 +10,6 @@
 
 #include "FuzzInput.h"
 #include "Receiver.h"
-#include "ValueRules.h"
 #include "discovery/ReceiverFactory.h"
 #include "ktab/K41M12StatusMSG.h"
 #include "ktab/K62StatusMSG.h"
@@ -50,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         }
         for (bool network : {true, false}) {
-            if (receiver->loadConfigFromXML(path, network) != 0 || !acceptedPendingTuning(*receiver)) {
+            if (receiver->loadConfigFromXML(path, network) != 0) {
                 receiver->cancel();
             }
             receiver->saveConfigToXML("/dev/null");

@@ -24,6 +24,11 @@ public:
         events.push_back("fileValueRefused " + element + (attribute.empty() ? "" : " " + attribute) + " \"" + value +
                          "\": " + reason);
     }
+    // As "fileValueMissing <element> <attribute>: <reason>".
+    void fileValueMissing(const std::string& element, const std::string& attribute,
+                          const std::string& reason) override {
+        events.push_back("fileValueMissing " + element + " " + attribute + ": " + reason);
+    }
     // As "fileRefused <why> <error>", why by its enumerator's name.
     void fileRefused(FileRefusal why, int error) override {
         static const char* const NAMES[] = {"NOT_OPENED",    "NOT_READ",         "NOT_REGULAR",      "TOO_LARGE",

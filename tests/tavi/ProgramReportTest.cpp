@@ -28,6 +28,8 @@ TEST(ProgramReport, EachEventIsTheProgramsOwnLine) {
          },
          "tavi: CARRIER_TO_LO \"Carrier Freq. > L.O. Freq.\" is not a valid value: it must be Carrier Freq. >= L.O. "
          "Freq. or Carrier Freq. < L.O. Freq.\n"},
+        {[](LibraryReport& r) { r.fileValueMissing("SIGNAL", "RF", "it must be a number from 950 to 2150"); },
+         "tavi: SIGNAL has no RF attribute: it must be a number from 950 to 2150.\n"},
         {[](LibraryReport& r) { r.fileRefused(FileRefusal::NOT_OPENED, ENOENT); },
          "tavi: cannot open the configuration file: No such file or directory.\n"},
         {[](LibraryReport& r) { r.fileRefused(FileRefusal::NOT_READ, EIO); },
