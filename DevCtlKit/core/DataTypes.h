@@ -78,6 +78,13 @@ enum QUELO_DEVICES {
     R_K83M42 = 42,
     MAX_DEVICE = 43,
 };
+
+// Whether the code names a model (R_ANY and R_UNKNOWN name none); bounded by the table's end, so
+// that a model added before MAX_DEVICE is one.
+constexpr bool isModelCode(int code) {
+    return code >= R_K41M02 && code < MAX_DEVICE;
+}
+
 enum QUELO_ERRORS {
     Q_ERROR_FAILED = -1,
     Q_ERROR_SUCCESS = 0,

@@ -9,6 +9,7 @@
 
 #include "ConfigFileTexts.h"
 #include "ConfigFileValues.h"
+#include "DataTypes.h"
 #include "FileAccess.h"
 #include "Receiver.h"
 #include "ValueEnums.h"
@@ -80,7 +81,7 @@ void setText(TiXmlElement* element, const char* attribute, const std::string& te
 // The root's name: the model's enumerator without "R_", then CONFIG_ROOT_SUFFIX; "" outside the
 // models.
 std::string rootName(int16_t modelCode) {
-    if (modelCode < R_K41M02 || modelCode > R_K83M42) {
+    if (!isModelCode(modelCode)) {
         return "";
     }
     return enumToString(DEVICE_TYPE, modelCode) + CONFIG_ROOT_SUFFIX;

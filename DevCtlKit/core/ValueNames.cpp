@@ -72,7 +72,7 @@ int deviceTypeFromEnumeratorName(const ListedNames& devices, const std::string& 
     const std::string displayName = text.substr(prefix.size());
     for (size_t i = 0; i < devices.count; ++i) {
         const int code = devices.names[i].value;
-        if (code >= R_K41M02 && code <= R_K83M42 && displayName == devices.names[i].text) {
+        if (isModelCode(code) && displayName == devices.names[i].text) {
             return code;
         }
     }
