@@ -117,6 +117,7 @@ void LineEditor::begin(const std::string& text)
     inHistory_ = 0;
     askedForHelp_ = false;
     lostCharacters_ = false;
+    heldReturn_ = false;
     endedInput_ = false;
 }
 
@@ -133,6 +134,12 @@ bool LineEditor::find(const KeyBinding* bindings, size_t count, int key, Action&
 
 bool LineEditor::handleKey(int key)
 {
+    if (heldReturn_) {
+        heldReturn_ = false;
+        if (key != '\n') {
+            refuse();
+        }
+    }
     const bool ended = actOn(key);
     // Once nothing of it is left, the line is typed afresh.
     if (l_ == 0) {
@@ -214,9 +221,14 @@ void LineEditor::showPrompt()
 bool LineEditor::insert(int key)
 {
     // A full line refuses the key wherever the cursor is, so that what it holds stays as typed.
+    // A carriage return at its end may begin a CR LF line end, which is no part of the line:
+    // the next key tells.
     if (l_ >= MAX_LINE) {
-        lostCharacters_ = true;
-        return bell();
+        if (key == '\r' && cursor_ == l_) {
+            heldReturn_ = true;
+            return false;
+        }
+        return refuse();
     }
     if (cursor_ == l_) {
         cmd_[l_++] = char(key);
@@ -267,6 +279,12 @@ bool LineEditor::bell()
 {
     putchar(BELL);
     return false;
+}
+
+bool LineEditor::refuse()
+{
+    lostCharacters_ = true;
+    return bell();
 }
 
 bool LineEditor::backspace()

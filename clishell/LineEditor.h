@@ -20,6 +20,7 @@ void show_prompt(cli_def* cli);
 // the line is what the screen shows.
 class LineEditor {
 public:
+    // In bytes, as the buffer holds them; the carriage return of a CR LF line end is not counted.
     static const int MAX_LINE = 4095;
 
     // The shell's own line, after its prompt: a "?" typed at the end asks for help, and Ctrl-D
@@ -32,7 +33,7 @@ public:
     LineEditor(const LineEditor&) = delete;
     LineEditor& operator=(const LineEditor&) = delete;
 
-    // Starts a new line that holds `text` (at most MAX_LINE characters), cursor at its end;
+    // Starts a new line that holds `text` (at most MAX_LINE bytes), cursor at its end;
     // nothing of the line before stays in the buffer.
     void begin(const std::string& text);
     // Handles one key (a byte); answers true when the key ended the line.
@@ -70,6 +71,7 @@ private:
     bool ignore();
     bool endLine();
     bool bell();
+    bool refuse();
     bool backspace();
     bool deleteWord();
     bool redrawLine();
@@ -98,6 +100,7 @@ private:
     int inHistory_ = 0;
     bool askedForHelp_ = false;
     bool lostCharacters_ = false;
+    bool heldReturn_ = false;  // a carriage return typed on a full line, not yet taken nor refused
     bool endedInput_ = false;
 };
 

@@ -13,8 +13,8 @@ struct cli_def;
 // command's last word (ended by a null entry) and how many of them stand before the first
 // "|". A result of CLI_QUIT ends the shell; other results are not passed on.
 typedef int (*cli_callback)(cli_def* cli, char* command, char** argv, int argc);
-// Says, in the program's words, that a line was refused: it was longer than the `kept`
-// characters the line editor keeps, so it is not what was typed, and it was not used.
+// Says, in the program's words, that a line was refused: it was longer than the `kept` bytes
+// the line editor keeps, so it is not what was typed, and it was not used.
 typedef void (*cli_overlong_line_report)(int kept);
 
 const int CLI_OK = 0;

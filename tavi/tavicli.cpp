@@ -149,7 +149,7 @@ void registerCommandTree(cli_def* cli) {
 namespace {
 
 void sayOverlongLineRefused(int kept) {
-    fprintf(stderr, "tavi: a line of input is longer than %d characters; it was not run.\n", kept);
+    fprintf(stderr, "tavi: a line of input is longer than %d bytes; it was not run.\n", kept);
 }
 
 // The shell loop; answers the run's status: 1 when standard output could not be written, the

@@ -96,6 +96,16 @@ const Typing TYPINGS[] = {
     {"ALineEmptiedAfterALossIsTypedAfresh", "echo " + std::string(4090, 'a') + "b\x15" "echo z\n",
      P + "echo " + std::string(4090, 'a') + "\a" + times("\b", 4095) + std::string(4095, ' ') +
          times("\b", 4095) + "echo z\r\necho(z)\r\n" + P},
+    // The carriage return of a CR LF line end is no part of the line; one that is not is refused.
+    {"FullLineEndedByCrLfIsRun", "echo " + std::string(4090, 'a') + "\r\necho next\n",
+     P + "echo " + std::string(4090, 'a') + "\r\necho(" + std::string(4090, 'a') + ")\r\n" + P +
+         "echo next\r\necho(next)\r\n" + P},
+    {"CarriageReturnPastAFullLineIsRefusedUnlessTheLineEnds",
+     "echo " + std::string(4090, 'a') + "\rb\necho next\n",
+     P + "echo " + std::string(4090, 'a') + "\a\a\r\n" + P + OVERLONG},
+    // The limit is in bytes: the last of a 3-byte character is one too many.
+    {"FullLineCountsBytes", "echo " + std::string(4088, 'a') + "\xe2\x82\xac\necho next\n",
+     P + "echo " + std::string(4088, 'a') + "\xe2\x82\a\r\n" + P + OVERLONG},
     // One place left: the insert takes it and drops nothing.
     {"InsertIntoANearlyFullLineKeepsEverything", "echo " + std::string(4089, 'a') + LEFT + "b\n",
      P + "echo " + std::string(4089, 'a') + "\bba\b\r\necho(" + std::string(4088, 'a') +

@@ -12,7 +12,7 @@
 // the hidden "readsecret" prompts "Secret: " for a secret line of at most 8 characters and
 // prints "secret(<entered|interrupted|ended>:<what it kept>)"; the hidden "readanswer" asks
 // "Answer: " and prints "answer(<entered|refused|ended>:<the line>)". A line refused as too long
-// prints "overlong(<characters kept>)" on standard error.
+// prints "overlong(<bytes kept>)" on standard error.
 void registerTestTree(cli_def* cli);
 // The test tree with two more listed commands, so that its help listing pauses once.
 // The test tree and "flood N": N lines "row 1" to "row N" by printf, then "end" unfinished.

@@ -110,7 +110,7 @@ TEST_F(ShellPtyNet, ALineLongerThanTheShellKeepsIsRefusedAndTheShellGoesOn) {
     shell->type(std::string(4084, ' ') + "show version");
     at = expectOutput("show versio\a", at);
     shell->type("\n");
-    at = expectOutput(onTerminal("\r\ntavi: a line of input is longer than 4095 characters; it was not run.\n"), at);
+    at = expectOutput(onTerminal("\r\ntavi: a line of input is longer than 4095 bytes; it was not run.\n"), at);
     at = expectOutput(SHELL_PROMPT, at);
     EXPECT_EQ(shell->output().find("TAVI Version"), std::string::npos);
     shell->type("show version\n");

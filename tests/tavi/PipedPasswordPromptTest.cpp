@@ -124,9 +124,11 @@ const std::string NOT_TAKEN = "tavi: the last line of input has no line end; it 
 const std::string LOGIN_USAGE =
     "\nlogin <ip-address>\nInitiates connection to a receiver identified by the given IP address.\n";
 const std::string LOGGED_IN_PROMPT = "\r\nTAVI <address>> ";
-const std::string OVERLONG = "tavi: a line of input is longer than 4095 characters; it was not run.\n";
+const std::string OVERLONG = "tavi: a line of input is longer than 4095 bytes; it was not run.\n";
+// 4,095 characters, as many as the line editor keeps.
+const std::string LONGEST_LINE = std::string(4080, ' ') + "symbolrate 27.5";
 // 4,096 characters: the line editor keeps all but the last, which would set 27,000 ksym/s.
-const std::string OVERLONG_LINE = std::string(4081, ' ') + "symbolrate 27.5";
+const std::string OVERLONG_LINE = " " + LONGEST_LINE;
 
 const PipedLineCase LINE_CASES[] = {
     {"CommandLineWithoutALineEnd", {"-ip", ADDRESS, "-pw", PASSWORD}, "symbolrate 12.5", 1, NOT_RUN, ktabport::RF,
@@ -146,6 +148,12 @@ const PipedLineCase LINE_CASES[] = {
      1, "Password: " + OVERLONG, ktabport::RF, false, true,
      SHELL_START + "login <address>\r\n" + LOGGED_IN_PROMPT + OVERLONG_LINE.substr(0, 4095) + "\a\r\n" +
          LOGGED_IN_PROMPT},
+    // The carriage return of a CR LF line end is not counted as part of the line.
+    {"LongestCommandLineEndedByCrLf", {"-ip", ADDRESS, "-pw", PASSWORD}, LONGEST_LINE + "\r\n", 0, "", ktabport::RF,
+     true, true, LOGGED_IN_START + LONGEST_LINE + "\r\n\nSymbol rate set.\n" + LOGGED_IN_PROMPT},
+    {"CommandLineLongerThanTheShellKeepsEndedByCrLf", {"-ip", ADDRESS, "-pw", PASSWORD},
+     OVERLONG_LINE + "\r\nsymbolrate 12.5\r\n", 1, OVERLONG, ktabport::RF, false, true,
+     LOGGED_IN_START + OVERLONG_LINE.substr(0, 4095) + "\a\r\n" + LOGGED_IN_PROMPT},
     {"LoginWithAPasswordWord", {}, "login <address> secret\n", 0, "", ktabport::PID, false, false,
      SHELL_START + "login <address> secret\r\n" + LOGIN_USAGE + "\r\nTAVI> "},
 };

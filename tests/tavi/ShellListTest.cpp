@@ -61,7 +61,7 @@ void PrintTo(const PipedChoiceCase& c, std::ostream* os) {
 }
 
 const std::string NOT_TAKEN = "tavi: the last line of input has no line end; it was not taken as the choice.\n";
-const std::string OVERLONG = "tavi: a line of input is longer than 4095 characters; it was not run.\n";
+const std::string OVERLONG = "tavi: a line of input is longer than 4095 bytes; it was not run.\n";
 const std::string REFUSED = "\nInvalid receiver number.  Must be a number from 0 to 1.\n";
 const std::string SHELL_PROMPT = "\r\nTAVI> ";
 // The login to the receiver chosen (the simulated receivers' password is "password") prints
