@@ -68,14 +68,40 @@ void ProgramReport::fileRefused(FileRefusal why, int error) {
         line = "the configuration file nests too deep, or gives an element too many attributes, to be one a "
                "receiver saved";
         break;
-    case FileRefusal::NO_CONFIGURATION:
-        line = "the configuration file does not begin with a configuration's root element, such as K62M20_CONFIG";
-        break;
     case FileRefusal::OTHER_MODEL_GROUP:
         line = "the configuration file is for a model of another group than this receiver's";
         break;
     }
     fprintf(stderr, "tavi: %s.\n", line.c_str());
+}
+
+void ProgramReport::fileRootMissing(FileStart start, const std::string& ownRoot) {
+    const char* first = nullptr;
+    switch (start) {
+    case FileStart::DECLARATION:
+        first = "an XML declaration";
+        break;
+    case FileStart::COMMENT:
+        first = "a comment";
+        break;
+    case FileStart::PROCESSING_INSTRUCTION:
+        first = "a processing instruction";
+        break;
+    case FileStart::DOCTYPE:
+        // Its entities would change what the file's texts say: the reader takes none.
+        first = "a DOCTYPE, which the reader does not take";
+        break;
+    case FileStart::OTHER_ELEMENT:
+    case FileStart::OTHER_MARKUP:
+        break;
+    }
+    if (first != nullptr) {
+        fprintf(stderr, "tavi: the configuration file begins with %s; it must begin with its root element, such as %s.\n",
+                first, ownRoot.c_str());
+    } else {
+        fprintf(stderr, "tavi: the configuration file does not begin with a configuration's root element, such as %s.\n",
+                ownRoot.c_str());
+    }
 }
 
 void ProgramReport::fileNotWellFormed(const std::string& description, int line, int column) {

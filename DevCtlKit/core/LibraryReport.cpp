@@ -10,6 +10,7 @@ public:
     void fileValueRefused(const std::string&, const std::string&, const std::string&, const std::string&) override {}
     void fileValueMissing(const std::string&, const std::string&, const std::string&) override {}
     void fileRefused(FileRefusal, int) override {}
+    void fileRootMissing(FileStart, const std::string&) override {}
     void fileNotWellFormed(const std::string&, int, int) override {}
     void fileElementMissing(const std::string&, const std::string&, const std::string&, const std::string&) override {}
     void discoverySocketUnavailable(int) override {}

@@ -19,8 +19,17 @@ enum class FileRefusal {
     NOT_REGULAR,        // a directory, device or FIFO
     TOO_LARGE,          // larger than the reader reads
     TOO_INTRICATE,      // nested deeper, or an element given more attributes, than the reader takes
-    NO_CONFIGURATION,   // its first node is no element whose name holds "_CONFIG"
     OTHER_MODEL_GROUP,  // written for a model of the other group than the receiver's
+};
+
+// What a configuration file begins with, where it does not begin with a configuration's root.
+enum class FileStart {
+    OTHER_ELEMENT,  // an element whose name does not hold "_CONFIG"
+    DECLARATION,    // an XML declaration
+    COMMENT,
+    PROCESSING_INSTRUCTION,
+    DOCTYPE,
+    OTHER_MARKUP,  // anything else TinyXML passes over, a closing tag or CDATA among them
 };
 
 class LibraryReport {
@@ -42,6 +51,9 @@ public:
     // A configuration file refused as a whole (error is the errno where why says so, else 0):
     // the load fails.
     virtual void fileRefused(FileRefusal why, int error) = 0;
+    // A configuration file whose first node is no configuration's root element: what it begins
+    // with, and the root of the receiver's own model (ownRoot) to show what it should.
+    virtual void fileRootMissing(FileStart start, const std::string& ownRoot) = 0;
     // A configuration file that is not well-formed XML: TinyXML's description of the fault, and
     // the line and column where TinyXML met it (from 1; both 0 where it names no place).
     virtual void fileNotWellFormed(const std::string& description, int line, int column) = 0;

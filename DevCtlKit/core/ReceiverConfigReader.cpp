@@ -12,6 +12,8 @@
 #include "ConfigFileGroup.h"
 #include "ConfigFileTexts.h"
 #include "ConfigFileValues.h"
+#include "ConfigRootName.h"
+#include "ConfigTextScan.h"
 #include "FileAccess.h"
 #include "LibraryReport.h"
 #include "NumberText.h"
@@ -58,7 +60,7 @@ const int MAX_NESTING = 256;
 const int MAX_ATTRIBUTES = 64;
 // Far beyond the largest file any model writes (about 44 KB: a KTab receiver sending every PID
 // raw to every destination), yet small enough that, within the bounds above, the worst file
-// loads in a fifth of a second. Only a regular file is read, so /dev/zero or a FIFO is no file.
+// loads in a tenth of a second (scripts/bench-reader). Only a regular file is read, so /dev/zero or a FIFO is no file.
 const size_t MAX_FILE_BYTES = 256 * 1024;
 
 // A port's text read as the destination table reads its entries, its 16 bits unsigned.
@@ -71,51 +73,6 @@ uint16_t portNumber(const std::string& text) {
 std::string decimal(int n) {
     char text[ITOA_BUFFER_SIZE];
     return itoa(n, text, 10);
-}
-
-size_t skipPast(const std::string& text, size_t from, const char* end) {
-    const size_t at = text.find(end, from);
-    return at == std::string::npos ? text.size() : at + strlen(end);
-}
-
-// Whether no element of the text lies deeper than MAX_NESTING or has more than MAX_ATTRIBUTES
-// attributes. Comments, CDATA, declarations and quoted attribute values open nothing; anything
-// else that looks like a tag counts, and so does every "=" in it outside quotes, so a malformed
-// text is counted too deep or too full rather than too shallow.
-bool withinLimits(const std::string& text) {
-    int depth = 0;
-    size_t i = 0;
-    while ((i = text.find('<', i)) != std::string::npos) {
-        if (text.compare(i, 4, "<!--") == 0) {
-            i = skipPast(text, i, "-->");
-        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
-            i = skipPast(text, i, "]]>");
-        } else if (text.compare(i, 2, "</") == 0) {
-            --depth;
-            i = skipPast(text, i, ">");
-        } else if (text.compare(i, 2, "<!") == 0 || text.compare(i, 2, "<?") == 0) {
-            i = skipPast(text, i, ">");
-        } else if (++depth > MAX_NESTING) {
-            return false;
-        } else {
-            char quote = 0;
-            int attributes = 0;
-            for (++i; i < text.size(); ++i) {
-                const char c = text[i];
-                if (quote != 0) {
-                    quote = c == quote ? 0 : quote;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '=' && ++attributes > MAX_ATTRIBUTES) {
-                    return false;
-                } else if (c == '>') {
-                    depth -= text[i - 1] == '/';
-                    break;
-                }
-            }
-        }
-    }
-    return true;
 }
 
 FileRefusal refusalOf(FileRead read) {
@@ -143,11 +100,13 @@ bool loadDocument(const std::string& path, TiXmlDocument& doc) {
         libraryReport().fileRefused(refusalOf(read), error);
         return false;
     }
-    if (!withinLimits(text)) {
+    const ConfigTextScan scan(text, MAX_NESTING, MAX_ATTRIBUTES);
+    if (!scan.withinLimits()) {
         libraryReport().fileRefused(FileRefusal::TOO_INTRICATE, 0);
         return false;
     }
-    FILE* bytes = fmemopen(&text[0], text.size(), "rb");
+    std::string parsed = scan.parsedText();
+    FILE* bytes = fmemopen(&parsed[0], parsed.size(), "rb");
     if (bytes == nullptr) {
         libraryReport().fileRefused(FileRefusal::NOT_READ, errno);
         return false;
@@ -156,13 +115,35 @@ bool loadDocument(const std::string& path, TiXmlDocument& doc) {
     // each text once its parts are joined (ConfigFileValues::textOf).
     const bool condensed = TiXmlBase::IsWhiteSpaceCondensed();
     TiXmlBase::SetCondenseWhiteSpace(false);
-    const bool loaded = doc.LoadFile(bytes);
+    // The legacy encoding takes each byte as one character, as the scan does; in UTF-8 TinyXML
+    // would take a lead byte's next bytes with it, a quote or a '<' among them.
+    const bool loaded = doc.LoadFile(bytes, TIXML_ENCODING_LEGACY);
     TiXmlBase::SetCondenseWhiteSpace(condensed);
     fclose(bytes);
     if (!loaded) {
         libraryReport().fileNotWellFormed(doc.ErrorDesc(), doc.ErrorRow(), doc.ErrorCol());
     }
     return loaded;
+}
+
+// What the document begins with, where it is no element whose name holds CONFIG_ROOT_SUFFIX.
+FileStart startOf(const TiXmlDocument& doc) {
+    const TiXmlNode* first = doc.FirstChild();
+    if (first == nullptr || first->ToElement() != nullptr) {
+        return FileStart::OTHER_ELEMENT;
+    }
+    if (first->ToDeclaration() != nullptr) {
+        return FileStart::DECLARATION;
+    }
+    if (first->ToComment() != nullptr) {
+        return FileStart::COMMENT;
+    }
+    // TinyXML keeps other markup as an unknown node: its text after the '<'.
+    const std::string markup = first->ToUnknown() != nullptr ? first->Value() : "";
+    if (markup.compare(0, strlen("!DOCTYPE"), "!DOCTYPE") == 0) {
+        return FileStart::DOCTYPE;
+    }
+    return markup.compare(0, 1, "?") == 0 ? FileStart::PROCESSING_INSTRUCTION : FileStart::OTHER_MARKUP;
 }
 
 int modelCode(const std::string& rootName, size_t configAt) {
@@ -530,12 +511,12 @@ int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
     const TiXmlElement* root = doc.FirstChild() != nullptr ? doc.FirstChild()->ToElement() : nullptr;
     const std::string rootName = root != nullptr ? root->Value() : "";
     const size_t configAt = rootName.find(CONFIG_ROOT_SUFFIX);
+    const int16_t ownModel = getParameter(DEVICE_TYPE, CURRENT).asShort();
     if (configAt == std::string::npos) {
-        libraryReport().fileRefused(FileRefusal::NO_CONFIGURATION, 0);
+        libraryReport().fileRootMissing(startOf(doc), configRootName(ownModel));
         return NO_CONFIGURATION_ROOT;
     }
-    if (configFileGroup(getParameter(DEVICE_TYPE, CURRENT).asShort()) !=
-        configFileGroup(modelCode(rootName, configAt))) {
+    if (configFileGroup(ownModel) != configFileGroup(modelCode(rootName, configAt))) {
         libraryReport().fileRefused(FileRefusal::OTHER_MODEL_GROUP, 0);
         return OTHER_MODEL_GROUP;
     }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ConfigFileTexts.h"
+#include "ConfigRootName.h"
 #include "ConfigFileValues.h"
 #include "DataTypes.h"
 #include "FileAccess.h"
@@ -78,22 +79,13 @@ void setText(TiXmlElement* element, const char* attribute, const std::string& te
     element->SetAttribute(attribute, text.c_str());
 }
 
-// The root's name: the model's enumerator without "R_", then CONFIG_ROOT_SUFFIX; "" outside the
-// models.
-std::string rootName(int16_t modelCode) {
-    if (!isModelCode(modelCode)) {
-        return "";
-    }
-    return enumToString(DEVICE_TYPE, modelCode) + CONFIG_ROOT_SUFFIX;
-}
-
 class ConfigWriter {
 public:
     explicit ConfigWriter(Receiver& receiver) : v(receiver) {}
 
     // The document, or none when the model has no root name.
     bool build(TiXmlDocument& doc) {
-        const std::string name = rootName(v.number(DEVICE_TYPE));
+        const std::string name = configRootName(v.number(DEVICE_TYPE));
         if (name.empty()) {
             return false;
         }

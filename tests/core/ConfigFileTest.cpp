@@ -28,6 +28,7 @@
 #include "ktab/K62Models.h"
 #include "ktab/KTabAttributes.h"
 #include "support/RecordingReport.h"
+#include "support/RepeatedText.h"
 #include "support/ScratchFolder.h"
 #include "support/TestReceiver.h"
 
@@ -454,14 +455,6 @@ struct FileParts {
     }
 };
 
-std::string repeated(const std::string& text, int times) {
-    std::string all;
-    for (int i = 0; i < times; ++i) {
-        all += text;
-    }
-    return all;
-}
-
 class K62M20ConfigFile : public ConfigFile {
 protected:
     K62M20ConfigFile() : r(wordsOf(writeKTabAttributes, K62M20_BLOCKS), LIST_SIZE) {
@@ -498,9 +491,16 @@ TEST_F(K62M20ConfigFile, FailureCodesComeInTableOrder) {
         {"<K62_CONFIG>" + repeated("<a>", 300) + repeated("</a>", 300) + "</K62_CONFIG>", 2,
          "fileRefused TOO_INTRICATE 0"},
         {"<K62_CONFIG>" + repeated("<a x='/>'>", 300) + "</K62_CONFIG>", 2, "fileRefused TOO_INTRICATE 0"},
-        {"<?xml version=\"1.0\"?>" + FileParts().text(), 3, "fileRefused NO_CONFIGURATION 0"},
-        {"<!-- K62_CONFIG -->" + FileParts().text(), 3, "fileRefused NO_CONFIGURATION 0"},
-        {with([](FileParts& f) { f.root = "RECEIVER"; }), 3, "fileRefused NO_CONFIGURATION 0"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + FileParts().text(), 3,
+         "fileRootMissing DECLARATION K62M20_CONFIG"},
+        {"<!-- K62_CONFIG -->" + FileParts().text(), 3, "fileRootMissing COMMENT K62M20_CONFIG"},
+        {"<?editor x?>" + FileParts().text(), 3, "fileRootMissing PROCESSING_INSTRUCTION K62M20_CONFIG"},
+        {"<!DOCTYPE K62_CONFIG [<!ENTITY rf \"1200\">]>" + FileParts().text(), 3,
+         "fileRootMissing DOCTYPE K62M20_CONFIG"},
+        {"</>" + FileParts().text(), 3, "fileRootMissing OTHER_MARKUP K62M20_CONFIG"},
+        {with([](FileParts& f) { f.root = "RECEIVER"; }), 3, "fileRootMissing OTHER_ELEMENT K62M20_CONFIG"},
+        // A byte order mark is no node.
+        {"\xef\xbb\xbf" + FileParts().text(), 0, ""},
         {with([](FileParts& f) { f.root = "K83M39_CONFIG"; }), 14, "fileRefused OTHER_MODEL_GROUP 0"},
         {"<K62_CONFIG><SATELLITE/></K62_CONFIG>", 4, "fileElementMissing K62_CONFIG CONTENT"},
         {"<K62_CONFIG><CONTENT/></K62_CONFIG>", 5, "fileElementMissing K62_CONFIG SATELLITE"},
@@ -802,6 +802,19 @@ std::string attributes(int count) {
     return text;
 }
 
+std::string withContent(const std::string& content) {
+    FileParts parts;
+    parts.content = content;
+    return parts.text();
+}
+
+// A receiver's file with as many closing tags before its root as elements opened, and never
+// closed, in its content, filling `size` bytes or all but a few.
+std::string strayClosingTagsAndOpenedElements(size_t size) {
+    const int pairs = static_cast<int>((size - FileParts().text().size()) / strlen("</><a>"));
+    return repeated("</>", pairs) + withContent(repeated("<a>", pairs));
+}
+
 // Only a regular file within the bounds is parsed: TinyXML would take a directory's size as a
 // length to allocate, read /dev/zero without end, wait on a FIFO for a writer, and spend
 // minutes on an element of a hundred thousand attributes.
@@ -830,6 +843,15 @@ TEST_F(K62M20ConfigFile, OnlyARegularFileWithinTheBoundsIsParsed) {
         {file(withSignalAttributes(63)), 2, "fileRefused TOO_INTRICATE 0"},
         {file(withSignalAttributes(100000)), 2, "fileRefused TOO_LARGE 0"},
         {file("<K62_CONFIG" + attributes(30000) + "/>"), 2, "fileRefused TOO_LARGE 0"},
+        // Nesting is counted as TinyXML reads it: a closing tag outside any element closes
+        // nothing, and a character reference runs to its ';' over the tags between.
+        {file(strayClosingTagsAndOpenedElements(MAX_FILE_BYTES)), 2, "fileRefused TOO_INTRICATE 0"},
+        {file(repeated("</>", 10000) + withContent(repeated("<a>", 10000) + repeated("</a>", 10000))), 2,
+         "fileRefused TOO_INTRICATE 0"},
+        {file(withContent(repeated("<a>&#x</a>x;", 300))), 2, "fileRefused TOO_INTRICATE 0"},
+        {file(withContent(repeated("<a>&#</a>#1;", 300))), 2, "fileRefused TOO_INTRICATE 0"},
+        {file(withContent(repeated("<a><?xml version='</a>'?>", 300))), 2, "fileRefused TOO_INTRICATE 0"},
+        {file(withContent(repeated("<a>", 250) + repeated("</a>", 250))), 0, ""},
     };
     for (const auto& c : cases) {
         RecordingReport report;

@@ -28,6 +28,7 @@
 #include "SimulatedK83M29Receiver.h"
 #include "SimulatedK83Receiver.h"
 #include "support/OneShotTransport.h"
+#include "support/RepeatedText.h"
 
 namespace {
 
@@ -402,20 +403,26 @@ std::string escaped(const std::string& text) {
 using Annotation = std::function<std::string(const std::string& first, const std::string& second)>;
 
 // An element's text written with a comment, a processing instruction or CDATA in it: what is
-// between the tags, given the text's first and second part.
+// between the tags, given the text's first and second part, and whether it stands for the two
+// parts with a blank between them.
 const struct {
     const char* name;
     Annotation xml;
+    bool blank;
 } ANNOTATED[] = {
-    {"a comment before", [](auto& a, auto& b) { return "<!-- checked -->" + escaped(a + b); }},
-    {"a processing instruction before", [](auto& a, auto& b) { return "<?note checked?>" + escaped(a + b); }},
-    {"a comment after", [](auto& a, auto& b) { return escaped(a + b) + "<!-- checked -->"; }},
-    {"a processing instruction after", [](auto& a, auto& b) { return escaped(a + b) + "<?note?>"; }},
-    {"a comment between two parts", [](auto& a, auto& b) { return escaped(a) + "<!--x-->" + escaped(b); }},
+    {"a comment before", [](auto& a, auto& b) { return "<!-- checked -->" + escaped(a + b); }, false},
+    {"a processing instruction before", [](auto& a, auto& b) { return "<?note checked?>" + escaped(a + b); }, false},
+    {"a comment after", [](auto& a, auto& b) { return escaped(a + b) + "<!-- checked -->"; }, false},
+    {"a processing instruction after", [](auto& a, auto& b) { return escaped(a + b) + "<?note?>"; }, false},
+    {"a comment between two parts", [](auto& a, auto& b) { return escaped(a) + "<!--x-->" + escaped(b); }, false},
     {"a processing instruction and a comment between two parts",
-     [](auto& a, auto& b) { return escaped(a) + "<?note?><!---->" + escaped(b); }},
-    {"CDATA", [](auto& a, auto& b) { return "<![CDATA[" + a + b + "]]>"; }},
-    {"a comment, CDATA and text", [](auto& a, auto& b) { return "<!-- x --><![CDATA[" + a + "]]>" + escaped(b); }},
+     [](auto& a, auto& b) { return escaped(a) + "<?note?><!---->" + escaped(b); }, false},
+    {"CDATA", [](auto& a, auto& b) { return "<![CDATA[" + a + b + "]]>"; }, false},
+    {"a comment, CDATA and text", [](auto& a, auto& b) { return "<!-- x --><![CDATA[" + a + "]]>" + escaped(b); }, false},
+    {"a blank between two comments", [](auto& a, auto& b) { return escaped(a) + "<!--a--> <!--b-->" + escaped(b); },
+     true},
+    {"a line end between a processing instruction and CDATA",
+     [](auto& a, auto& b) { return escaped(a) + "<?note?>\n<![CDATA[" + b + "]]>"; }, true},
 };
 
 // The saved file with each element text set as TEXTS_THAT_SET says, plain and annotated.
@@ -425,7 +432,7 @@ struct TextsOfFile {
     std::string annotated;
 };
 
-TextsOfFile withTexts(const std::string& saved, const Annotation& annotation) {
+TextsOfFile withTexts(const std::string& saved, const Annotation& annotation, bool blank) {
     TiXmlDocument doc;
     doc.Parse(saved.c_str());
     std::vector<std::string> texts;
@@ -455,29 +462,35 @@ TextsOfFile withTexts(const std::string& saved, const Annotation& annotation) {
     for (size_t i = 0; i < texts.size(); ++i) {
         const std::string marker = ">@" + std::to_string(i) + "@<";
         const std::string first = texts[i].substr(0, texts[i].size() / 2);
-        file.plain.replace(file.plain.find(marker), marker.size(), ">" + escaped(texts[i]) + "<");
+        const std::string second = texts[i].substr(first.size());
+        file.plain.replace(file.plain.find(marker), marker.size(),
+                           ">" + escaped(first + (blank ? " " : "") + second) + "<");
         file.annotated.replace(file.annotated.find(marker), marker.size(),
                                ">" + annotation(first, texts[i].substr(first.size())) + "<");
     }
     return file;
 }
 
-// The texts of the elements every family's file holds, each annotated in each way: each loads
-// and sends what the plain text sends. The reader took only an element's first child as its text.
+// The texts of the elements every family's file holds, each annotated in each way: each loads,
+// or is refused, and sends what the plain text does. The reader took only an element's first
+// child as its text, and then lost the blank between two annotations (a number with a blank in
+// it loaded as the number without).
 TEST_P(ConfigFileValuesInProcess, ACommentOrCdataInAnElementsTextLoadsAsTheTextAlone) {
     for (const auto& a : ANNOTATED) {
         SCOPED_TRACE(a.name);
-        const TextsOfFile texts = withTexts(saved_, a.xml);
+        const TextsOfFile texts = withTexts(saved_, a.xml, a.blank);
         EXPECT_GT(texts.texts, 0);
         writeFile(path("plain.xml"), texts.plain);
         writeFile(path("annotated.xml"), texts.annotated);
-        TaviResult loaded = run({"-load", path("plain.xml")});
-        ASSERT_EQ(loaded.status, 0) << loaded.out << loaded.err;
+        const TaviResult plain = run({"-load", path("plain.xml")});
+        if (!a.blank) {
+            ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
+        }
         const std::string sent = receivedText(*sim);
-        loaded = run({"-load", path("annotated.xml")});
-        EXPECT_EQ(loaded.status, 0) << loaded.err << texts.annotated;
-        EXPECT_EQ(loaded.out, LOADED + END_OF_RUN);
-        EXPECT_EQ(loaded.err, "");
+        const TaviResult loaded = run({"-load", path("annotated.xml")});
+        EXPECT_EQ(loaded.status, plain.status) << loaded.err << texts.annotated;
+        EXPECT_EQ(loaded.out, plain.out);
+        EXPECT_EQ(loaded.err, plain.err);
         EXPECT_EQ(receivedText(*sim), sent);
     }
 }
@@ -712,8 +725,20 @@ TEST_P(ConfigFileValuesNet, AValueThatDoesNotFitFailsTheLoadIsNamedAndSendsNothi
 }
 
 // The binary, a file refused as a whole: TinyXML's own words and place for an attribute given
-// twice, and the missing stream destination.
+// twice, the missing stream destination, nesting hidden from the count by closing tags before
+// the root (the binary ended by SIGSEGV), and an XML declaration before it.
 TEST_P(ConfigFileValuesNet, ARefusedFileSaysWhy) {
+    const size_t MAX_FILE_BYTES = 256 * 1024;
+    const int pairs = static_cast<int>((MAX_FILE_BYTES - saved_.size()) / strlen("</><a>"));
+    std::string stray = saved_;
+    stray.insert(stray.find("</CONTENT>"), repeated("<a>", pairs));
+    writeFile(path("stray.xml"), repeated("</>", pairs) + stray);
+    expectRefusedWith(path("stray.xml"), "tavi: the configuration file nests too deep, or gives an element too many "
+                                         "attributes, to be one a receiver saved.\n");
+    writeFile(path("declared.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + saved_);
+    expectRefusedWith(path("declared.xml"), "tavi: the configuration file begins with an XML declaration; it must "
+                                            "begin with its root element, such as " +
+                                                std::string(GetParam().name) + "_CONFIG.\n");
     std::string twice = saved_;
     const size_t signal = twice.find("<SIGNAL ");
     ASSERT_NE(signal, std::string::npos) << saved_;

@@ -31,9 +31,15 @@ public:
     }
     // As "fileRefused <why> <error>", why by its enumerator's name.
     void fileRefused(FileRefusal why, int error) override {
-        static const char* const NAMES[] = {"NOT_OPENED",    "NOT_READ",         "NOT_REGULAR",      "TOO_LARGE",
-                                            "TOO_INTRICATE", "NO_CONFIGURATION", "OTHER_MODEL_GROUP"};
+        static const char* const NAMES[] = {"NOT_OPENED", "NOT_READ", "NOT_REGULAR", "TOO_LARGE", "TOO_INTRICATE",
+                                            "OTHER_MODEL_GROUP"};
         events.push_back(std::string("fileRefused ") + NAMES[static_cast<int>(why)] + " " + std::to_string(error));
+    }
+    // As "fileRootMissing <start> <ownRoot>", start by its enumerator's name.
+    void fileRootMissing(FileStart start, const std::string& ownRoot) override {
+        static const char* const NAMES[] = {"OTHER_ELEMENT",          "DECLARATION", "COMMENT",
+                                            "PROCESSING_INSTRUCTION", "DOCTYPE",     "OTHER_MARKUP"};
+        events.push_back(std::string("fileRootMissing ") + NAMES[static_cast<int>(start)] + " " + ownRoot);
     }
     // As "fileNotWellFormed <line>:<column> <description>".
     void fileNotWellFormed(const std::string& description, int line, int column) override {

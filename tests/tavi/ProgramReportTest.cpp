@@ -41,9 +41,24 @@ TEST(ProgramReport, EachEventIsTheProgramsOwnLine) {
         {[](LibraryReport& r) { r.fileRefused(FileRefusal::TOO_INTRICATE, 0); },
          "tavi: the configuration file nests too deep, or gives an element too many attributes, to be one a "
          "receiver saved.\n"},
-        {[](LibraryReport& r) { r.fileRefused(FileRefusal::NO_CONFIGURATION, 0); },
+        {[](LibraryReport& r) { r.fileRootMissing(FileStart::OTHER_ELEMENT, "K83M41_CONFIG"); },
+         "tavi: the configuration file does not begin with a configuration's root element, such as "
+         "K83M41_CONFIG.\n"},
+        {[](LibraryReport& r) { r.fileRootMissing(FileStart::OTHER_MARKUP, "K62M20_CONFIG"); },
          "tavi: the configuration file does not begin with a configuration's root element, such as "
          "K62M20_CONFIG.\n"},
+        {[](LibraryReport& r) { r.fileRootMissing(FileStart::DECLARATION, "K83M41_CONFIG"); },
+         "tavi: the configuration file begins with an XML declaration; it must begin with its root element, such "
+         "as K83M41_CONFIG.\n"},
+        {[](LibraryReport& r) { r.fileRootMissing(FileStart::COMMENT, "K62_CONFIG"); },
+         "tavi: the configuration file begins with a comment; it must begin with its root element, such as "
+         "K62_CONFIG.\n"},
+        {[](LibraryReport& r) { r.fileRootMissing(FileStart::PROCESSING_INSTRUCTION, "K62_CONFIG"); },
+         "tavi: the configuration file begins with a processing instruction; it must begin with its root element, "
+         "such as K62_CONFIG.\n"},
+        {[](LibraryReport& r) { r.fileRootMissing(FileStart::DOCTYPE, "K62_CONFIG"); },
+         "tavi: the configuration file begins with a DOCTYPE, which the reader does not take; it must begin with "
+         "its root element, such as K62_CONFIG.\n"},
         {[](LibraryReport& r) { r.fileRefused(FileRefusal::OTHER_MODEL_GROUP, 0); },
          "tavi: the configuration file is for a model of another group than this receiver's.\n"},
         {[](LibraryReport& r) { r.fileNotWellFormed("Error parsing Element.", 4, 24); },

@@ -1,0 +1,270 @@
+#include "ConfigTextScan.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+const char BYTE_ORDER_MARK[] = "\xef\xbb\xbf";
+const char CDATA_START[] = "<![CDATA[";
+const char CDATA_END[] = "]]>";
+
+// TinyXML takes every byte from 127 up as a letter.
+bool nameStart(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 127 || isalpha(u) != 0 || c == '_';
+}
+
+bool nameChar(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 127 || isalnum(u) != 0 || c == '_' || c == '-' || c == '.' || c == ':';
+}
+
+bool digit(char c, bool hexadecimal) {
+    return (c >= '0' && c <= '9') || (hexadecimal && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+}
+
+}  // namespace
+
+ConfigTextScan::ConfigTextScan(const std::string& text, int maxNesting, int maxAttributes)
+    : m_text(text), m_size(std::min(text.size(), text.find('\0'))), m_maxNesting(maxNesting),
+      m_maxAttributes(maxAttributes) {
+    if (startsWith(BYTE_ORDER_MARK)) {
+        m_begin = m_at = strlen(BYTE_ORDER_MARK);
+    }
+    scan();
+}
+
+std::string ConfigTextScan::parsedText() const {
+    std::string parsed;
+    size_t from = m_begin;
+    for (const auto& run : m_keptRuns) {
+        parsed.append(m_text, from, run.first - from);
+        parsed += CDATA_START;
+        parsed.append(m_text, run.first, run.second - run.first);
+        parsed += CDATA_END;
+        from = run.second;
+    }
+    parsed.append(m_text, from, std::string::npos);
+    return parsed;
+}
+
+// The document's nodes and, inside an element, its content, in one loop: the depth is counted,
+// never recursed into.
+void ConfigTextScan::scan() {
+    skipWhiteSpace();
+    bool afterAnnotation = false;
+    while (m_at < m_size) {
+        bool read = false;
+        const bool text = at(m_at) != '<';
+        const bool closing = !text && m_depth > 0 && startsWith("</");
+        const bool annotation = !text && !closing && annotationHere();
+        if (text) {
+            // Outside any element TinyXML ends the document at a text.
+            read = m_depth > 0 && textUpTo('<');
+        } else if (closing) {
+            read = endTag();
+        } else if (startsWith("<?xml", true)) {
+            read = declaration();
+        } else if (startsWith("<!--")) {
+            read = skipPast(m_at + strlen("<!--"), "-->");
+        } else if (startsWith(CDATA_START)) {
+            read = skipPast(m_at + strlen(CDATA_START), CDATA_END);
+        } else if (!annotation) {
+            read = element();
+        } else {
+            // A DOCTYPE, a processing instruction, and a closing tag outside any element.
+            read = skipPast(m_at + 1, ">");
+        }
+        if (!read) {
+            return;
+        }
+        afterAnnotation = annotation;
+        const size_t run = m_at;
+        skipWhiteSpace();
+        if (m_depth > 0 && afterAnnotation && run < m_at && at(m_at) == '<' && !startsWith("</") &&
+            annotationHere()) {
+            m_keptRuns.emplace_back(run, m_at);
+        }
+    }
+}
+
+bool ConfigTextScan::element() {
+    m_deepest = std::max(m_deepest, ++m_depth);
+    if (m_depth > m_maxNesting) {
+        m_withinLimits = false;
+        return false;
+    }
+    ++m_at;
+    skipWhiteSpace();
+    if (!name()) {
+        return false;
+    }
+    int attributes = 0;
+    for (;;) {
+        skipWhiteSpace();
+        if (m_at >= m_size) {
+            return false;
+        }
+        if (at(m_at) == '/') {
+            if (at(m_at + 1) != '>') {
+                return false;
+            }
+            m_at += 2;
+            --m_depth;
+            return true;
+        }
+        if (at(m_at) == '>') {
+            ++m_at;
+            return true;
+        }
+        if (!attribute()) {
+            return false;
+        }
+        if (++attributes > m_maxAttributes) {
+            m_withinLimits = false;
+            return false;
+        }
+    }
+}
+
+// Where the name does not match, TinyXML stops at the fault; the scan need not.
+bool ConfigTextScan::endTag() {
+    --m_depth;
+    return skipPast(m_at + strlen("</"), ">");
+}
+
+// TinyXML reads the declaration's version, encoding and standalone as attributes, quoted values
+// and all, and passes over anything else up to the next blank or '>'.
+bool ConfigTextScan::declaration() {
+    m_at += strlen("<?xml");
+    while (m_at < m_size) {
+        if (at(m_at) == '>') {
+            ++m_at;
+            return true;
+        }
+        skipWhiteSpace();
+        if (m_at >= m_size) {
+            return false;
+        }
+        if (startsWith("version", true) || startsWith("encoding", true) || startsWith("standalone", true)) {
+            if (!attribute()) {
+                return false;
+            }
+        } else {
+            while (m_at < m_size && at(m_at) != '>' && !whiteSpace(m_at)) {
+                ++m_at;
+            }
+        }
+    }
+    return false;
+}
+
+// A quoted value ends at its own quote; TinyXML refuses a quote inside an unquoted one.
+bool ConfigTextScan::attribute() {
+    skipWhiteSpace();
+    if (!name()) {
+        return false;
+    }
+    skipWhiteSpace();
+    if (at(m_at) != '=') {
+        return false;
+    }
+    ++m_at;
+    skipWhiteSpace();
+    const char quote = at(m_at);
+    if (quote == '\'' || quote == '"') {
+        ++m_at;
+        if (!textUpTo(quote)) {
+            return false;
+        }
+        ++m_at;
+    } else {
+        for (; m_at < m_size && !whiteSpace(m_at) && at(m_at) != '/' && at(m_at) != '>'; ++m_at) {
+            if (at(m_at) == '\'' || at(m_at) == '"') {
+                return false;
+            }
+        }
+    }
+    return m_at < m_size;
+}
+
+bool ConfigTextScan::textUpTo(char end) {
+    while (m_at < m_size && at(m_at) != end) {
+        if (at(m_at) == '&' && at(m_at + 1) == '#' && at(m_at + 2) != '\0') {
+            if (!characterReference()) {
+                return false;
+            }
+        } else {
+            ++m_at;
+        }
+    }
+    return m_at < m_size;
+}
+
+// TinyXML takes a numeric reference to the first ';' after it, wherever that is, when the digits
+// just before that ';' reach back to the reference's own 'x' or '#'; else it stops.
+bool ConfigTextScan::characterReference() {
+    const bool hexadecimal = at(m_at + 2) == 'x';
+    const size_t digits = m_at + (hexadecimal ? 3 : 2);
+    if (digits >= m_size) {
+        return false;
+    }
+    const size_t semicolon = m_text.find(';', digits);
+    if (semicolon >= m_size) {
+        return false;
+    }
+    const char marker = hexadecimal ? 'x' : '#';
+    for (size_t q = semicolon - 1; at(q) != marker; --q) {
+        if (!digit(at(q), hexadecimal)) {
+            return false;
+        }
+    }
+    m_at = semicolon + 1;
+    return true;
+}
+
+bool ConfigTextScan::skipPast(size_t from, const char* end) {
+    const size_t found = m_text.find(end, from);
+    if (found >= m_size) {
+        return false;
+    }
+    m_at = found + strlen(end);
+    return true;
+}
+
+bool ConfigTextScan::startsWith(const char* prefix, bool ignoreCase) const {
+    for (size_t i = 0; prefix[i] != '\0'; ++i) {
+        const char c = at(m_at + i);
+        const bool same = ignoreCase ? tolower(static_cast<unsigned char>(c)) == tolower(static_cast<unsigned char>(prefix[i]))
+                                     : c == prefix[i];
+        if (!same) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ConfigTextScan::whiteSpace(size_t i) const {
+    const char c = at(i);
+    return isspace(static_cast<unsigned char>(c)) != 0 || c == '\n' || c == '\r';
+}
+
+void ConfigTextScan::skipWhiteSpace() {
+    while (m_at < m_size && whiteSpace(m_at)) {
+        ++m_at;
+    }
+}
+
+bool ConfigTextScan::name() {
+    if (!nameStart(at(m_at))) {
+        return false;
+    }
+    while (m_at < m_size && nameChar(at(m_at))) {
+        ++m_at;
+    }
+    return m_at < m_size;
+}
+
+bool ConfigTextScan::annotationHere() const { return !nameStart(at(m_at + 1)); }

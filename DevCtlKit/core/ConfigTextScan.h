@@ -1,0 +1,66 @@
+#ifndef CONFIGTEXTSCAN_H
+#define CONFIGTEXTSCAN_H
+
+// A configuration file's text as TinyXML will read it, bytes taken one at a time (the reader
+// parses with TinyXML's legacy encoding): how deep its elements nest and the most attributes
+// one element has, read before the parse, since TinyXML recurses once per open element and
+// looks each attribute up among those before it. The scan follows TinyXML's own reading of
+// every node (a closing tag outside any element, a numeric character reference that runs to a
+// far ';', an XML declaration's quoted values) and stops where TinyXML would stop at a fault.
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+class ConfigTextScan {
+public:
+    // REQUIRES: text outlives the scan. The scan stops as soon as an element lies deeper than
+    // maxNesting or has more than maxAttributes attributes.
+    ConfigTextScan(const std::string& text, int maxNesting, int maxAttributes);
+
+    bool withinLimits() const { return m_withinLimits; }
+    // The deepest element met (the root is 1), up to where the scan stopped.
+    int deepest() const { return m_deepest; }
+    // The text TinyXML is given: the file's, without a leading UTF-8 byte order mark, and with
+    // each run of white space that lies between two comments, processing instructions or CDATA
+    // sections inside an element kept as CDATA, since TinyXML drops a text that is only white
+    // space and the element's text would lose the blank.
+    std::string parsedText() const;
+
+private:
+    void scan();
+    // Each reads the node at m_at and moves past it; false where TinyXML would stop there.
+    bool element();
+    bool endTag();
+    bool declaration();
+    bool attribute();
+    // Up to the next `end` outside a character reference, which the scan then stands on.
+    bool textUpTo(char end);
+    // Past the next `end` from `from`.
+    bool skipPast(size_t from, const char* end);
+    bool characterReference();
+
+    char at(size_t i) const { return i < m_size ? m_text[i] : '\0'; }
+    bool startsWith(const char* prefix, bool ignoreCase = false) const;
+    bool whiteSpace(size_t i) const;
+    void skipWhiteSpace();
+    bool name();
+    // Whether the node at m_at is a comment, processing instruction, CDATA or other markup that
+    // is no element, in an element's content.
+    bool annotationHere() const;
+
+    const std::string& m_text;
+    size_t m_begin = 0;
+    size_t m_size;
+    size_t m_at = 0;
+    const int m_maxNesting;
+    const int m_maxAttributes;
+    int m_depth = 0;
+    int m_deepest = 0;
+    bool m_withinLimits = true;
+    // Where each kept run of white space begins and ends, in order.
+    std::vector<std::pair<size_t, size_t>> m_keptRuns;
+};
+
+#endif

@@ -1,0 +1,84 @@
+// The scan before the parse reads a text's nesting as TinyXML reads it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "ConfigTextScan.h"
+#include "support/ParsedXmlDepth.h"
+
+namespace {
+
+const int NO_LIMIT = 1 << 20;
+
+// Texts made of the pieces TinyXML reads apart: tags, closing tags outside elements, quotes,
+// character references that run over tags, declarations, comments, CDATA and other markup.
+TEST(ConfigTextScan, EveryTextNestsNoDeeperThanTheScanSays) {
+    const char* const PIECES[] = {"<a>",   "</a>",   "<b x='1'>", "<a/>",    "</>",       "<!--",  "-->", "<![CDATA[",
+                                  "]]>",   "<?xml",  " version=", "'",       "\"",        "&#x",   "&#",  "x;",
+                                  "#1;",   ";",      ">",         "/>",      "<!DOCTYPE", "<?pi",  " ",   "t",
+                                  "=",     "<1>",    "< a>",      "\xe2",    "<a b=c>",   "<_x\xe9>", "<a", "</a >",
+                                  "</b>",  "&amp;",  "<a b='/>'>", "\n"};
+    const size_t PIECE_COUNT = sizeof PIECES / sizeof PIECES[0];
+    std::mt19937 random(47);
+    int parsedWhole = 0;
+    for (int i = 0; i < 40000; ++i) {
+        std::string text;
+        const int pieces = 1 + static_cast<int>(random() % 24);
+        for (int p = 0; p < pieces; ++p) {
+            text += PIECES[random() % PIECE_COUNT];
+        }
+        const ConfigTextScan scan(text, NO_LIMIT, NO_LIMIT);
+        bool whole = false;
+        const int depth = parsedXmlDepth(scan.parsedText(), whole);
+        ASSERT_LE(depth, scan.deepest()) << text;
+        if (whole) {
+            ++parsedWhole;
+            ASSERT_EQ(depth, scan.deepest()) << text;
+        }
+    }
+    EXPECT_GT(parsedWhole, 1000) << "too few texts TinyXML parses whole to show the scan exact";
+}
+
+TEST(ConfigTextScan, TheLimitsStopTheScan) {
+    const struct {
+        std::string text;
+        bool within;
+        int deepest;
+    } cases[] = {
+        {"<a><a><a></a></a></a>", true, 3},
+        {"<a><a><a><a/></a></a></a>", false, 4},
+        {"</></></></><a><a><a>", true, 3},
+        {"<a>&#x</a></a>x;<a><a><a>", false, 4},
+        {"<a b='1' c='2' d='3'/>", true, 1},
+        {"<a b='1' c='2' d='3' e='4'/>", false, 1},
+        {"<?xml version='1' encoding='2' standalone='3' x='4'?><a b='1' c='2' d='3'/>", true, 1},
+    };
+    for (const auto& c : cases) {
+        const ConfigTextScan scan(c.text, 3, 3);
+        EXPECT_EQ(scan.withinLimits(), c.within) << c.text;
+        EXPECT_EQ(scan.deepest(), c.deepest) << c.text;
+    }
+}
+
+// Only white space between two annotations inside an element is kept, and only a leading byte
+// order mark goes.
+TEST(ConfigTextScan, TheBlankBetweenTwoAnnotationsIsKept) {
+    const struct {
+        std::string text;
+        std::string parsed;
+    } cases[] = {
+        {"<a>1<!--x--> <!--y-->2</a>", "<a>1<!--x--><![CDATA[ ]]><!--y-->2</a>"},
+        {"<a>1<?p?>\n\t<![CDATA[2]]></a>", "<a>1<?p?><![CDATA[\n\t]]><![CDATA[2]]></a>"},
+        {"<a>1<!--x--> <b/> <!--y--></a>", "<a>1<!--x--> <b/> <!--y--></a>"},
+        {"<a> <!--x--> </a>", "<a> <!--x--> </a>"},
+        {"<!--x--> <!--y--><a/>", "<!--x--> <!--y--><a/>"},
+        {"\xef\xbb\xbf<a>\xef\xbb\xbf</a>", "<a>\xef\xbb\xbf</a>"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ConfigTextScan(c.text, NO_LIMIT, NO_LIMIT).parsedText(), c.parsed) << c.text;
+    }
+}
+
+}  // namespace
