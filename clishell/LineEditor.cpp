@@ -43,9 +43,9 @@ bool isBlank(char c)
 void cli_clear_line(char* cmd, int l, int cursor, bool utf8)
 {
     if (cursor < l) {
-        putTimes(' ', int(characterCount(cmd, size_t(cursor), size_t(l), utf8)));
+        putTimes(' ', int(cellCount(cmd, size_t(cursor), size_t(l), utf8)));
     }
-    const int shown = int(characterCount(cmd, 0, size_t(l), utf8));
+    const int shown = int(cellCount(cmd, 0, size_t(l), utf8));
     putTimes(BACKSPACE, shown);
     putTimes(' ', shown);
     putTimes(BACKSPACE, shown);
@@ -204,9 +204,60 @@ int LineEditor::characterBefore(int at) const
     return int(withoutLastCharacter(cmd_, size_t(at), utf8_));
 }
 
+int LineEditor::characterAfter(int at) const
+{
+    return int(characterEnd(cmd_, size_t(l_), size_t(at), utf8_));
+}
+
 int LineEditor::cells(int from, int to) const
 {
-    return int(characterCount(cmd_, size_t(from), size_t(to), utf8_));
+    return int(cellCount(cmd_, size_t(from), size_t(to), utf8_));
+}
+
+bool LineEditor::zeroWidthAt(int at) const
+{
+    return at < l_ && characterCells(cmd_, size_t(at), size_t(characterAfter(at)), utf8_) == 0;
+}
+
+int LineEditor::afterZeroWidth(int at) const
+{
+    while (zeroWidthAt(at)) {
+        at = characterAfter(at);
+    }
+    return at;
+}
+
+// A character of no width (a combining mark) shows in the cell of the character before it:
+// where one is taken away, put in, or comes to follow another character, that cell changes, and
+// the repaint begins at the last character before `at` that takes a cell of its own. With none
+// before it (the line begins with such marks) they show in the prompt's last cell: -1.
+int LineEditor::repaintStart(int at) const
+{
+    while (at > 0) {
+        at = characterBefore(at);
+        if (!zeroWidthAt(at)) {
+            return at;
+        }
+    }
+    return -1;
+}
+
+// After an edit that left the line before `from` as the screen shows it: the screen's cursor
+// goes back `backUp` cells to `from` (or, from -1, to the line's start after the prompt, printed
+// again), the line from there is printed, then `removedCells` blanks over the cells it no longer
+// takes, and the cursor goes back to its place.
+void LineEditor::repaint(int from, int backUp, int removedCells)
+{
+    if (from < 0) {
+        putchar('\r');
+        showPrompt();
+        from = 0;
+    } else {
+        putTimes(BACKSPACE, backUp);
+    }
+    putText(cmd_ + from);
+    putTimes(' ', removedCells);
+    putTimes(BACKSPACE, cells(cursor_, l_) + removedCells);
 }
 
 void LineEditor::showPrompt()
@@ -234,13 +285,14 @@ bool LineEditor::insert(int key)
         cmd_[l_++] = char(key);
         cmd_[l_] = '\0';
         putchar(key);
+        ++cursor_;
     } else {
         memmove(cmd_ + cursor_ + 1, cmd_ + cursor_, size_t(l_ - cursor_));
         cmd_[cursor_] = char(key);
         cmd_[++l_] = '\0';
-        showInserted(cursor_);
+        ++cursor_;
+        showInserted(cursor_ - 1);
     }
-    ++cursor_;
     if (key == '?' && cursor_ == l_ && !answerPrompt_) {
         putText("\r\n");
         askedForHelp_ = true;
@@ -249,8 +301,9 @@ bool LineEditor::insert(int key)
     return false;
 }
 
-// Shows the line from the byte inserted at `at` on, and puts the cursor back after it. A
-// character typed inside the line comes a byte at a time: it shows once its last byte is in.
+// Shows the line from the byte inserted at `at` on, and puts the cursor (just after that byte)
+// back. A character typed inside the line comes a byte at a time: it shows once its last byte
+// is in, its first bytes, held back until now, with it.
 void LineEditor::showInserted(int at)
 {
     const int start = characterBefore(at + 1);
@@ -258,10 +311,15 @@ void LineEditor::showInserted(int at)
     if (at + 1 < whole) {
         return;
     }
-    // Its first bytes, held back until now, show with it; a byte beyond a whole character
-    // shows on its own.
-    putText(cmd_ + (at + 1 == whole ? start : at));
-    putTimes(BACKSPACE, cells(at + 1, l_));
+    if (at + 1 > whole) {
+        // A byte beyond a whole character shows on its own.
+        putText(cmd_ + at);
+        putTimes(BACKSPACE, cells(at + 1, l_));
+        return;
+    }
+    const bool markMoves = characterCells(cmd_, size_t(start), size_t(whole), utf8_) == 0 || zeroWidthAt(whole);
+    const int from = markMoves ? repaintStart(start) : start;
+    repaint(from, from < 0 ? 0 : cells(from, start), 0);
 }
 
 bool LineEditor::ignore()
@@ -292,21 +350,19 @@ bool LineEditor::backspace()
     if (l_ == 0 || cursor_ == 0) {
         return bell();
     }
-    const bool atTheEnd = cursor_ == l_;
     const int start = characterBefore(cursor_);
     const int removed = cursor_ - start;
+    const int removedCells = int(characterCells(cmd_, size_t(start), size_t(cursor_), utf8_));
+    // A mark taken away, or one after the cursor that comes to follow the character before.
+    const bool markMoves = removedCells == 0 || zeroWidthAt(cursor_);
+    const int from = markMoves ? repaintStart(start) : start;
+    const int backUp = from < 0 ? 0 : cells(from, cursor_);
     memmove(cmd_ + start, cmd_ + cursor_, size_t(l_ - cursor_));
     l_ -= removed;
     memset(cmd_ + l_, 0, size_t(removed));
     cursor_ = start;
-    if (atTheEnd) {
-        putText("\b \b");
-        return false;
-    }
-    putchar(BACKSPACE);
-    putText(cmd_ + cursor_);
-    putchar(' ');
-    putTimes(BACKSPACE, cells(cursor_, l_) + 1);
+    // A one-cell character at the line's end: backspace, blank, backspace.
+    repaint(from, backUp, removedCells);
     return false;
 }
 
@@ -329,19 +385,28 @@ bool LineEditor::redrawLine()
 
 bool LineEditor::eraseLine()
 {
+    // Marks at the line's start show in the prompt's last cell, which the prompt printed again
+    // clears.
+    const bool marksOnThePrompt = zeroWidthAt(0);
     cli_clear_line(cmd_, l_, cursor_, utf8_);
     l_ = cursor_ = 0;
+    if (marksOnThePrompt) {
+        putchar('\r');
+        showPrompt();
+    }
     return false;
 }
 
 bool LineEditor::eraseToEnd()
 {
     if (cursor_ < l_) {
-        const int shown = cells(cursor_, l_);
-        putTimes(' ', shown);
-        putTimes(BACKSPACE, shown);
+        const int removedCells = cells(cursor_, l_);
+        // Marks cut off the character before the cursor.
+        const int from = zeroWidthAt(cursor_) ? repaintStart(cursor_) : cursor_;
+        const int backUp = from < 0 ? 0 : cells(from, cursor_);
         l_ = cursor_;
         cmd_[l_] = '\0';
+        repaint(from, backUp, removedCells);
     }
     return false;
 }
@@ -400,11 +465,17 @@ bool LineEditor::historyForward()
     return false;
 }
 
+// The cursor keys step over a character and the marks of no width after it, which show in its
+// cells: a step over cells.
 bool LineEditor::left()
 {
     if (cursor_ > 0) {
-        putchar(BACKSPACE);
-        cursor_ = characterBefore(cursor_);
+        int to = characterBefore(cursor_);
+        while (to > 0 && zeroWidthAt(to)) {
+            to = characterBefore(to);
+        }
+        putTimes(BACKSPACE, cells(to, cursor_));
+        cursor_ = to;
     }
     return false;
 }
@@ -412,8 +483,10 @@ bool LineEditor::left()
 bool LineEditor::right()
 {
     if (cursor_ < l_) {
-        const int next = int(characterEnd(cmd_, size_t(l_), size_t(cursor_), utf8_));
-        fwrite(cmd_ + cursor_, 1, size_t(next - cursor_), stdout);
+        // Marks just after the cursor show before it already.
+        const int from = afterZeroWidth(cursor_);
+        const int next = from < l_ ? afterZeroWidth(characterAfter(from)) : from;
+        fwrite(cmd_ + from, 1, size_t(next - from), stdout);
         cursor_ = next;
     }
     return false;
@@ -424,6 +497,8 @@ bool LineEditor::home()
     if (cursor_ > 0) {
         putchar('\r');
         showPrompt();
+        // Marks at the line's start show in the prompt's last cell again.
+        fwrite(cmd_, 1, size_t(afterZeroWidth(0)), stdout);
         cursor_ = 0;
     }
     return false;
@@ -432,7 +507,7 @@ bool LineEditor::home()
 bool LineEditor::end()
 {
     if (cursor_ < l_) {
-        putText(cmd_ + cursor_);
+        putText(cmd_ + afterZeroWidth(cursor_));
         cursor_ = l_;
     }
     return false;

@@ -7,7 +7,7 @@
 #include "cli_types.h"
 
 // Erases the displayed line (from the cursor) and empties cmd; with utf8, a UTF-8 character
-// shows in one cell (cli_characters.h).
+// shows in the cells of its display width (cli_characters.h).
 // REQUIRES: cmd holds at least l bytes.
 void cli_clear_line(char* cmd, int l, int cursor, bool utf8);
 // Prints the host name, the mode string and the prompt character on standard output.
@@ -15,9 +15,10 @@ void show_prompt(cli_def* cli);
 
 // The line being typed at the shell prompt, or in answer to a command's question: edits it key
 // by key and echoes every change on standard output. Typed characters are always inserted,
-// never overwrite. With utf8 (a terminal with IUTF8) the erase, word-erase and kill keys and
-// the cursor moves take a UTF-8 character whole, and the echo counts it as one cell, so that
-// the line is what the screen shows.
+// never overwrite. With utf8 (a terminal with IUTF8) the erase, word-erase and kill keys take a
+// UTF-8 character whole, the cursor moves a character with the marks of no width after it, and
+// every backspace, blank and redraw of the echo counts the cells a character shows in (two for
+// a wide character, none for a combining mark), so that the line is what the screen shows.
 class LineEditor {
 public:
     // In bytes, as the buffer holds them; the carriage return of a CR LF line end is not counted.
@@ -66,7 +67,12 @@ private:
     void showPrompt();
     void showInserted(int at);
     int characterBefore(int at) const;
+    int characterAfter(int at) const;
     int cells(int from, int to) const;
+    bool zeroWidthAt(int at) const;
+    int afterZeroWidth(int at) const;
+    int repaintStart(int at) const;
+    void repaint(int from, int backUp, int removedCells);
 
     bool ignore();
     bool endLine();

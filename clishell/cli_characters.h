@@ -1,10 +1,13 @@
 #ifndef CLI_CHARACTERS_H
 #define CLI_CHARACTERS_H
 
-// Where the characters of a typed line begin and end. On a UTF-8 terminal (one with IUTF8) a
-// character is a byte that does not continue one (0x80 to 0xBF continue) and the continuation
-// bytes after it, as the terminal's own erase takes it; continuation bytes at the line's start
-// make one too. Elsewhere each byte is a character. Each character takes one cell on the screen.
+// Where the characters of a typed line begin and end, and the cells they take on the screen. On
+// a UTF-8 terminal (one with IUTF8) a character is a byte that does not continue one (0x80 to
+// 0xBF continue) and the continuation bytes after it, as the terminal's own erase takes it;
+// continuation bytes at the line's start make one too. Such a character that is one well-formed
+// UTF-8 sequence takes the cells of its code point (cli_display_width.h: two for a wide one, none
+// for a combining mark); any other (cut short, overlong, with a byte too many) takes one.
+// Elsewhere each byte is a character of one cell.
 
 #include <cstddef>
 
@@ -17,7 +20,10 @@ size_t withoutLastCharacter(const char* line, size_t length, bool utf8);
 size_t characterEnd(const char* line, size_t length, size_t at, bool utf8);
 // How many bytes a character that starts with `lead` has once it is whole.
 size_t characterLength(char lead, bool utf8);
-// How many characters start in the bytes from `from` up to `to`: the cells they show in.
-size_t characterCount(const char* line, size_t from, size_t to, bool utf8);
+// The cells the bytes from `from` up to `to` show in, as one character. REQUIRES: from < to.
+size_t characterCells(const char* line, size_t from, size_t to, bool utf8);
+// The cells the characters that start in the bytes from `from` up to `to` show in, each taken
+// up to `to` at most.
+size_t cellCount(const char* line, size_t from, size_t to, bool utf8);
 
 #endif

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "LineEditor.h"
+#include "cli_characters.h"
+#include "cli_display_width.h"
 #include "ShellProcess.h"
 #include "TestTree.h"
 #include "support/CaseNames.h"
@@ -129,27 +132,79 @@ const Typing TYPINGS[] = {
 
 INSTANTIATE_TEST_SUITE_P(Keys, LineEditing, ::testing::ValuesIn(TYPINGS), caseNameField);
 
-// What a terminal shows on the cursor's line once the bytes are written: a cell per character, a
-// backspace a cell back, a carriage return to the first cell, a line end a new line, the bell
-// nothing. On a UTF-8 terminal the continuation bytes a leading byte asks for join its cell; a
+// The cells a character takes on the test's terminal, by a rule of the test's own for the
+// characters its cases type: a CJK ideograph (U+4E00..U+9FFF) and an emoji of U+1F300..U+1F64F
+// two, a combining diacritical mark (U+0300..U+036F) none, any other one.
+size_t cellsOf(const std::string& character)
+{
+    const unsigned char lead = static_cast<unsigned char>(character[0]);
+    const char32_t LEAD_BITS[] = {0x7F, 0x1F, 0x0F, 0x07};
+    char32_t c = lead & LEAD_BITS[std::min(character.size(), size_t(4)) - 1];
+    for (size_t i = 1; i < character.size(); ++i) {
+        c = (c << 6) | (static_cast<unsigned char>(character[i]) & 0x3F);
+    }
+    if (c >= 0x0300 && c <= 0x036F) {
+        return 0;
+    }
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x1F300 && c <= 0x1F64F) ? 2 : 1;
+}
+
+// What a terminal shows on the cursor's line once the bytes are written: a character in its
+// cells (a wide one in two, a combining mark in the cell before the cursor, with the character
+// there), a backspace a cell back, a carriage return to the first cell, a line end a new line,
+// the bell nothing. A character written over a cell of a wide one blanks both of its cells. On a
+// UTF-8 terminal the continuation bytes a leading byte asks for make one character with it; a
 // character cut short, and a continuation byte that no character asks for, show as U+FFFD.
-// Blanks at the end do not show.
+// Elsewhere each byte is a character of one cell. Blanks at the end do not show.
 std::string screenLine(const std::string& printed, bool utf8)
 {
     const std::string REPLACEMENT = "\xef\xbf\xbd";
-    std::vector<std::string> cells;
+    struct Cell {
+        std::string text;
+        bool rightHalf;  // the second cell of a wide character
+    };
+    const Cell BLANK = {" ", false};
+    std::vector<Cell> cells;
     size_t column = 0;
-    size_t awaited = 0;  // continuation bytes the cell before the cursor still asks for
+    // Blanks the wide character that cell k is a half of.
+    auto breakWide = [&](size_t k) {
+        if (k < cells.size() && cells[k].rightHalf) {
+            cells[k] = cells[k - 1] = BLANK;
+        } else if (k + 1 < cells.size() && cells[k + 1].rightHalf) {
+            cells[k] = cells[k + 1] = BLANK;
+        }
+    };
+    auto put = [&](const std::string& character, size_t width) {
+        if (width == 0) {
+            if (column > 0) {
+                cells[cells[column - 1].rightHalf ? column - 2 : column - 1].text += character;
+            }
+            return;
+        }
+        for (size_t k = column; k < column + width; ++k) {
+            breakWide(k);
+        }
+        cells.resize(std::max(cells.size(), column + width), BLANK);
+        cells[column] = {character, false};
+        if (width == 2) {
+            cells[column + 1] = {"", true};
+        }
+        column += width;
+    };
+    std::string pending;  // a character's bytes so far
+    size_t awaited = 0;   // continuation bytes it still asks for
     for (char c : printed) {
         const unsigned char byte = static_cast<unsigned char>(c);
         const bool continuation = utf8 && (byte & 0xC0) == 0x80;
         if (awaited > 0 && continuation) {
-            cells[column - 1] += c;
-            --awaited;
+            pending += c;
+            if (--awaited == 0) {
+                put(pending, cellsOf(pending));
+            }
             continue;
         }
         if (awaited > 0) {
-            cells[column - 1] = REPLACEMENT;
+            put(REPLACEMENT, 1);
             awaited = 0;
         }
         if (c == '\n') {
@@ -158,18 +213,22 @@ std::string screenLine(const std::string& printed, bool utf8)
             column = 0;
         } else if (c == '\b') {
             column -= column > 0 ? 1 : 0;
-        } else if (c != '\a') {
-            cells.resize(std::max(cells.size(), column + 1), " ");
-            cells[column++] = continuation ? REPLACEMENT : std::string(1, c);
-            awaited = !utf8 || byte < 0xC0 ? 0 : byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
+        } else if (c == '\a') {
+        } else if (continuation) {
+            put(REPLACEMENT, 1);
+        } else if (utf8 && byte >= 0xC0) {
+            pending = std::string(1, c);
+            awaited = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
+        } else {
+            put(std::string(1, c), 1);
         }
     }
     if (awaited > 0) {
-        cells[column - 1] = REPLACEMENT;
+        put(REPLACEMENT, 1);
     }
     std::string shown;
-    for (const std::string& cell : cells) {
-        shown += cell;
+    for (const Cell& cell : cells) {
+        shown += cell.text;
     }
     return shown.substr(0, shown.find_last_not_of(' ') + 1);
 }
@@ -179,6 +238,24 @@ const std::string EURO = "\xe2\x82\xac";
 const std::string KEY = "\xf0\x9f\x94\x91";  // four bytes
 const std::string ERASE = "\x7f";
 const char HISTORY_LINE[] = "echo \xe2\x82\xac";
+
+// Types the keys into a line editor on a fresh line after the prompt "T> " (printed on a line of
+// its own), with IUTF8 or without; answers everything printed, and the line it then holds.
+std::string typeInEditor(cli_def* cli, bool utf8, const std::string& keys, std::string& line)
+{
+    ::testing::internal::CaptureStdout();
+    {
+        LineEditor editor(cli, utf8);
+        editor.begin("");
+        editor.redraw();
+        for (char key : keys) {
+            editor.handleKey(static_cast<unsigned char>(key));
+        }
+        line = editor.line();
+    }
+    fflush(stdout);
+    return ::testing::internal::GetCapturedStdout();
+}
 
 // Keys typed on a terminal, with IUTF8 or without, what its screen then shows after the
 // prompt and the line the editor holds: what runs is what the screen shows.
@@ -211,18 +288,7 @@ TEST_P(LineEditorScreen, ShowsTheLineItHolds)
 {
     const EditedLine& c = GetParam();
     std::string line;
-    ::testing::internal::CaptureStdout();
-    {
-        LineEditor editor(cli, c.utf8);
-        editor.begin("");
-        editor.redraw();
-        for (char key : c.keys) {
-            editor.handleKey(static_cast<unsigned char>(key));
-        }
-        line = editor.line();
-    }
-    fflush(stdout);
-    const std::string printed = ::testing::internal::GetCapturedStdout();
+    const std::string printed = typeInEditor(cli, c.utf8, c.keys, line);
     EXPECT_EQ(screenLine(printed, c.utf8), "T> " + c.screen) << ::testing::PrintToString(printed);
     EXPECT_EQ(line, c.line);
 }
@@ -253,6 +319,166 @@ const EditedLine EDITED_LINES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, LineEditorScreen, ::testing::ValuesIn(EDITED_LINES), caseNameField);
+
+const std::string WIDE = "\xe4\xb8\xad";       // U+4E2D, two cells
+const std::string WIDER = "\xe6\x96\x87";      // U+6587, two cells
+const std::string SMILE = "\xf0\x9f\x98\x80";  // U+1F600, two cells
+const std::string ACUTE = "\xcc\x81";          // U+0301, a combining mark: no cell of its own
+const std::string PROMPT_AGAIN = "\rT> ";       // as Ctrl-A prints it
+const std::string NEWEST_LINE = "echo cafe\xcc\x81";                  // in history: 9 cells
+const std::string OLDEST_LINE = "show \xe4\xb8\xad\xe6\x96\x87";  // in history: 9 cells
+
+std::string erasedCells(int count)
+{
+    return times("\b", count) + std::string(size_t(count), ' ') + times("\b", count);
+}
+
+// Keys typed on a UTF-8 terminal (IUTF8): every byte the editor echoes after the prompt, what
+// the screen then shows after the prompt, and the line the editor holds. A wide character takes
+// two cells, a combining mark none, and each backspace, blank and redraw counts them so.
+struct WideTyping {
+    const char* name;
+    std::string keys;
+    std::string echoed;
+    std::string screen;
+    std::string line;
+};
+
+void PrintTo(const WideTyping& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WideCharacterEditing : public ::testing::TestWithParam<WideTyping> {
+protected:
+    void SetUp() override
+    {
+        cli = cli_init();
+        cli_set_hostname(cli, "T");
+        cli_add_history(cli, OLDEST_LINE.c_str());
+        cli_add_history(cli, NEWEST_LINE.c_str());
+    }
+    void TearDown() override { cli_done(cli); }
+
+    cli_def* cli = nullptr;
+};
+
+TEST_P(WideCharacterEditing, EchoesTheCellsExactly)
+{
+    const WideTyping& c = GetParam();
+    std::string line;
+    const std::string printed = typeInEditor(cli, true, c.keys, line);
+    EXPECT_EQ(printed, "\r\nT> " + c.echoed);
+    EXPECT_EQ(screenLine(printed, true), "T> " + c.screen) << ::testing::PrintToString(printed);
+    EXPECT_EQ(line, c.line);
+}
+
+const WideTyping WIDE_TYPINGS[] = {
+    // The erase key at the end of the line.
+    {"EraseAtTheEndTakesBothCellsOfAWideCharacter", "show devic" + WIDE + ERASE + "e",
+     "show devic" + WIDE + "\b\b  \b\be", "show device", "show device"},
+    {"EraseAtTheEndTakesBothCellsOfAnEmoji", "a" + SMILE + ERASE + "b", "a" + SMILE + "\b\b  \b\bb", "ab", "ab"},
+    // A combining mark shows in its character's cell: that character is printed again without it.
+    {"EraseAtTheEndTakesACombiningMarkOffItsCharacter", "cafe" + ACUTE + ERASE + "s",
+     "cafe" + ACUTE + "\bes", "cafes", "cafes"},
+    {"EraseOfAMarkAtTheLineStartPrintsThePromptAgain", ACUTE + ERASE + "a", ACUTE + PROMPT_AGAIN + "a", "a", "a"},
+    // The erase key inside the line.
+    {"EraseInsideTakesBothCellsOfAWideCharacter", "a" + WIDE + "b" + LEFT + ERASE,
+     "a" + WIDE + "b\b" "\b\bb  \b\b\b", "ab", "ab"},
+    {"EraseInsideTakesACombiningMarkOffItsCharacter", "e" + ACUTE + "z" + LEFT + ERASE + "y",
+     "e" + ACUTE + "z\b" "\bez\b" "yz\b", "eyz", "eyz"},
+    // Typed inside the line.
+    {"AWideCharacterTypedInside", "ab" + LEFT + WIDE, "ab\b" + WIDE + "b\b", "a" + WIDE + "b", "a" + WIDE + "b"},
+    {"ACombiningMarkTypedInsideJoinsTheCharacterBefore", "ez" + LEFT + ACUTE, "ez\b" "\be" + ACUTE + "z\b",
+     "e" + ACUTE + "z", "e" + ACUTE + "z"},
+    // Ctrl-U.
+    {"CtrlUErasesEveryCell", "show devic" + WIDE + "\x15" "show device",
+     "show devic" + WIDE + erasedCells(12) + "show device", "show device", "show device"},
+    {"CtrlUInsideTheLineErasesEveryCell", WIDE + WIDER + LEFT + "\x15" "z",
+     WIDE + WIDER + "\b\b" "  " + erasedCells(4) + "z", "z", "z"},
+    {"CtrlUClearsAMarkOnThePrompt", ACUTE + "x\x15" "y", ACUTE + "x" + erasedCells(1) + PROMPT_AGAIN + "y", "y", "y"},
+    // Ctrl-W.
+    {"CtrlWTakesWideCharacters", "show " + WIDE + WIDER + "\x17" "device",
+     "show " + WIDE + WIDER + "\b\b  \b\b" "\b\b  \b\b" "device", "show device", "show device"},
+    {"CtrlWTakesAMarkAndItsCharacter", "show cafe" + ACUTE + "\x17" "device",
+     "show cafe" + ACUTE + "\be" + times(RUB_OUT, 4) + "device", "show device", "show device"},
+    // Ctrl-K.
+    {"CtrlKBlanksEveryCellAfterTheCursor", "a" + WIDE + "b\x01" + RIGHT + "\x0b" "c",
+     "a" + WIDE + "b" + PROMPT_AGAIN + "a   \b\b\b" "c", "ac", "ac"},
+    // Left and Right, Ctrl-A and Ctrl-E.
+    {"LeftStepsBackOverBothCells", "a" + WIDE + LEFT + "x", "a" + WIDE + "\b\b" "x" + WIDE + "\b\b",
+     "ax" + WIDE, "ax" + WIDE},
+    {"RightStepsOverBothCells", WIDE + WIDER + "\x01" + RIGHT + "x",
+     WIDE + WIDER + PROMPT_AGAIN + WIDE + "x" + WIDER + "\b\b", WIDE + "x" + WIDER, WIDE + "x" + WIDER},
+    {"LeftStepsBackOverACharacterWithItsMark", "ae" + ACUTE + LEFT + "x", "ae" + ACUTE + "\b" "xe" + ACUTE + "\b",
+     "axe" + ACUTE, "axe" + ACUTE},
+    {"RightStepsOverACharacterWithItsMark", "e" + ACUTE + "z\x01" + RIGHT + "y",
+     "e" + ACUTE + "z" + PROMPT_AGAIN + "e" + ACUTE + "yz\b", "e" + ACUTE + "yz", "e" + ACUTE + "yz"},
+    // Marks at the line's start show in the prompt's last cell: printed again with the prompt.
+    {"CtrlAShowsAMarkOnThePromptAgainAndACharacterTypedBeforeItTakesIt", ACUTE + "x\x01" "y",
+     ACUTE + "x" + PROMPT_AGAIN + ACUTE + PROMPT_AGAIN + "y" + ACUTE + "x\b", "y" + ACUTE + "x", "y" + ACUTE + "x"},
+    {"CtrlAThenCtrlEThenErase", WIDE + WIDER + "\x01\x05" + ERASE + "x",
+     WIDE + WIDER + PROMPT_AGAIN + WIDE + WIDER + "\b\b  \b\b" "x", WIDE + "x", WIDE + "x"},
+    // Ctrl-L.
+    {"CtrlLPutsTheCursorBackByCells", "a" + WIDE + "b" + LEFT + LEFT + "\x0c" "x",
+     "a" + WIDE + "b\b\b\b" "\r\nT> a" + WIDE + "b\b\b\b" "x" + WIDE + "b\b\b\b", "ax" + WIDE + "b",
+     "ax" + WIDE + "b"},
+    {"CtrlLCountsNoCellForAMark", "e" + ACUTE + "z" + LEFT + "\x0c" "y",
+     "e" + ACUTE + "z\b" "\r\nT> e" + ACUTE + "z\b" "yz\b", "e" + ACUTE + "yz", "e" + ACUTE + "yz"},
+    // History recall.
+    {"ARecalledLineWithAMarkIsErasedByCells", UP + ERASE + "s", NEWEST_LINE + "\bes", "echo cafes", "echo cafes"},
+    {"ARecalledLineReplacesTheShownOneByCells", UP + UP + ERASE + "x",
+     NEWEST_LINE + erasedCells(9) + OLDEST_LINE + "\b\b  \b\bx", "show " + WIDE + "x", "show " + WIDE + "x"},
+    {"HistoryForwardErasesAWideLineByCells", UP + UP + DOWN,
+     NEWEST_LINE + erasedCells(9) + OLDEST_LINE + erasedCells(9) + NEWEST_LINE, "echo cafe" + ACUTE, NEWEST_LINE},
+    // A character cut short is one cell, as before.
+    {"ACharacterCutShortIsOneCell", "show devic\xe4\xb8" + ERASE + "e", "show devic\xe4\xb8\b \be",
+     "show device", "show device"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, WideCharacterEditing, ::testing::ValuesIn(WIDE_TYPINGS), caseNameField);
+
+// The editor's own width table, whatever the locale and the C library.
+TEST(DisplayWidth, WideCharactersTakeTwoCellsAndMarksNone)
+{
+    const struct {
+        char32_t c;
+        int cells;
+    } cases[] = {
+        {U'a', 1}, {U'\r', 1}, {0x00E9, 1}, {0x00AD, 1}, {0x20AC, 1}, {0x0600, 1},
+        {0x0300, 0}, {0x036F, 0}, {0x0483, 0}, {0x1AB0, 0}, {0x1DC0, 0}, {0x20D0, 0}, {0xFE20, 0},
+        {0x200B, 0}, {0x200D, 0}, {0xFE0F, 0}, {0xFEFF, 0}, {0x1160, 0}, {0xE0100, 0},
+        {0x1100, 2}, {0x3000, 2}, {0x3042, 2}, {0x4E2D, 2}, {0xAC00, 2}, {0xFF21, 2}, {0x1F600, 2},
+        {0x1F511, 2}, {0x1F680, 2}, {0x1F9D0, 2}, {0x20000, 2}, {0x3FFFD, 2},
+        {0x3248, 1}, {0x2764, 1}, {0x1F321, 1}, {0x10FFFF, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(displayWidth(c.c), c.cells) << std::hex << uint32_t(c.c);
+    }
+}
+
+// A character that is not one well-formed UTF-8 sequence takes one cell, as it did before the
+// editor knew of widths; without IUTF8 each byte is a cell.
+TEST(CharacterCells, OnlyAWellFormedSequenceTakesItsCharactersCells)
+{
+    const struct {
+        std::string bytes;
+        size_t cells;
+    } cases[] = {
+        {"\xe4\xb8\xad", 2}, {"\xcc\x81", 0}, {"\xe4\xb8", 1}, {"\xe4", 1}, {"\xb8\xad", 1},
+        {"\xe4\xb8\xad\xad", 1}, {"\xc0\x80", 1}, {"\xe0\x80\x81", 1}, {"\xed\xa0\x80", 1},
+        {"\xf4\x90\x80\x80", 1}, {"\xf8\x88\x80\x80", 1}, {"\xff", 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(characterCells(c.bytes.data(), 0, c.bytes.size(), true), c.cells)
+            << ::testing::PrintToString(c.bytes);
+        EXPECT_EQ(characterCells(c.bytes.data(), 0, c.bytes.size(), false), 1u);
+    }
+    const std::string line = "a\xe4\xb8\xad" "e\xcc\x81\xf0\x9f\x98\x80";
+    EXPECT_EQ(cellCount(line.data(), 0, line.size(), true), 6u);
+    EXPECT_EQ(cellCount(line.data(), 2, line.size(), true), 3u);  // the wide character starts before
+    EXPECT_EQ(cellCount(line.data(), 0, 3, true), 2u);             // up to inside it: cut short
+    EXPECT_EQ(cellCount(line.data(), 0, line.size(), false), line.size());
+}
 
 void registerWithBanner(cli_def* cli)
 {
