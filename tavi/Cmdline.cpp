@@ -7,6 +7,7 @@
 #include "SwitchTable.h"
 #include "SwitchValueReader.h"
 #include "TerminalText.h"
+#include "VectorRegisters.h"
 
 Cmdline cmd;
 
@@ -23,10 +24,12 @@ const SwitchSpec* findSwitch(const char* argument) {
     return nullptr;
 }
 
-// The record keeps a copy; the argument's bytes are zeroed so ps and /proc/PID/cmdline lose it.
+// The record keeps a copy; the argument's bytes are zeroed so ps and /proc/PID/cmdline lose it,
+// and the vector registers the copy went through, so that no signal's frame takes it.
 char* keepSecret(Cmdline& record, char* argument) {
     std::string& copy = record.storage.secrets.emplace_back(argument);
     memset(argument, 0, copy.size());
+    clearVectorRegisters();
     return copy.data();
 }
 

@@ -12,6 +12,7 @@
 #include "ReceiverSecrets.h"
 #include "RegisteredSecret.h"
 #include "TerminalText.h"
+#include "VectorRegisters.h"
 #include "WireFormat.h"
 #include "cli_secret_line.h"
 
@@ -38,7 +39,11 @@ void wipe(std::vector<char>& secret) {
 // was entered: the user abandoned the command at the prompt (Ctrl-C, or the end of input),
 // or the shell timed out.
 bool promptPassword(const char* prompt, char* typed, size_t size) {
-    return cli_read_secret_line(prompt, typed, size) == SECRET_ENTERED;
+    const bool entered = cli_read_secret_line(prompt, typed, size) == SECRET_ENTERED;
+    // The entry came through the C library's functions; none of it waits in the registers for
+    // the signals of what comes next (another prompt, the receiver's answer).
+    clearVectorRegisters();
+    return entered;
 }
 
 // The text the model is given is a copy of ours, wiped once the model has answered.
@@ -46,6 +51,7 @@ bool tryPassword(const char* password) {
     std::string copy(password);
     bool accepted = hdev->login(copy);
     wipe(copy);
+    clearVectorRegisters();
     return accepted;
 }
 
@@ -229,8 +235,10 @@ int setpassword_command(const char* newpassword) {
     unsigned char key[TRANSPORT_KEY_SIZE];
     // Held through the prompts for the new password.
     RegisteredSecret keyHeld(key, sizeof key);
-    if (requestOutcome("password change", [&key] { return ReceiverSecrets::transportKey(key); }) !=
-        RequestOutcome::DONE) {
+    const RequestOutcome keyBuilt =
+        requestOutcome("password change", [&key] { return ReceiverSecrets::transportKey(key); });
+    clearVectorRegisters();
+    if (keyBuilt != RequestOutcome::DONE) {
         return failedWith(CHANGE_FAILED);
     }
     if (!commandPreamble()) {
@@ -253,6 +261,8 @@ int setpassword_command(const char* newpassword) {
         wipe(text);
     }
     wipe(password);
+    // Nothing of the entries or the key stays in the registers the library's functions used on them.
+    clearVectorRegisters();
     if (changed) {
         printf("\nPassword changed successfully.\n");
         return 0;

@@ -1,29 +1,23 @@
-// The built program at its shell's prompt, ended by each of the signals that end a run: the
+// The built program at its shell's prompt, ended by signals that end a run: the
 // terminal comes back as it was, and the run still ends by that signal.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <csignal>
 #include <string>
 
 #include "ShellPty.h"
+#include "support/NoCoreDumps.h"
 
 namespace {
 
-const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Those a user sends, those that dump a core, and two that end a run without one.
+const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGBUS,  SIGFPE,
+                              SIGILL, SIGSEGV, SIGSYS, SIGXCPU, SIGTRAP, SIGUSR1, SIGPIPE};
 
 class ShellEndingSignals : public ::testing::TestWithParam<int> {
 protected:
-    // SIGQUIT's default action dumps a core, which the test has no use for.
-    void SetUp() override {
-        ASSERT_EQ(getrlimit(RLIMIT_CORE, &coreLimit), 0);
-        const struct rlimit noCore = {0, coreLimit.rlim_max};
-        ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);
-    }
-    void TearDown() override { setrlimit(RLIMIT_CORE, &coreLimit); }
-
-    struct rlimit coreLimit {};
+    NoCoreDumps noCore;  // the default action of most of them dumps one
 };
 
 TEST_P(ShellEndingSignals, RestoreTheTerminalAndEndTheRunByTheSignal) {

@@ -49,9 +49,11 @@ inline std::ostream& operator<<(std::ostream& os, const SecretCopy& copy) {
     return os << "secret in memory: " << copy.description();
 }
 
-// Where the bytes first hold `length` characters that read `reversed` backwards; `size` if nowhere.
-inline size_t findReversed(const std::vector<char>& data, size_t size, const char* reversed, size_t length) {
-    for (size_t at = 0; at + length <= size; ++at) {
+// Where the bytes, from `from` on, first hold `length` characters that read `reversed`
+// backwards; `size` if nowhere.
+inline size_t findReversed(const std::vector<char>& data, size_t from, size_t size, const char* reversed,
+                           size_t length) {
+    for (size_t at = from; at + length <= size; ++at) {
         size_t k = 0;
         while (k < length && data[at + k] == reversed[length - 1 - k]) {
             ++k;
@@ -63,24 +65,26 @@ inline size_t findReversed(const std::vector<char>& data, size_t size, const cha
     return size;
 }
 
-// The first readable mapping of the process ("self" or a process id) that holds the first
-// `length` characters of `reversed`, read backwards, and where in it. A memory that cannot be
-// read counts as holding them.
-inline SecretCopy findReversedInMemory(const std::string& process, const char* reversed, size_t length) {
+// Every copy, in the readable mappings of the process ("self" or a process id), of the first
+// `length` characters of `reversed`, read backwards, and where each is; at most `most` of them.
+// A memory that cannot be read counts as holding one.
+inline std::vector<SecretCopy> copiesOfReversedInMemory(const std::string& process, const char* reversed,
+                                                        size_t length, size_t most = size_t(-1)) {
     const size_t CHUNK = 1 << 20;
     const size_t LARGEST_REGION = size_t(256) << 20;  // skips sanitizer shadow reservations
     const size_t overlap = length - 1;
-    SecretCopy copy;
+    std::vector<SecretCopy> copies;
     const int memory = open(("/proc/" + process + "/mem").c_str(), O_RDONLY);
     if (memory < 0) {
-        copy.found = true;
-        copy.mapping = "/proc/" + process + "/mem, which cannot be opened";
-        return copy;
+        SecretCopy unreadable;
+        unreadable.found = true;
+        unreadable.mapping = "/proc/" + process + "/mem, which cannot be opened";
+        return {unreadable};
     }
     std::ifstream maps("/proc/" + process + "/maps");
     std::vector<char> data(CHUNK + overlap);
     std::string mapping;
-    while (!copy.found && std::getline(maps, mapping)) {
+    while (copies.size() < most && std::getline(maps, mapping)) {
         std::istringstream fields(mapping);
         std::string range;
         std::string permissions;
@@ -91,20 +95,38 @@ inline SecretCopy findReversedInMemory(const std::string& process, const char* r
         if (permissions[0] != 'r' || end - start > LARGEST_REGION) {
             continue;
         }
-        for (unsigned long at = start; !copy.found && at < end; at += CHUNK) {
+        // A copy that starts in one chunk is found in it alone, the overlap giving its end.
+        for (unsigned long at = start; copies.size() < most && at < end; at += CHUNK) {
             const size_t want = std::min<size_t>(CHUNK + overlap, end - at);
             const ssize_t got = pread(memory, data.data(), want, off_t(at));
             const size_t size = got > 0 ? size_t(got) : 0;
-            const size_t where = findReversed(data, size, reversed, length);
-            if (where < size) {
+            for (size_t where = findReversed(data, 0, size, reversed, length); copies.size() < most && where < size;
+                 where = findReversed(data, where + 1, size, reversed, length)) {
+                SecretCopy copy;
                 copy.found = true;
                 copy.mapping = mapping;
                 copy.offset = at - start + where;
+                copies.push_back(copy);
             }
         }
     }
     close(memory);
-    return copy;
+    return copies;
+}
+
+// The first copy, as copiesOfReversedInMemory finds it.
+inline SecretCopy findReversedInMemory(const std::string& process, const char* reversed, size_t length) {
+    const std::vector<SecretCopy> copies = copiesOfReversedInMemory(process, reversed, length, 1);
+    return copies.empty() ? SecretCopy() : copies.front();
+}
+
+// Where each copy is, one a line.
+inline std::string descriptionOf(const std::vector<SecretCopy>& copies) {
+    std::string text;
+    for (const SecretCopy& copy : copies) {
+        text += copy.description() + "\n";
+    }
+    return text;
 }
 
 #endif

@@ -1,13 +1,18 @@
 // The program's one handler of the signals that end a run: whichever comes, it undoes what is
-// pending (the shell's terminal mode, a save's new file), and the run still ends by that signal;
-// a signal the run was started with ignored stays ignored.
+// pending (the shell's terminal mode, a save's new file, a listed secret and the vector registers
+// that held one), and the run still ends by that signal; a signal the run was started with
+// ignored stays ignored.
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -18,14 +23,43 @@
 
 #include "EndingSignals.h"
 #include "FileAccess.h"
+#include "RegisteredSecret.h"
 #include "TemporaryFile.h"
 #include "cli_terminal.h"
 #include "support/ChildOutput.h"
+#include "support/HandledSignalStop.h"
+#include "support/MemoryScan.h"
+#include "support/ProcessState.h"
 #include "support/ScratchFolder.h"
 
 namespace {
 
 const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// The other signals whose default action ends the process (SIGKILL and SIGSTOP aside), those that
+// dump a core first.
+std::vector<int> otherEndingSignals() {
+    return {SIGABRT, SIGBUS,    SIGFPE,  SIGILL, SIGSEGV, SIGSYS,    SIGTRAP, SIGXCPU,  SIGXFSZ,
+            SIGUSR1, SIGUSR2,   SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSTKFLT,
+            SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+}
+
+std::vector<int> everyEndingSignal() {
+    std::vector<int> signals(std::begin(ENDING_SIGNALS), std::end(ENDING_SIGNALS));
+    const std::vector<int> others = otherEndingSignals();
+    signals.insert(signals.end(), others.begin(), others.end());
+    return signals;
+}
+
+std::string signalName(int signal) {
+    if (signal == SIGRTMAX) {
+        return "RTMAX";
+    }
+    if (signal >= SIGRTMIN) {
+        return "RTMIN" + std::to_string(signal - SIGRTMIN);
+    }
+    return sigabbrev_np(signal);
+}
 const char OLD_TEXT[] = "old text";
 // What a child exits with when the signal did not end it, or when the case could not be set up.
 const int SURVIVED = 3;
@@ -90,6 +124,16 @@ protected:
         return ended.status;
     }
 
+    // The child ended by the signal, with the terminal as before and the old file alone.
+    void expectUndoneAndEndedBy(int status, int ending) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending) << "wait status " << status;
+        termios after{};
+        ASSERT_EQ(tcgetattr(slave, &after), 0);
+        EXPECT_TRUE(sameSettings(before, after));
+        EXPECT_EQ(readFile(old), OLD_TEXT);
+        EXPECT_EQ(names(), std::vector<std::string>{"config.xml"});
+    }
+
     int master = -1;
     int slave = -1;
     termios before{};
@@ -122,25 +166,27 @@ TEST_P(EndingSignalWith, UndoesWhatIsPendingAndEndsTheRunByTheSignal) {
         });
         return SURVIVED;
     });
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending) << "wait status " << status;
-    termios after{};
-    ASSERT_EQ(tcgetattr(slave, &after), 0);
-    EXPECT_TRUE(sameSettings(before, after));
-    EXPECT_EQ(readFile(old), OLD_TEXT);
-    EXPECT_EQ(names(), std::vector<std::string>{"config.xml"});
+    expectUndoneAndEndedBy(status, ending);
+}
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<int, Pending>>& info) {
+    return signalName(std::get<0>(info.param)) + std::get<1>(info.param).name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalWith,
                          ::testing::Combine(::testing::ValuesIn(ENDING_SIGNALS), ::testing::ValuesIn(PENDING)),
-                         [](const auto& info) {
-                             return std::string(sigabbrev_np(std::get<0>(info.param))) +
-                                    std::get<1>(info.param).name;
-                         });
+                         caseName);
+
+// The handler is one: for the other signals, both at once is enough to tell.
+INSTANTIATE_TEST_SUITE_P(OtherSignals, EndingSignalWith,
+                         ::testing::Combine(::testing::ValuesIn(otherEndingSignals()),
+                                            ::testing::Values(PENDING[std::size(PENDING) - 1])),
+                         caseName);
 
 // As under nohup: the handler leaves an ignored signal alone, and a save it comes in goes through.
 TEST_F(EndingSignals, ASignalIgnoredAtTheStartStaysIgnored) {
-    for (const int ending : ENDING_SIGNALS) {
-        SCOPED_TRACE(sigabbrev_np(ending));
+    for (const int ending : everyEndingSignal()) {
+        SCOPED_TRACE(signalName(ending));
         const std::string file = old;
         const int status = inChild([ending] { signal(ending, SIG_IGN); }, [&] {
             struct sigaction action {};
@@ -155,5 +201,103 @@ TEST_F(EndingSignals, ASignalIgnoredAtTheStartStaysIgnored) {
         ASSERT_TRUE(writeFile(old, OLD_TEXT));
     }
 }
+
+// Deeper than any stack holds; the room is read after the call, so that none is a tail call.
+int overflow(volatile bool& deeper) {
+    volatile char room[4096];
+    room[0] = 1;
+    return deeper ? overflow(deeper) + room[0] : 0;
+}
+
+// A stack overflow's SIGSEGV finds no room left on the stack: the handler runs on one of its own.
+TEST_F(EndingSignals, AStackOverflowIsUndoneAndEndsTheRunBySigsegv) {
+    const std::string file = old;
+    const int status = inChild([] {}, [&] {
+        vidsave();
+        vidsetup(1, 0);
+        replaceFile(file, [](FILE* out) {
+            volatile bool deeper = true;
+            return fputs("half", out) >= 0 && fflush(out) == 0 && overflow(deeper) > 0;
+        });
+        return SURVIVED;
+    });
+    expectUndoneAndEndedBy(status, SIGSEGV);
+}
+
+#if defined(__x86_64__)
+
+// 16 bytes, backwards: what a string function would have left in a vector register.
+const char REGISTER_SECRET_BACKWARDS[] = "q8Jr2Lx5Wn7Tb4Hz";
+const size_t REGISTER_SECRET_SIZE = sizeof REGISTER_SECRET_BACKWARDS - 1;
+
+// Waits for a key on `input` with the secret in each of xmm0-15, the registers every x86-64
+// processor has; the kernel saves them in the frame of a signal that comes meanwhile.
+void waitWithTheSecretInTheRegisters(int input) {
+    alignas(16) unsigned char secret[REGISTER_SECRET_SIZE];
+    RegisteredSecret held(secret, sizeof secret);
+    for (size_t i = 0; i < sizeof secret; ++i) {
+        secret[i] = static_cast<unsigned char>(REGISTER_SECRET_BACKWARDS[sizeof secret - 1 - i]);
+    }
+    char key = 0;
+    long result = 0;
+    asm volatile(
+        "movdqu (%[secret]), %%xmm0\n\tmovdqa %%xmm0, %%xmm1\n\tmovdqa %%xmm0, %%xmm2\n\t"
+        "movdqa %%xmm0, %%xmm3\n\tmovdqa %%xmm0, %%xmm4\n\tmovdqa %%xmm0, %%xmm5\n\t"
+        "movdqa %%xmm0, %%xmm6\n\tmovdqa %%xmm0, %%xmm7\n\tmovdqa %%xmm0, %%xmm8\n\t"
+        "movdqa %%xmm0, %%xmm9\n\tmovdqa %%xmm0, %%xmm10\n\tmovdqa %%xmm0, %%xmm11\n\t"
+        "movdqa %%xmm0, %%xmm12\n\tmovdqa %%xmm0, %%xmm13\n\tmovdqa %%xmm0, %%xmm14\n\t"
+        "movdqa %%xmm0, %%xmm15\n\tsyscall"
+        : "=a"(result)
+        : "a"(long(SYS_read)), "D"(long(input)), "S"(&key), "d"(1L), [secret] "r"(secret)
+        : "rcx", "r11", "memory", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9",
+          "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
+}
+
+// Whether the bytes hold the secret, compared backwards.
+bool holdsTheSecret(const unsigned char* bytes, size_t size) {
+    const std::vector<char> data(bytes, bytes + size);
+    return findReversed(data, 0, size, REGISTER_SECRET_BACKWARDS, REGISTER_SECRET_SIZE) < size;
+}
+
+// The registers as the signal came are those the interrupted code gets back when the handler
+// returns, and those the signal's core dump then holds: none may still hold a secret, nor the
+// frame the kernel saved them in.
+TEST_F(EndingSignals, LeaveNoSecretInTheVectorRegistersTheSignalCameWith) {
+    int keys[2];
+    ASSERT_EQ(pipe(keys), 0);
+    fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const struct rlimit noCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        handleEndingSignals();
+        waitWithTheSecretInTheRegisters(keys[0]);
+        _exit(SURVIVED);
+    }
+    ASSERT_GT(child, 0);
+    for (int tries = 0; tries < 500 && taskState(std::to_string(child)) != 'S'; ++tries) {
+        usleep(10000);
+    }
+    {
+        HandledSignalStop stop(child, SIGTERM);
+        ASSERT_TRUE(stop.stopped());
+        struct user_fpregs_struct registers {};
+        ASSERT_EQ(ptrace(PTRACE_GETFPREGS, child, nullptr, &registers), 0);
+        EXPECT_FALSE(holdsTheSecret(reinterpret_cast<const unsigned char*>(registers.xmm_space),
+                                    sizeof registers.xmm_space));
+#if !defined(UNDER_ADDRESS_SANITIZER)
+        EXPECT_EQ(findReversedInMemory(std::to_string(child), REGISTER_SECRET_BACKWARDS, REGISTER_SECRET_SIZE)
+                      .description(),
+                  "none");
+#endif
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "wait status " << status;
+    close(keys[0]);
+    close(keys[1]);
+}
+
+#endif
 
 }  // namespace

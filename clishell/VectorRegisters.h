@@ -1,0 +1,17 @@
+#ifndef VECTORREGISTERS_H
+#define VECTORREGISTERS_H
+
+// The C library's string functions leave what they copied or compared in the processor's vector
+// registers, and the kernel saves the whole register file in every signal's frame on the stack
+// and in a core dump: a secret the program has used would be written there by the next signal.
+
+// Zeroes every vector register the processor has (xmm, ymm or zmm 0-31, as its features give
+// them at run time). Async-signal-safe. Call once a secret has been used.
+void clearVectorRegisters();
+
+// Zeroes the vector registers saved in the frame of the signal being handled (the third
+// argument of an SA_SIGINFO handler), so that the frame left on the stack holds none of them
+// and the interrupted code gets them back zeroed. Async-signal-safe.
+void clearSavedVectorRegisters(void* signalContext);
+
+#endif

@@ -1,0 +1,226 @@
+// What of a password tavi's memory holds when a signal comes, read as the signal's core dump
+// or a reader of /proc/<pid>/mem would read it: after a password change, and at a password
+// prompt for every signal that ends a run. The
+// kernel saves the whole register file in a signal's frame, so a secret the C library's string
+// functions left in a vector register is written onto the stack by any signal, one tavi lives
+// through (SIGCONT, as fg sends it) or one that ends it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "ReceiverSecrets.h"
+#include "ShellPtyReceiver.h"
+#include "support/HandledSignalStop.h"
+#include "support/MemoryScan.h"
+#include "support/NoCoreDumps.h"
+#include "support/SecretsEnvironment.h"
+
+namespace {
+
+const char PASSWORD[] = "secret";
+// The transport key a password change travels under, set for the run: not the built-in one,
+// which tavi's own image holds.
+const char TRANSPORT_KEY_HEX[] = "5d2e8b19c4a7f036e1b9d5724c8a0f63";
+
+// Secrets backwards: a new password of all the 9 characters such an entry keeps, and 8
+// characters typed at a prompt.
+const char NEW_PASSWORD_BACKWARDS[] = "Tq8Lm3Wz5";
+const char TYPED_BACKWARDS[] = "hY4nR8cV";
+const size_t KEPT = 8;
+
+// The string functions the C library picks for the processor, and those it picks where AVX-512
+// is missing (glibc then uses xmm and ymm 0-15 where it used ymm16-31), for tavi's run.
+struct StringFunctions {
+    const char* name;
+    const char* tunables;  // GLIBC_TUNABLES, or none
+};
+
+void PrintTo(const StringFunctions& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const StringFunctions STRING_FUNCTIONS[] = {
+    {"ForTheProcessor", nullptr},
+    {"WithoutAvx512", "glibc.cpu.hwcaps=-AVX512F,-AVX512VL,-AVX512BW,-EVEX"},
+};
+
+// The C library's tunables for the programs started while this lives.
+class TunablesForChildren {
+public:
+    explicit TunablesForChildren(const char* tunables) {
+        const char* now = getenv(NAME);
+        saved_ = now != nullptr ? std::optional<std::string>(now) : std::nullopt;
+        if (tunables != nullptr) {
+            setenv(NAME, tunables, 1);
+        }
+    }
+    ~TunablesForChildren() {
+        if (saved_) {
+            setenv(NAME, saved_->c_str(), 1);
+        } else {
+            unsetenv(NAME);
+        }
+    }
+    TunablesForChildren(const TunablesForChildren&) = delete;
+    TunablesForChildren& operator=(const TunablesForChildren&) = delete;
+
+private:
+    static constexpr const char* NAME = "GLIBC_TUNABLES";
+    std::optional<std::string> saved_;
+};
+
+// How long a test waits for what it looks for.
+const int WAIT_MS = 10000;
+
+// A run that a signal ends with a core dump writes none: the test reads the memory the core
+// would hold.
+class ShellPtySecretsNet : public ShellPtyReceiverTest {
+protected:
+    void SetUp() override { secrets.set(ReceiverSecrets::TRANSPORT_KEY_VARIABLE, TRANSPORT_KEY_HEX); }
+
+    void startWith(const std::vector<std::string>& arguments, const char* tunables = nullptr) {
+        TunablesForChildren forTavi(tunables);
+        start(arguments);
+        pid = std::to_string(shell->pid());
+    }
+
+    // Where tavi's memory holds the first `length` characters of `backwards`, read backwards.
+    std::vector<SecretCopy> copiesOf(const std::string& backwards, size_t length) const {
+        return copiesOfReversedInMemory(pid, backwards.data(), length);
+    }
+    std::vector<SecretCopy> copiesOf(const std::string& backwards) const { return copiesOf(backwards, backwards.size()); }
+
+    // Whether tavi's memory holds it within a few seconds: keys typed reach it a moment later.
+    bool heldSoon(const std::string& backwards) const {
+        for (int tries = 0; tries < WAIT_MS / 10; ++tries) {
+            if (!copiesOf(backwards).empty()) {
+                return true;
+            }
+            usleep(10000);
+        }
+        return false;
+    }
+
+    void expectEndedBy(int signal) {
+        const int status = shell->waitForExit();
+        EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == signal)
+            << "wait status " << status << ", output:\n" << shell->output();
+    }
+
+    NoCoreDumps noCore;
+    SecretsEnvironment secrets;
+    std::string pid;
+};
+
+// A signal after set password, at the shell's prompt: SIGCONT, which tavi lives through (the
+// memory is read once tavi waits for a key again), or SIGQUIT, which ends it with a core dump
+// (read once its handler has run). Neither the entries nor the key they travelled under are
+// left, but the receiver object's copy of the password's first 8 characters, with which it
+// signs.
+struct Reading {
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const Reading& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const Reading READINGS[] = {{"Sigcont", SIGCONT}, {"Sigquit", SIGQUIT}};
+
+class ShellPtySecretsAfterChangeNet
+    : public ShellPtySecretsNet,
+      public ::testing::WithParamInterface<std::tuple<Reading, StringFunctions>> {};
+
+TEST_P(ShellPtySecretsAfterChangeNet, NoCopyOfTheNewPasswordNorOfTheKeyIsLeftByTheSignal) {
+#if defined(UNDER_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "memory scan is meaningless under AddressSanitizer";
+#endif
+    const auto& [reading, functions] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(startReceiver(PASSWORD));
+    ASSERT_NO_FATAL_FAILURE(startWith({"-ip", sim->address(), "-pw", PASSWORD}, functions.tunables));
+    size_t at = expectOutput(loggedInPrompt());
+    shell->type("set password\n");
+    const std::string entry = reversed(NEW_PASSWORD_BACKWARDS);
+    at = expectOutput("New password: ", at);
+    shell->type(entry + "\n");
+    at = expectOutput("Re-enter new password: ", at);
+    shell->type(entry + "\n");
+    at = expectOutput("Password changed successfully.", at);
+    expectOutput(loggedInPrompt(), at);
+    ASSERT_EQ(sim->snapshot().password, entry.substr(0, KEPT));
+
+    shell->signalWhenWaiting(0);  // no signal: only the wait until tavi waits for a key
+    std::optional<HandledSignalStop> stop;
+    if (reading.signal == SIGCONT) {
+        kill(shell->pid(), SIGCONT);
+        shell->signalWhenWaiting(0);
+    } else {
+        stop.emplace(shell->pid(), reading.signal);
+        ASSERT_TRUE(stop->stopped()) << shell->output();
+    }
+    EXPECT_EQ(descriptionOf(copiesOf(NEW_PASSWORD_BACKWARDS)), "") << "the entry";
+    EXPECT_EQ(copiesOf(NEW_PASSWORD_BACKWARDS + 1, KEPT).size(), 1u)
+        << "the receiver object's copy alone:\n" << descriptionOf(copiesOf(NEW_PASSWORD_BACKWARDS + 1, KEPT));
+    EXPECT_EQ(descriptionOf(copiesOf(bytesBackwards(TRANSPORT_KEY_HEX))), "") << "the transport key";
+    if (stop) {
+        stop.reset();
+        expectEndedBy(reading.signal);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ShellPtySecretsAfterChangeNet,
+                         ::testing::Combine(::testing::ValuesIn(READINGS), ::testing::ValuesIn(STRING_FUNCTIONS)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
+
+// Every signal that ends a run, at the login prompt with 8 characters typed: once tavi's handler
+// has run, and before the signal ends it by its default action, nothing of the entry is left for
+// the core dump, and the terminal is as tavi found it. SIGINT, SIGTERM, SIGHUP and SIGQUIT are read at every prompt in
+// ShellPtyNetTest; SIGALRM is the shell's idle timeout, and SIGXFSZ tavi ignores.
+const int SIGNALS_THAT_END[] = {SIGABRT, SIGBUS,  SIGFPE,  SIGILL,    SIGSEGV, SIGSYS,
+                                SIGXCPU, SIGTRAP, SIGUSR1, SIGUSR2,   SIGPIPE, SIGVTALRM,
+                                SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT, 0};  // 0: SIGRTMIN
+
+int signalOf(int row) {
+    return row != 0 ? row : SIGRTMIN;
+}
+
+class ShellPtySignalAtLoginPromptNet : public ShellPtySecretsNet, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShellPtySignalAtLoginPromptNet, LeavesNothingOfTheEntryAndTheTerminalAsItWas) {
+#if defined(UNDER_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "memory scan is meaningless under AddressSanitizer";
+#endif
+    const int ending = signalOf(GetParam());
+    ASSERT_NO_FATAL_FAILURE(startReceiver(PASSWORD));
+    ASSERT_NO_FATAL_FAILURE(startWith({sim->address()}));
+    expectOutput("Password: ");
+    shell->type(reversed(TYPED_BACKWARDS));
+    ASSERT_TRUE(heldSoon(TYPED_BACKWARDS)) << "the entry before the signal";
+    shell->signalWhenWaiting(0);
+    {
+        HandledSignalStop stop(shell->pid(), ending);
+        ASSERT_TRUE(stop.stopped()) << shell->output();
+        EXPECT_EQ(descriptionOf(copiesOf(TYPED_BACKWARDS)), "");
+    }
+    expectEndedBy(ending);
+    EXPECT_TRUE(sameTerminalSettings(shell->settingsBefore(), shell->settingsNow()));
+    EXPECT_TRUE(sim->received(ktabport::PID).empty()) << "nothing of the entry is sent";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ShellPtySignalAtLoginPromptNet, ::testing::ValuesIn(SIGNALS_THAT_END),
+                         [](const auto& info) {
+                             return info.param != 0 ? std::string(sigabbrev_np(info.param)) : std::string("RTMIN");
+                         });
+
+}  // namespace
