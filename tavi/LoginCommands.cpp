@@ -46,11 +46,15 @@ bool promptPassword(const char* prompt, char* typed, size_t size) {
     return entered;
 }
 
-// The text the model is given is a copy of ours, wiped once the model has answered.
+// The text the model is given is a copy of ours: an ending signal wipes it while the model waits
+// for the receiver's answer, and it is wiped once the model has answered.
 bool tryPassword(const char* password) {
     std::string copy(password);
-    bool accepted = hdev->login(copy);
-    wipe(copy);
+    bool accepted;
+    {
+        RegisteredSecret copyHeld(&copy[0], copy.size());
+        accepted = hdev->login(copy);
+    }
     clearVectorRegisters();
     return accepted;
 }

@@ -5,11 +5,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "Cmdline.h"
 #include "CommandPreamble.h"
 #include "LoginCommands.h"
 #include "NumberText.h"
+#include "RegisteredSecret.h"
 #include "SettingCommands.h"
 #include "StatusCommands.h"
 #include "SwitchHelp.h"
@@ -201,9 +203,10 @@ bool isLoginSwitch(const char* argument) {
 // The login and every switch after it.
 int runLoggedIn(s_Cmdline& cmd) {
     if (cmd.ipAddressStringP && cmd.loginPasswordP) {
+        // An ending signal wipes the text too while the receiver is probed and asked; tried,
+        // accepted or not, it is wiped: what the receiver object needs of it, it keeps itself.
+        RegisteredSecret heldUntilTried(cmd.loginPassword, strlen(cmd.loginPassword));
         login_command(cmd.ipAddressString, cmd.timeout, false, cmd.loginPassword);
-        // Tried, accepted or not: what the receiver object needs of it, it keeps itself.
-        wipeSecretValue(cmd.loginPassword);
     } else {
         printf("\nMissing IP address or password for connection to Quelo receiver.\n");
     }

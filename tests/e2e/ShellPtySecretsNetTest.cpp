@@ -1,6 +1,6 @@
 // What of a password tavi's memory holds when a signal comes, read as the signal's core dump
-// or a reader of /proc/<pid>/mem would read it: after a password change, and at a password
-// prompt for every signal that ends a run. The
+// or a reader of /proc/<pid>/mem would read it: after a password change, at a password prompt
+// for every signal that ends a run, and while a one-shot run waits with its -pw text. The
 // kernel saves the whole register file in a signal's frame, so a secret the C library's string
 // functions left in a vector register is written onto the stack by any signal, one tavi lives
 // through (SIGCONT, as fg sends it) or one that ends it.
@@ -18,6 +18,7 @@
 
 #include "ReceiverSecrets.h"
 #include "ShellPtyReceiver.h"
+#include "support/CaseNames.h"
 #include "support/HandledSignalStop.h"
 #include "support/MemoryScan.h"
 #include "support/NoCoreDumps.h"
@@ -30,9 +31,10 @@ const char PASSWORD[] = "secret";
 // which tavi's own image holds.
 const char TRANSPORT_KEY_HEX[] = "5d2e8b19c4a7f036e1b9d5724c8a0f63";
 
-// Secrets backwards: a new password of all the 9 characters such an entry keeps, and 8
-// characters typed at a prompt.
+// Secrets backwards: a new password of all the 9 characters such an entry keeps, a -pw text
+// longer than the 8 characters a receiver keeps, and 8 characters typed at a prompt.
 const char NEW_PASSWORD_BACKWARDS[] = "Tq8Lm3Wz5";
+const char LONG_PASSWORD_BACKWARDS[] = "C3bAwX2pZ7qK";
 const char TYPED_BACKWARDS[] = "hY4nR8cV";
 const size_t KEPT = 8;
 
@@ -222,5 +224,62 @@ INSTANTIATE_TEST_SUITE_P(Signals, ShellPtySignalAtLoginPromptNet, ::testing::Val
                          [](const auto& info) {
                              return info.param != 0 ? std::string(sigabbrev_np(info.param)) : std::string("RTMIN");
                          });
+
+// A one-shot run holds its -pw text, all of it, only until the login has been tried: while the
+// receiver is probed or asked for the login, an ending signal wipes it (a SIGQUIT's core holds
+// none of it); once tried, it is gone while a later switch waits, the receiver object keeping
+// its first 8 characters, with which it signs.
+struct PasswordWait {
+    const char* name;
+    uint16_t silentPort;  // the port whose requests go unanswered; 0: every port
+    uint16_t waitedOn;    // the port that has taken its first request when the memory is read
+    int signal;           // before the memory is read; 0: none, tavi goes on waiting
+};
+
+void PrintTo(const PasswordWait& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const PasswordWait PASSWORD_WAITS[] = {
+    {"WhileTheReceiverIsProbed", 0, ktabport::STATUS_POLL, SIGQUIT},
+    {"WhileTheLoginWaits", ktabport::PID, ktabport::PID, SIGQUIT},
+    {"WhileALaterSwitchWaits", ktabport::RESET, ktabport::RESET, 0},
+};
+
+class OneShotPasswordSwitchNet : public ShellPtySecretsNet, public ::testing::WithParamInterface<PasswordWait> {};
+
+TEST_P(OneShotPasswordSwitchNet, TheTextIsHeldOnlyUntilTheLoginHasBeenTried) {
+#if defined(UNDER_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "memory scan is meaningless under AddressSanitizer";
+#endif
+    const PasswordWait& c = GetParam();
+    const std::string password = reversed(LONG_PASSWORD_BACKWARDS);
+    ASSERT_NO_FATAL_FAILURE(startReceiver(password.substr(0, KEPT)));
+    SimFaults silent;
+    silent.silent = true;
+    if (c.silentPort == 0) {
+        sim->setFaults(silent);
+    } else {
+        sim->setFaults(c.silentPort, silent);
+    }
+    ASSERT_NO_FATAL_FAILURE(startWith({"-ip", sim->address(), "-pw", password, "-timeout", "10000", "-reboot"}));
+    ASSERT_TRUE(sim->waitForReceived(c.waitedOn, 1, WAIT_MS)) << shell->output();
+    shell->signalWhenWaiting(0);
+    if (c.signal == 0) {
+        EXPECT_EQ(descriptionOf(copiesOf(LONG_PASSWORD_BACKWARDS)), "");
+        EXPECT_FALSE(copiesOf(LONG_PASSWORD_BACKWARDS + password.size() - KEPT, KEPT).empty())
+            << "the receiver object's copy";
+        return;
+    }
+    ASSERT_FALSE(copiesOf(LONG_PASSWORD_BACKWARDS).empty()) << "the text before the signal";
+    {
+        HandledSignalStop stop(shell->pid(), c.signal);
+        ASSERT_TRUE(stop.stopped()) << shell->output();
+        EXPECT_EQ(descriptionOf(copiesOf(LONG_PASSWORD_BACKWARDS)), "");
+    }
+    expectEndedBy(c.signal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, OneShotPasswordSwitchNet, ::testing::ValuesIn(PASSWORD_WAITS), caseNameField);
 
 }  // namespace
