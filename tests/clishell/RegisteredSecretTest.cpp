@@ -7,44 +7,46 @@
 
 namespace {
 
+// Filling a buffer to its last byte, without a terminator: a wipe that stops one short shows.
 const char SECRET[] = "n3w-Pa55";
+const size_t SIZE = sizeof SECRET - 1;
 
-std::string bytes(const char* buffer, size_t size)
+std::string bytes(const char* buffer)
 {
-    return std::string(buffer, size);
+    return std::string(buffer, SIZE);
 }
 
-const std::string WIPED(sizeof SECRET, '\0');
+const std::string WIPED(SIZE, '\0');
 
 TEST(RegisteredSecret, IsWipedWhenItGoes)
 {
-    char buffer[sizeof SECRET];
+    char buffer[SIZE];
     {
         RegisteredSecret held(buffer, sizeof buffer);
-        memcpy(buffer, SECRET, sizeof SECRET);
+        memcpy(buffer, SECRET, sizeof buffer);
     }
-    EXPECT_EQ(bytes(buffer, sizeof buffer), WIPED);
+    EXPECT_EQ(bytes(buffer), WIPED);
 }
 
 // What an ending signal's handler wipes: every buffer listed now, and none listed before.
 TEST(RegisteredSecret, WipeAllWipesTheBuffersListedNow)
 {
-    char gone[sizeof SECRET];
+    char gone[SIZE];
     {
         RegisteredSecret held(gone, sizeof gone);
     }
-    memcpy(gone, SECRET, sizeof SECRET);
-    char first[sizeof SECRET];
-    char second[sizeof SECRET];
+    memcpy(gone, SECRET, sizeof gone);
+    char first[SIZE];
+    char second[SIZE];
     RegisteredSecret firstHeld(first, sizeof first);
     RegisteredSecret secondHeld(second, sizeof second);
-    memcpy(first, SECRET, sizeof SECRET);
-    memcpy(second, SECRET, sizeof SECRET);
+    memcpy(first, SECRET, sizeof first);
+    memcpy(second, SECRET, sizeof second);
 
     RegisteredSecret::wipeAll();
-    EXPECT_EQ(bytes(first, sizeof first), WIPED);
-    EXPECT_EQ(bytes(second, sizeof second), WIPED);
-    EXPECT_EQ(bytes(gone, sizeof gone), bytes(SECRET, sizeof SECRET)) << "its place was given up";
+    EXPECT_EQ(bytes(first), WIPED);
+    EXPECT_EQ(bytes(second), WIPED);
+    EXPECT_EQ(bytes(gone), std::string(SECRET, SIZE)) << "its place was given up";
 }
 
 }  // namespace
