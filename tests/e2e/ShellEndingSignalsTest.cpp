@@ -8,6 +8,7 @@
 
 #include "ShellPty.h"
 #include "support/NoCoreDumps.h"
+#include "support/NoIgnoredSignals.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ protected:
 
 TEST_P(ShellEndingSignals, RestoreTheTerminalAndEndTheRunByTheSignal) {
     const int ending = GetParam();
+    NoIgnoredSignals asFromAShell;
     ShellPty shell({});
     ASSERT_TRUE(shell.started());
     ASSERT_NE(shell.waitFor("TAVI> "), std::string::npos) << shell.output();

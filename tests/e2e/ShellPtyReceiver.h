@@ -14,6 +14,7 @@
 #include "E2ESupport.h"
 #include "ShellPty.h"
 #include "SimulatedK62Receiver.h"
+#include "support/NoIgnoredSignals.h"
 
 inline std::string reversed(std::string text) {
     std::reverse(text.begin(), text.end());
@@ -41,6 +42,7 @@ protected:
     }
 
     void start(const std::vector<std::string>& arguments) {
+        NoIgnoredSignals asFromAShell;
         shell.reset(new ShellPty(arguments));
         ASSERT_TRUE(shell->started());
     }

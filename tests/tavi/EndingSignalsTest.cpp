@@ -29,6 +29,7 @@
 #include "support/ChildOutput.h"
 #include "support/HandledSignalStop.h"
 #include "support/MemoryScan.h"
+#include "support/NoIgnoredSignals.h"
 #include "support/ProcessState.h"
 #include "support/ScratchFolder.h"
 
@@ -113,6 +114,7 @@ protected:
             const struct rlimit noCore = {0, 0};
             setrlimit(RLIMIT_CORE, &noCore);
             dup2(slave, STDIN_FILENO);
+            const NoIgnoredSignals asAProgramStarts;
             prepare();
             handleEndingSignals();
             _exit(body());
