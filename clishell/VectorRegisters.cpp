@@ -84,7 +84,8 @@ void clearVectorRegisters() {
 }
 
 void clearSavedVectorRegisters(void* signalContext) {
-    unsigned char* saved = reinterpret_cast<unsigned char*>(static_cast<ucontext_t*>(signalContext)->uc_mcontext.fpregs);
+    const ucontext_t* context = static_cast<const ucontext_t*>(signalContext);
+    unsigned char* saved = reinterpret_cast<unsigned char*>(context->uc_mcontext.fpregs);
     if (saved == nullptr) {
         return;
     }
