@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "Cmdline.h"
 #include "CommandPreamble.h"
@@ -269,6 +270,11 @@ bool cliMode(int argc, char** argv) {
 }
 
 int executeCommands(s_Cmdline* cmd) {
+    // An ending signal wipes the new password too, until its switch has run.
+    std::optional<RegisteredSecret> newPasswordHeld;
+    if (cmd->newPassword != nullptr) {
+        newPasswordHeld.emplace(cmd->newPassword, strlen(cmd->newPassword));
+    }
     const int result = runSwitches(*cmd);
     // Whatever ran, no password given on the command line is of further use.
     wipeSecretValue(cmd->loginPassword);

@@ -35,6 +35,8 @@ const char TRANSPORT_KEY_HEX[] = "5d2e8b19c4a7f036e1b9d5724c8a0f63";
 // longer than the 8 characters a receiver keeps, and 8 characters typed at a prompt.
 const char NEW_PASSWORD_BACKWARDS[] = "Tq8Lm3Wz5";
 const char LONG_PASSWORD_BACKWARDS[] = "C3bAwX2pZ7qK";
+// A -setpassword text, held until its switch runs.
+const char SWITCH_NEW_PASSWORD_BACKWARDS[] = "9vTq4LmWd";
 const char TYPED_BACKWARDS[] = "hY4nR8cV";
 const size_t KEPT = 8;
 
@@ -228,7 +230,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, ShellPtySignalAtLoginPromptNet, ::testing::Val
 // A one-shot run holds its -pw text, all of it, only until the login has been tried: while the
 // receiver is probed or asked for the login, an ending signal wipes it (a SIGQUIT's core holds
 // none of it); once tried, it is gone while a later switch waits, the receiver object keeping
-// its first 8 characters, with which it signs.
+// its first 8 characters, with which it signs. An ending signal wipes the -setpassword text
+// too, which its switch has not yet used.
 struct PasswordWait {
     const char* name;
     uint16_t silentPort;  // the port whose requests go unanswered; 0: every port
@@ -262,7 +265,12 @@ TEST_P(OneShotPasswordSwitchNet, TheTextIsHeldOnlyUntilTheLoginHasBeenTried) {
     } else {
         sim->setFaults(c.silentPort, silent);
     }
-    ASSERT_NO_FATAL_FAILURE(startWith({"-ip", sim->address(), "-pw", password, "-timeout", "10000", "-reboot"}));
+    const std::vector<std::string> newPassword =
+        c.signal != 0 ? std::vector<std::string>{"-setpassword", reversed(SWITCH_NEW_PASSWORD_BACKWARDS)}
+                      : std::vector<std::string>{};
+    std::vector<std::string> words = {"-ip", sim->address(), "-pw", password, "-timeout", "10000", "-reboot"};
+    words.insert(words.end(), newPassword.begin(), newPassword.end());
+    ASSERT_NO_FATAL_FAILURE(startWith(words));
     ASSERT_TRUE(sim->waitForReceived(c.waitedOn, 1, WAIT_MS)) << shell->output();
     shell->signalWhenWaiting(0);
     if (c.signal == 0) {
@@ -272,10 +280,12 @@ TEST_P(OneShotPasswordSwitchNet, TheTextIsHeldOnlyUntilTheLoginHasBeenTried) {
         return;
     }
     ASSERT_FALSE(copiesOf(LONG_PASSWORD_BACKWARDS).empty()) << "the text before the signal";
+    ASSERT_FALSE(copiesOf(SWITCH_NEW_PASSWORD_BACKWARDS).empty()) << "the new password before the signal";
     {
         HandledSignalStop stop(shell->pid(), c.signal);
         ASSERT_TRUE(stop.stopped()) << shell->output();
         EXPECT_EQ(descriptionOf(copiesOf(LONG_PASSWORD_BACKWARDS)), "");
+        EXPECT_EQ(descriptionOf(copiesOf(SWITCH_NEW_PASSWORD_BACKWARDS)), "");
     }
     expectEndedBy(c.signal);
 }
