@@ -165,17 +165,11 @@ SecretLineEnd cli_read_secret_line(const char* prompt, char* secret, size_t size
     if (cli_input_ended()) {
         return SECRET_INPUT_ENDED;
     }
+    // Key by key without echo, the signal keys handed over as bytes: Ctrl-C abandons the line
+    // instead of ending the program, and Ctrl-D is seen without waiting for Enter. The editing
+    // keys are those of the settings found, which are taken in the foreground.
     struct termios keys;
-    const bool terminal = tcgetattr(STDIN_FILENO, &keys) == 0;
-    if (terminal) {
-        // Key by key without echo, the signal keys handed over as bytes: Ctrl-C abandons the
-        // line instead of ending the program, and Ctrl-D is seen without waiting for Enter.
-        struct termios secretMode = keys;
-        secretMode.c_lflag &= ~tcflag_t(ICANON | ECHO | ISIG);
-        secretMode.c_cc[VMIN] = 1;
-        secretMode.c_cc[VTIME] = 0;
-        vidset_reading(keys, secretMode);
-    }
+    const bool terminal = vidset_reading(ICANON | ECHO | ISIG, keys);
     cli_drop_typed_ahead();
     fflush(stdout);
     FILE* promptOutput = openPromptOutput(terminal);

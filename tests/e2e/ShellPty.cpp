@@ -1,8 +1,11 @@
 #include "ShellPty.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +16,6 @@
 #include <cstring>
 #include <thread>
 
-#include "support/ProcessState.h"
 #include "support/TaviArguments.h"
 
 extern char** environ;
@@ -58,7 +60,215 @@ const int POLL_STEP_MS = 20;
     _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
 }
 
+// The environment of an interactive bash that runs tavi as a user's shell does, and nothing of
+// the user's own: the folder of the built tavi first on the PATH, a prompt the test knows,
+// no history file, no start-up file (not even inputrc's) and a terminal without capabilities,
+// so that bash writes its prompt and the line being edited plainly.
+std::vector<std::string> bashEnvironment() {
+    const char* const replaced[] = {"PATH", "PS1", "PS2", "PS0", "PROMPT_COMMAND", "HISTFILE", "INPUTRC",
+                                    "TERM", "ENV", "BASH_ENV", "IGNOREEOF", "TMOUT"};
+    std::vector<std::string> environment;
+    std::string path = "/usr/bin:/bin";
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text(*entry);
+        const std::string name = text.substr(0, text.find('='));
+        if (name == "PATH") {
+            path = text.substr(5);
+        }
+        bool keep = true;
+        for (const char* other : replaced) {
+            keep = keep && name != other;
+        }
+        if (keep) {
+            environment.push_back(text);
+        }
+    }
+    const std::string binary = TAVI_BINARY;
+    environment.push_back("PATH=" + binary.substr(0, binary.rfind('/')) + ":" + path);
+    environment.push_back(std::string("PS1=") + ShellPty::BASH_PROMPT);
+    environment.push_back("HISTFILE=");
+    environment.push_back("INPUTRC=/dev/null");
+    environment.push_back("TERM=dumb");
+    return environment;
+}
+
+// A file of /proc/<pid>/, or nothing once the process is gone (a read then fails with ESRCH,
+// which a stream would throw for).
+std::string procFile(pid_t pid, const char* name) {
+    std::string text;
+    const int file = open(("/proc/" + std::to_string(pid) + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return text;
+    }
+    char buffer[4096];
+    for (ssize_t got; (got = read(file, buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, size_t(got));
+    }
+    close(file);
+    return text;
+}
+
+// A process's parent, command name and state, as /proc/<pid>/stat gives them; false when it is
+// gone.
+bool parentNameAndState(pid_t pid, pid_t& parent, std::string& name, char& state) {
+    const std::string text = procFile(pid, "stat");
+    const size_t open = text.find('(');
+    const size_t close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 4 > text.size()) {
+        return false;
+    }
+    name = text.substr(open + 1, close - open - 1);
+    int ppid = 0;
+    if (sscanf(text.c_str() + close + 1, " %c %d", &state, &ppid) != 2) {
+        return false;
+    }
+    parent = ppid;
+    return true;
+}
+
 }  // namespace
+
+const char ShellPty::BASH_PROMPT[] = "bash$ ";
+
+std::unique_ptr<ShellPty> ShellPty::interactiveBash() {
+    return std::unique_ptr<ShellPty>(new ShellPty(InteractiveBash{}, bashEnvironment()));
+}
+
+ShellPty::ShellPty(InteractiveBash, const std::vector<std::string>& bashEnvironment) : bash_(true) {
+    std::vector<std::string> environment = bashEnvironment;
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+        envp.push_back(&entry[0]);
+    }
+    envp.push_back(nullptr);
+    const char* bash = access("/bin/bash", X_OK) == 0 ? "/bin/bash" : "/usr/bin/bash";
+    char name[] = "bash";
+    char noRc[] = "--norc";
+    char noProfile[] = "--noprofile";
+    char interactive[] = "-i";
+    char* argv[] = {name, noRc, noProfile, interactive, nullptr};
+
+    // As for tavi: the child waits until the parent has read the terminal's settings.
+    int go[2];
+    if (pipe(go) != 0) {
+        return;
+    }
+    struct winsize size {};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    fflush(nullptr);
+    child_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (child_ == 0) {
+        close(go[1]);
+        char byte;
+        if (read(go[0], &byte, 1) == 1) {
+            execve(bash, argv, envp.data());
+        }
+        _exit(127);
+    }
+    close(go[0]);
+    if (child_ > 0) {
+        tcgetattr(master_, &before_);
+        if (write(go[1], "g", 1) != 1) {
+            kill(child_, SIGKILL);
+            waitpid(child_, nullptr, 0);
+            child_ = -1;
+        }
+    }
+    close(go[1]);
+}
+
+pid_t ShellPty::jobStarted(int timeoutMs) {
+    const pid_t before = pid_;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (bash_ && child_ > 0 && std::chrono::steady_clock::now() < deadline) {
+        DIR* processes = opendir("/proc");
+        for (struct dirent* entry = processes != nullptr ? readdir(processes) : nullptr; entry != nullptr;
+             entry = readdir(processes)) {
+            char* end = nullptr;
+            const long pid = strtol(entry->d_name, &end, 10);
+            pid_t parent = 0;
+            std::string name;
+            char state = 0;
+            if (end != entry->d_name && *end == '\0' && pid != before &&
+                parentNameAndState(pid_t(pid), parent, name, state) && parent == child_ && name == "tavi") {
+                pid_ = pid_t(pid);
+            }
+        }
+        if (processes != nullptr) {
+            closedir(processes);
+        }
+        if (pid_ != before) {
+            return pid_;
+        }
+        readOutput(POLL_STEP_MS / 4);
+    }
+    return -1;
+}
+
+bool ShellPty::jobEnded(int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        pid_t parent = 0;
+        std::string name;
+        char state = 0;
+        // Gone, or a zombie that its parent, bash, is about to reap.
+        if (pid_ <= 0 || !parentNameAndState(pid_, parent, name, state) || parent != child_ || state == 'Z') {
+            pid_ = -1;
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        readOutput(POLL_STEP_MS / 4);
+    }
+}
+
+char ShellPty::jobState() const {
+    pid_t parent = 0;
+    std::string name;
+    char state = '?';
+    return pid_ > 0 && parentNameAndState(pid_, parent, name, state) ? state : '?';
+}
+
+long long ShellPty::jobBytesRead() const {
+    const std::string io = pid_ > 0 ? procFile(pid_, "io") : "";
+    const size_t at = io.find("rchar: ");
+    return at == std::string::npos ? -1 : atoll(io.c_str() + at + 7);
+}
+
+std::string ShellPty::jobsDescribed() const {
+    std::string described;
+    for (const pid_t pid : {child_, pid_}) {
+        pid_t parent = 0;
+        std::string name;
+        char state = '?';
+        if (pid > 0 && parentNameAndState(pid, parent, name, state)) {
+            described += name + " " + std::to_string(pid) + ": " + state + " in " + procFile(pid, "wchan") + "; ";
+        }
+    }
+    return described + "the terminal's foreground group " + std::to_string(foregroundGroup());
+}
+
+pid_t ShellPty::foregroundGroup() const {
+    return tcgetpgrp(master_);
+}
+
+int ShellPty::typedNotRead() const {
+    char name[128];
+    if (ptsname_r(master_, name, sizeof name) != 0) {
+        return -1;
+    }
+    const int terminal = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int waiting = -1;
+    if (terminal >= 0 && ioctl(terminal, FIONREAD, &waiting) != 0) {
+        waiting = -1;
+    }
+    if (terminal >= 0) {
+        close(terminal);
+    }
+    return waiting;
+}
 
 ShellPty::ShellPty(const std::vector<std::string>& arguments, int descriptor, const std::string& file,
                    tcflag_t inputFlags, Session session) {
@@ -184,7 +394,7 @@ void ShellPty::signalWhenWaiting(int number) {
     if (pid_ <= 0) {
         return;
     }
-    for (int tries = 0; tries < WAIT_MS / POLL_STEP_MS && taskState(std::to_string(pid_)) != 'S'; ++tries) {
+    for (int tries = 0; tries < WAIT_MS / POLL_STEP_MS && jobState() != 'S'; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(POLL_STEP_MS));
     }
     kill(pid_, number);
@@ -192,7 +402,7 @@ void ShellPty::signalWhenWaiting(int number) {
 
 bool ShellPty::waitUntilStopped() {
     for (int tries = 0; tries < WAIT_MS / POLL_STEP_MS && pid_ > 0; ++tries) {
-        if (taskState(std::to_string(pid_)) == 'T') {
+        if (jobState() == 'T') {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(POLL_STEP_MS));

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,13 +25,36 @@ public:
     // starts with are taken before it runs.
     explicit ShellPty(const std::vector<std::string>& arguments, int descriptor = -1, const std::string& file = "",
                       tcflag_t inputFlags = 0, Session session = Session::LEADER);
+    // Runs an interactive bash on the terminal instead, as a user's login shell runs: job
+    // control on, no start-up files, no history file, its prompt BASH_PROMPT and the folder of
+    // the built tavi first on its PATH. The test types command lines to it ("tavi ... &", "bg",
+    // "fg"), and bash runs tavi as its job; jobStarted() then finds tavi's process.
+    static std::unique_ptr<ShellPty> interactiveBash();
+    static const char BASH_PROMPT[];
     ~ShellPty();
     ShellPty(const ShellPty&) = delete;
     ShellPty& operator=(const ShellPty&) = delete;
 
-    bool started() const { return pid_ > 0; }
-    // tavi's process.
+    bool started() const { return bash_ ? child_ > 0 : pid_ > 0; }
+    // tavi's process (under an interactive bash, the one jobStarted() found last).
     pid_t pid() const { return pid_; }
+
+    // Under an interactive bash: waits (timeoutMs at most) until bash has started tavi as its
+    // child, and answers its process id, or -1. The one found before does not count.
+    pid_t jobStarted(int timeoutMs = 10000);
+    // Whether tavi's process has ended (bash has reaped it), waiting timeoutMs at most.
+    bool jobEnded(int timeoutMs = 10000);
+    // The state letter of tavi's process ('S' while it sleeps, 'T' stopped; '?' once it is gone).
+    char jobState() const;
+    // The bytes tavi's process has read so far (rchar of /proc/<pid>/io), or -1.
+    long long jobBytesRead() const;
+    // Under an interactive bash: where bash and tavi are (state and kernel wait channel of each,
+    // the terminal's foreground group), for the message of a failed wait.
+    std::string jobsDescribed() const;
+    // The terminal's foreground process group (tcgetpgrp as seen from the master side).
+    pid_t foregroundGroup() const;
+    // How many bytes typed wait in the terminal's input queue, read by no process yet, or -1.
+    int typedNotRead() const;
 
     void type(const std::string& keys);
     // Waits (timeoutMs at most, and no longer once the program has left the terminal) until
@@ -39,6 +63,8 @@ public:
     size_t waitFor(const std::string& text, size_t from = 0, int timeoutMs = 10000);
     // Everything the program wrote so far.
     const std::string& output() const { return output_; }
+    // Reads what the program has written by now, without waiting.
+    void readWritten() { readOutput(0); }
     // Sends a signal once the program sleeps (waits for a key or a prompt's answer).
     void signalWhenWaiting(int number);
     // Waits (10 s at most) until the program is stopped; answers whether it is.
@@ -56,11 +82,15 @@ public:
     bool setSettings(const struct termios& settings);
 
 private:
+    struct InteractiveBash {};
+    ShellPty(InteractiveBash, const std::vector<std::string>& environment);
+
     // Reads what is there, waiting up to timeoutMs for the first bytes.
     void readOutput(int timeoutMs);
 
     pid_t pid_ = -1;
-    pid_t child_ = -1;  // the process this one waits for: tavi, or the leader of its session
+    pid_t child_ = -1;  // the process this one waits for: tavi, the leader of its session, or bash
+    bool bash_ = false;  // child_ is an interactive bash, and tavi its job
     int master_ = -1;
     struct termios before_ {};
     std::string output_;

@@ -617,6 +617,8 @@ INSTANTIATE_TEST_SUITE_P(Prompts, ShellPtySignalAtPromptNet,
 // tavi runs again its own mode is set again, so that an entry at a password prompt is still
 // not echoed and a line at the shell's prompt is shown once, by the shell's editor. A stop
 // tavi can see (SIGTSTP) also puts the terminal back as tavi found it for the time it is stopped.
+// The same under a real interactive bash, with bg before fg and a start in the background:
+// ShellPtyJobControlNetTest.cpp.
 struct StoppedPromptCase {
     const char* name;
     StartedWith start;
