@@ -20,6 +20,7 @@
 #include "E2ESupport.h"
 #include "ShellPty.h"
 #include "SimulatedK62Receiver.h"
+#include "StartedK62Receiver.h"
 #include "support/CaseNames.h"
 #include "support/NoIgnoredSignals.h"
 
@@ -57,12 +58,7 @@ protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(startAll(PASSWORD)); }
 
     void startAll(const std::string& password) {
-        KTabSimConfig config;
-        config.model = KTabSimModel::byName("K62");
-        config.password = password;
-        sim.reset(new SimulatedK62Receiver(config));
-        ASSERT_TRUE(sim->start()) << sim->error();
-        ASSERT_TRUE(factoryBuilds(*sim));
+        ASSERT_NO_FATAL_FAILURE(startK62Receiver(sim, password));
         {
             NoIgnoredSignals asFromALogin;
             bash = ShellPty::interactiveBash();

@@ -21,6 +21,7 @@
 #include "ShellPty.h"
 #include "ReceiverSecrets.h"
 #include "SimulatedK62Receiver.h"
+#include "StartedK62Receiver.h"
 #include "support/CaseNames.h"
 #include "support/HandledSignalStop.h"
 #include "support/MemoryScan.h"
@@ -174,12 +175,7 @@ protected:
     void SetUp() override { startReceiver(PASSWORD); }
 
     void startReceiver(const std::string& password) {
-        KTabSimConfig config;
-        config.model = KTabSimModel::byName("K62");
-        config.password = password;
-        sim.reset(new SimulatedK62Receiver(config));
-        ASSERT_TRUE(sim->start()) << sim->error();
-        ASSERT_TRUE(factoryBuilds(*sim));
+        ASSERT_NO_FATAL_FAILURE(startK62Receiver(sim, password));
     }
 
     std::string loggedInPrompt() const { return "TAVI " + sim->address() + "> "; }

@@ -13,6 +13,7 @@
 
 #include "E2ESupport.h"
 #include "ShellPty.h"
+#include "StartedK62Receiver.h"
 #include "SimulatedK62Receiver.h"
 #include "support/NoIgnoredSignals.h"
 
@@ -33,12 +34,7 @@ inline std::string bytesBackwards(const std::string& hex) {
 class ShellPtyReceiverTest : public ::testing::Test {
 protected:
     void startReceiver(const std::string& password) {
-        KTabSimConfig config;
-        config.model = KTabSimModel::byName("K62");
-        config.password = password;
-        sim.reset(new SimulatedK62Receiver(config));
-        ASSERT_TRUE(sim->start()) << sim->error();
-        ASSERT_TRUE(factoryBuilds(*sim));
+        ASSERT_NO_FATAL_FAILURE(startK62Receiver(sim, password));
     }
 
     void start(const std::vector<std::string>& arguments) {
