@@ -126,6 +126,15 @@ bool parentNameAndState(pid_t pid, pid_t& parent, std::string& name, char& state
     return true;
 }
 
+// A child on a new 24 by 80 terminal, whose other side goes to `master`, as forkpty answers.
+pid_t forkOnTerminal(int& master) {
+    struct winsize size {};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    fflush(nullptr);
+    return forkpty(&master, nullptr, nullptr, &size);
+}
+
 }  // namespace
 
 const char ShellPty::BASH_PROMPT[] = "bash$ ";
@@ -153,11 +162,7 @@ ShellPty::ShellPty(InteractiveBash, const std::vector<std::string>& bashEnvironm
     if (pipe(go) != 0) {
         return;
     }
-    struct winsize size {};
-    size.ws_row = 24;
-    size.ws_col = 80;
-    fflush(nullptr);
-    child_ = forkpty(&master_, nullptr, nullptr, &size);
+    child_ = forkOnTerminal(master_);
     if (child_ == 0) {
         close(go[1]);
         char byte;
@@ -286,11 +291,7 @@ ShellPty::ShellPty(const std::vector<std::string>& arguments, int descriptor, co
         close(go[1]);
         return;
     }
-    struct winsize size {};
-    size.ws_row = 24;
-    size.ws_col = 80;
-    fflush(nullptr);
-    child_ = forkpty(&master_, nullptr, nullptr, &size);
+    child_ = forkOnTerminal(master_);
     if (child_ == 0) {
         close(go[1]);
         close(report[0]);
