@@ -31,8 +31,10 @@ const unsigned VECTOR_COMPONENTS[] = {2, 6, 7};
 // layout) by this CPUID leaf, the component as its subleaf.
 const unsigned XSAVE_LEAF = 0xD;
 
+}  // namespace
+
 // VZEROALL clears zmm0-15 whole, but none of zmm16-31.
-__attribute__((target("avx512f"))) void clearThirtyTwo() {
+__attribute__((target("avx512f"))) void clearZmm0To31() {
     asm volatile(
         "vpxord %%zmm16, %%zmm16, %%zmm16\n\tvpxord %%zmm17, %%zmm17, %%zmm17\n\t"
         "vpxord %%zmm18, %%zmm18, %%zmm18\n\tvpxord %%zmm19, %%zmm19, %%zmm19\n\t"
@@ -50,7 +52,7 @@ __attribute__((target("avx512f"))) void clearThirtyTwo() {
           "xmm25", "xmm26", "xmm27", "xmm28", "xmm29", "xmm30", "xmm31");
 }
 
-__attribute__((target("avx"))) void clearSixteenWide() {
+__attribute__((target("avx"))) void clearYmm0To15() {
     asm volatile("vzeroall"
                  :
                  :
@@ -58,7 +60,7 @@ __attribute__((target("avx"))) void clearSixteenWide() {
                    "xmm12", "xmm13", "xmm14", "xmm15");
 }
 
-void clearSixteen() {
+void clearXmm0To15() {
     asm volatile(
         "pxor %%xmm0, %%xmm0\n\tpxor %%xmm1, %%xmm1\n\tpxor %%xmm2, %%xmm2\n\tpxor %%xmm3, %%xmm3\n\t"
         "pxor %%xmm4, %%xmm4\n\tpxor %%xmm5, %%xmm5\n\tpxor %%xmm6, %%xmm6\n\tpxor %%xmm7, %%xmm7\n\t"
@@ -70,16 +72,14 @@ void clearSixteen() {
           "xmm13", "xmm14", "xmm15");
 }
 
-}  // namespace
-
 void clearVectorRegisters() {
     // No instruction of a feature the processor lacks may run.
     if (__builtin_cpu_supports("avx512f")) {
-        clearThirtyTwo();
+        clearZmm0To31();
     } else if (__builtin_cpu_supports("avx")) {
-        clearSixteenWide();
+        clearYmm0To15();
     } else {
-        clearSixteen();
+        clearXmm0To15();
     }
 }
 

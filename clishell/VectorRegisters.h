@@ -9,6 +9,14 @@
 // them at run time). Async-signal-safe. Call once a secret has been used.
 void clearVectorRegisters();
 
+#if defined(__x86_64__)
+// The three ways it picks from, each for a processor that has what it names (REQUIRES: the
+// processor has it), so that a test can run each where the processor allows.
+void clearXmm0To15();  // SSE2: every x86-64 processor
+void clearYmm0To15();  // AVX
+void clearZmm0To31();  // AVX-512F
+#endif
+
 // Zeroes the vector registers saved in the frame of the signal being handled (the third
 // argument of an SA_SIGINFO handler), so that the frame left on the stack holds none of them
 // and the interrupted code gets them back zeroed. Async-signal-safe.

@@ -14,13 +14,16 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <thread>
 
 class HandledSignalStop {
 public:
     // Sends `signal` to the child `pid` (a child of this process, waiting for a key); stopped()
-    // answers whether it is held after its handler.
-    HandledSignalStop(pid_t pid, int signal) : pid_(pid), signal_(signal) {
+    // answers whether it is held after its handler. `beforeTheHandler`, where given, runs while
+    // the child is held at the signal's first delivery, with the registers the signal came with.
+    HandledSignalStop(pid_t pid, int signal, const std::function<void()>& beforeTheHandler = nullptr)
+        : pid_(pid), signal_(signal) {
         if (pid_ <= 0 || ptrace(PTRACE_SEIZE, pid_, nullptr, nullptr) != 0) {
             return;
         }
@@ -37,6 +40,9 @@ public:
             if (delivered == signal_ && ++delivery == 2) {
                 stopped_ = true;
                 return;
+            }
+            if (delivered == signal_ && beforeTheHandler) {
+                beforeTheHandler();
             }
             if (ptrace(PTRACE_CONT, pid_, nullptr, reinterpret_cast<void*>(long(delivered))) != 0) {
                 return;

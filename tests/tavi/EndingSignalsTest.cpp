@@ -2,12 +2,13 @@
 // pending (the shell's terminal mode, a save's new file, a listed secret and the vector registers
 // that held one), and the run still ends by that signal; a signal the run was started with
 // ignored stays ignored.
+#include <elf.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
-#include <sys/user.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -32,6 +33,7 @@
 #include "support/NoIgnoredSignals.h"
 #include "support/ProcessState.h"
 #include "support/ScratchFolder.h"
+#include "support/VectorRegisterFill.h"
 
 namespace {
 
@@ -232,39 +234,67 @@ TEST_F(EndingSignals, AStackOverflowIsUndoneAndEndsTheRunBySigsegv) {
 const char REGISTER_SECRET_BACKWARDS[] = "q8Jr2Lx5Wn7Tb4Hz";
 const size_t REGISTER_SECRET_SIZE = sizeof REGISTER_SECRET_BACKWARDS - 1;
 
-// Waits for a key on `input` with the secret in each of xmm0-15, the registers every x86-64
-// processor has; the kernel saves them in the frame of a signal that comes meanwhile.
-void waitWithTheSecretInTheRegisters(int input) {
+// The child's end of the pipe its key would come on, and where the key would go.
+int keyInput = -1;
+char key = 0;
+
+// Reads one key by the system call alone, so that nothing runs on the registers its caller filled.
+void waitForAKey() {
+    long result = 0;
+    asm volatile("syscall"
+                 : "=a"(result)
+                 : "a"(long(SYS_read)), "D"(long(keyInput)), "S"(&key), "d"(1L)
+                 : "rcx", "r11", "memory");
+}
+
+// Waits for a key on `input` with the secret in every 16 bytes of every register of `width`;
+// the kernel saves them in the frame of a signal that comes meanwhile.
+void waitWithTheSecretInTheRegisters(const VectorRegisterWidth& width, int input) {
     alignas(16) unsigned char secret[REGISTER_SECRET_SIZE];
     RegisteredSecret held(secret, sizeof secret);
     for (size_t i = 0; i < sizeof secret; ++i) {
         secret[i] = static_cast<unsigned char>(REGISTER_SECRET_BACKWARDS[sizeof secret - 1 - i]);
     }
-    char key = 0;
-    long result = 0;
-    asm volatile(
-        "movdqu (%[secret]), %%xmm0\n\tmovdqa %%xmm0, %%xmm1\n\tmovdqa %%xmm0, %%xmm2\n\t"
-        "movdqa %%xmm0, %%xmm3\n\tmovdqa %%xmm0, %%xmm4\n\tmovdqa %%xmm0, %%xmm5\n\t"
-        "movdqa %%xmm0, %%xmm6\n\tmovdqa %%xmm0, %%xmm7\n\tmovdqa %%xmm0, %%xmm8\n\t"
-        "movdqa %%xmm0, %%xmm9\n\tmovdqa %%xmm0, %%xmm10\n\tmovdqa %%xmm0, %%xmm11\n\t"
-        "movdqa %%xmm0, %%xmm12\n\tmovdqa %%xmm0, %%xmm13\n\tmovdqa %%xmm0, %%xmm14\n\t"
-        "movdqa %%xmm0, %%xmm15\n\tsyscall"
-        : "=a"(result)
-        : "a"(long(SYS_read)), "D"(long(input)), "S"(&key), "d"(1L), [secret] "r"(secret)
-        : "rcx", "r11", "memory", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9",
-          "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
+    std::vector<unsigned char> after(width.bytes * width.count);
+    keyInput = input;
+    width.fillCallAndStore(secret, waitForAKey, after.data());
 }
 
-// Whether the bytes hold the secret, compared backwards.
-bool holdsTheSecret(const unsigned char* bytes, size_t size) {
-    const std::vector<char> data(bytes, bytes + size);
-    return findReversed(data, 0, size, REGISTER_SECRET_BACKWARDS, REGISTER_SECRET_SIZE) < size;
+// How many times the bytes hold the secret, compared backwards.
+size_t copiesOfTheSecret(const std::vector<char>& bytes) {
+    size_t copies = 0;
+    for (size_t at = findReversed(bytes, 0, bytes.size(), REGISTER_SECRET_BACKWARDS, REGISTER_SECRET_SIZE);
+         at < bytes.size();
+         at = findReversed(bytes, at + REGISTER_SECRET_SIZE, bytes.size(), REGISTER_SECRET_BACKWARDS,
+                           REGISTER_SECRET_SIZE)) {
+        ++copies;
+    }
+    return copies;
 }
+
+// The registers of a traced child that is held, every width of them: its whole XSAVE area.
+std::vector<char> registersOf(pid_t child) {
+    std::vector<char> area(64 * 1024);
+    iovec wanted{area.data(), area.size()};
+    if (ptrace(PTRACE_GETREGSET, child, reinterpret_cast<void*>(long(NT_X86_XSTATE)), &wanted) != 0) {
+        return {};
+    }
+    area.resize(wanted.iov_len);
+    return area;
+}
+
+class VectorRegistersAtASignal : public EndingSignals,
+                                 public ::testing::WithParamInterface<VectorRegisterWidth> {};
 
 // The registers as the signal came are those the interrupted code gets back when the handler
 // returns, and those the signal's core dump then holds: none may still hold a secret, nor the
-// frame the kernel saved them in.
-TEST_F(EndingSignals, LeaveNoSecretInTheVectorRegistersTheSignalCameWith) {
+// frame the kernel saved them in. Each width's upper part is a part of the frame of its own.
+TEST_P(VectorRegistersAtASignal, LeaveNoSecretInTheVectorRegistersTheSignalCameWith) {
+    const VectorRegisterWidth& width = GetParam();
+    if (!width.present()) {
+        GTEST_SKIP() << "this processor has no " << width.feature << ", so no " << width.name
+                     << " to fill: run on one that has them";
+    }
     int keys[2];
     ASSERT_EQ(pipe(keys), 0);
     fflush(nullptr);
@@ -273,7 +303,7 @@ TEST_F(EndingSignals, LeaveNoSecretInTheVectorRegistersTheSignalCameWith) {
         const struct rlimit noCore = {0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
         handleEndingSignals();
-        waitWithTheSecretInTheRegisters(keys[0]);
+        waitWithTheSecretInTheRegisters(width, keys[0]);
         _exit(SURVIVED);
     }
     ASSERT_GT(child, 0);
@@ -281,12 +311,13 @@ TEST_F(EndingSignals, LeaveNoSecretInTheVectorRegistersTheSignalCameWith) {
         usleep(10000);
     }
     {
-        HandledSignalStop stop(child, SIGTERM);
+        size_t cameWith = 0;
+        HandledSignalStop stop(child, SIGTERM, [&] { cameWith = copiesOfTheSecret(registersOf(child)); });
         ASSERT_TRUE(stop.stopped());
-        struct user_fpregs_struct registers {};
-        ASSERT_EQ(ptrace(PTRACE_GETFPREGS, child, nullptr, &registers), 0);
-        EXPECT_FALSE(holdsTheSecret(reinterpret_cast<const unsigned char*>(registers.xmm_space),
-                                    sizeof registers.xmm_space));
+        ASSERT_EQ(cameWith, width.lanes()) << "the signal came with the secret in every 16 bytes of " << width.name;
+        const std::vector<char> after = registersOf(child);
+        ASSERT_FALSE(after.empty());
+        EXPECT_EQ(copiesOfTheSecret(after), 0u) << "in the registers after the handler";
 #if !defined(UNDER_ADDRESS_SANITIZER)
         EXPECT_EQ(findReversedInMemory(std::to_string(child), REGISTER_SECRET_BACKWARDS, REGISTER_SECRET_SIZE)
                       .description(),
@@ -299,6 +330,10 @@ TEST_F(EndingSignals, LeaveNoSecretInTheVectorRegistersTheSignalCameWith) {
     close(keys[0]);
     close(keys[1]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, VectorRegistersAtASignal,
+                         ::testing::Values(XMM_REGISTERS, YMM_REGISTERS, ZMM_REGISTERS),
+                         [](const auto& info) { return std::string(info.param.name, 3); });
 
 #endif
 
