@@ -33,17 +33,6 @@ const ClearingWay CLEARING_WAYS[] = {
     {"AsTheProcessorHasThem", clearVectorRegisters, widestVectorRegisters},
 };
 
-// The register and the byte in it of the first byte that is not zero; "" if none.
-std::string firstLeft(const VectorRegisterWidth& width, const std::vector<unsigned char>& after) {
-    for (size_t at = 0; at < after.size(); ++at) {
-        if (after[at] != 0) {
-            return std::string(width.name, 3) + std::to_string(at / width.bytes) + " byte " +
-                   std::to_string(at % width.bytes);
-        }
-    }
-    return "";
-}
-
 class VectorRegistersCleared : public ::testing::TestWithParam<ClearingWay> {};
 
 TEST_P(VectorRegistersCleared, LeaveNothingInTheRegistersTheyAreFor) {
@@ -61,7 +50,7 @@ TEST_P(VectorRegistersCleared, LeaveNothingInTheRegistersTheyAreFor) {
     width.fillCallAndStore(LANE, [] {}, after.data());
     ASSERT_EQ(after, filled) << "a call that clears nothing leaves every register as it was filled";
     width.fillCallAndStore(LANE, way.clear, after.data());
-    EXPECT_EQ(firstLeft(width, after), "") << "left in " << width.name;
+    EXPECT_EQ(firstByteLeft(width, after), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, VectorRegistersCleared, ::testing::ValuesIn(CLEARING_WAYS),

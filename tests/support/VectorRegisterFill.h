@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <ostream>
+#include <string>
+#include <vector>
 
 // The registers of one width, as a processor may have them.
 struct VectorRegisterWidth {
@@ -113,6 +115,18 @@ inline const VectorRegisterWidth& widestVectorRegisters() {
         return ZMM_REGISTERS;
     }
     return YMM_REGISTERS.present() ? YMM_REGISTERS : XMM_REGISTERS;
+}
+
+// The first byte of the registers stored `after` a call that is not zero, as "ymm3 byte 17";
+// "" if none.
+inline std::string firstByteLeft(const VectorRegisterWidth& width, const std::vector<unsigned char>& after) {
+    for (size_t at = 0; at < after.size(); ++at) {
+        if (after[at] != 0) {
+            return std::string(width.name, 3) + std::to_string(at / width.bytes) + " byte " +
+                   std::to_string(at % width.bytes);
+        }
+    }
+    return "";
 }
 
 #endif
