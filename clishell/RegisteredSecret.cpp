@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdio>
 
+#include "VectorRegisters.h"
+
 namespace {
 
 // As many as can hold a secret at once: a prompt's line and what its caller keeps.
@@ -62,6 +64,9 @@ RegisteredSecret::~RegisteredSecret()
         places[place_].start.store(nullptr);
         places[place_].size.store(0);
     }
+    // The secret has been used: nothing the C library's functions left of it in the registers
+    // waits there for the frame of the next signal.
+    clearVectorRegisters();
 }
 
 void RegisteredSecret::wipeAll()

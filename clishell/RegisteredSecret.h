@@ -6,13 +6,14 @@
 // A buffer that holds a secret for a while (a password being typed, a first new password
 // waiting for its repetition, the key it will travel under), listed for as long as this object
 // lives where the handler of a signal that ends the program can reach it: wipeAll() wipes it
-// there, so that a core dump holds none of it. The buffer is wiped when the object goes.
+// there, so that a core dump holds none of it. The buffer is wiped when the object goes, and
+// the vector registers are cleared, since its secret has been used.
 class RegisteredSecret {
 public:
     // Lists the `size` bytes at `buffer`. With every one of the few places taken the buffer
     // is not listed, and only its wipe at the end of this object's life is left.
     RegisteredSecret(void* buffer, size_t size);
-    // Wipes the buffer, then takes it off the list.
+    // Wipes the buffer, takes it off the list and clears the vector registers.
     ~RegisteredSecret();
     RegisteredSecret(const RegisteredSecret&) = delete;
     RegisteredSecret& operator=(const RegisteredSecret&) = delete;

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
+#include "RegisteredSecret.h"
 #include "SwitchTable.h"
 #include "SwitchValueReader.h"
 #include "TerminalText.h"
-#include "VectorRegisters.h"
 
 Cmdline cmd;
 
@@ -24,13 +24,11 @@ const SwitchSpec* findSwitch(const char* argument) {
     return nullptr;
 }
 
-// The record keeps a copy; the argument's bytes are zeroed so ps and /proc/PID/cmdline lose it,
-// and the vector registers the copy went through, so that no signal's frame takes it.
+// The record keeps a copy; the argument's bytes are zeroed as its hold ends, so ps and
+// /proc/PID/cmdline lose it, and so are the vector registers the copy went through.
 char* keepSecret(Cmdline& record, char* argument) {
-    std::string& copy = record.storage.secrets.emplace_back(argument);
-    memset(argument, 0, copy.size());
-    clearVectorRegisters();
-    return copy.data();
+    const RegisteredSecret argumentHeld(argument, strlen(argument));
+    return record.storage.secrets.emplace_back(argument).data();
 }
 
 void storeIntegers(Cmdline& record, const SwitchSpec& spec, const std::vector<long>& values) {

@@ -12,7 +12,6 @@
 #include "ReceiverSecrets.h"
 #include "RegisteredSecret.h"
 #include "TerminalText.h"
-#include "VectorRegisters.h"
 #include "WireFormat.h"
 #include "cli_secret_line.h"
 
@@ -39,24 +38,15 @@ void wipe(std::vector<char>& secret) {
 // was entered: the user abandoned the command at the prompt (Ctrl-C, or the end of input),
 // or the shell timed out.
 bool promptPassword(const char* prompt, char* typed, size_t size) {
-    const bool entered = cli_read_secret_line(prompt, typed, size) == SECRET_ENTERED;
-    // The entry came through the C library's functions; none of it waits in the registers for
-    // the signals of what comes next (another prompt, the receiver's answer).
-    clearVectorRegisters();
-    return entered;
+    return cli_read_secret_line(prompt, typed, size) == SECRET_ENTERED;
 }
 
 // The text the model is given is a copy of ours: an ending signal wipes it while the model waits
 // for the receiver's answer, and it is wiped once the model has answered.
 bool tryPassword(const char* password) {
     std::string copy(password);
-    bool accepted;
-    {
-        RegisteredSecret copyHeld(&copy[0], copy.size());
-        accepted = hdev->login(copy);
-    }
-    clearVectorRegisters();
-    return accepted;
+    const RegisteredSecret copyHeld(&copy[0], copy.size());
+    return hdev->login(copy);
 }
 
 void dropReceiver() {
@@ -241,7 +231,6 @@ int setpassword_command(const char* newpassword) {
     RegisteredSecret keyHeld(key, sizeof key);
     const RequestOutcome keyBuilt =
         requestOutcome("password change", [&key] { return ReceiverSecrets::transportKey(key); });
-    clearVectorRegisters();
     if (keyBuilt != RequestOutcome::DONE) {
         return failedWith(CHANGE_FAILED);
     }
@@ -265,8 +254,6 @@ int setpassword_command(const char* newpassword) {
         wipe(text);
     }
     wipe(password);
-    // Nothing of the entries or the key stays in the registers the library's functions used on them.
-    clearVectorRegisters();
     if (changed) {
         printf("\nPassword changed successfully.\n");
         return 0;

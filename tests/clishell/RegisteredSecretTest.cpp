@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "RegisteredSecret.h"
+#include "support/VectorRegisterFill.h"
 
 namespace {
 
@@ -48,5 +50,21 @@ TEST(RegisteredSecret, WipeAllWipesTheBuffersListedNow)
     EXPECT_EQ(bytes(second), WIPED);
     EXPECT_EQ(bytes(gone), std::string(SECRET, SIZE)) << "its place was given up";
 }
+
+#if defined(__x86_64__)
+// Its end is where a secret has been used: what the C library's functions left of it in the
+// vector registers goes too, before a signal's frame can take it.
+TEST(RegisteredSecret, ItsEndClearsTheVectorRegisters)
+{
+    const VectorRegisterWidth& width = widestVectorRegisters();
+    std::vector<unsigned char> after(width.bytes * width.count);
+    const unsigned char* lane = reinterpret_cast<const unsigned char*>("n3w-Pa55n3w-Pa55");
+    width.fillCallAndStore(lane, [] {
+        char buffer[SIZE];
+        RegisteredSecret held(buffer, sizeof buffer);
+    }, after.data());
+    EXPECT_EQ(firstByteLeft(width, after), "");
+}
+#endif
 
 }  // namespace
