@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <set>
 #include <string>
 
@@ -97,6 +102,26 @@ TEST(SimAddressNet, OnlyLoopbackAddressesCanBeClaimed) {
     LoopbackAddressClaim claim;
     EXPECT_FALSE(claim.claim("192.0.2.1"));
     EXPECT_FALSE(claim.claim("not an address"));
+}
+
+// Any other socket that reuses its address, a program's search socket on every address among
+// them, could otherwise be given the client's port and take the replies meant for it.
+TEST(SimAddressNet, NoOtherSocketSharesAClientsPort) {
+    UdpTestClient client;
+    ASSERT_TRUE(client.ok());
+    for (const char* address : {"127.0.0.1", "0.0.0.0"}) {
+        SCOPED_TRACE(address);
+        const int other = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(other, 0);
+        int one = 1;
+        setsockopt(other, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        where.sin_port = htons(client.port());
+        inet_pton(AF_INET, address, &where.sin_addr);
+        EXPECT_NE(bind(other, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+        close(other);
+    }
 }
 
 namespace {

@@ -26,7 +26,11 @@ public:
     explicit UdpTestClient(const std::string& address = "127.0.0.1", uint16_t port = 0) {
         fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         int one = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        // Only a fixed port is shared: the kernel gives a port of its choosing that reuses its
+        // address to any other socket that does too, whose replies would then land here.
+        if (port != 0) {
+            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        }
         setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
         sockaddr_in where{};
         where.sin_family = AF_INET;
