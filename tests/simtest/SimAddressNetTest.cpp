@@ -62,8 +62,11 @@ TEST(SimAddressNet, AReceiverGivenANewPortAtItsAddressAnswersThereAlone) {
     EXPECT_EQ(ack->port, oldPort) << "the acknowledgement leaves from the old port";
     EXPECT_EQ(sim.commandPort(), newPort);
     std::optional<UdpReply> identified;
-    for (int attempt = 0; attempt < 5 && !identified; ++attempt) {
-        identified = client.exchange(sim.address(), newPort, witness::DISCOVERY_REQUEST, 500);
+    // Asked again until the receiver has bound its new port, which it does once the
+    // acknowledgement is out.
+    const int TRY_MS = 500;
+    for (int attempt = 0; attempt < UdpTestClient::REPLY_WAIT_MS / TRY_MS && !identified; ++attempt) {
+        identified = client.exchange(sim.address(), newPort, witness::DISCOVERY_REQUEST, TRY_MS);
     }
     ASSERT_TRUE(identified);
     EXPECT_EQ(identified->address, sim.address());
@@ -143,7 +146,7 @@ TEST_F(SimBroadcastNet, BroadcastStatusReachesEveryListener) {
     ASSERT_TRUE(first.ok() && second.ok());
     ASSERT_TRUE(sim.broadcastStatus(17525));
     for (UdpTestClient* listener : {&first, &second}) {
-        auto packet = listener->receive(2000);
+        auto packet = listener->receive(UdpTestClient::REPLY_WAIT_MS);
         ASSERT_TRUE(packet);
         EXPECT_EQ(packet->address, sim.address());
         EXPECT_EQ(packet->bytes, sim.statusPacketNow());
@@ -161,7 +164,7 @@ TEST_F(SimBroadcastNet, BroadcastDiscoveryIsAnsweredFromEachReceiversAddress) {
                               witness::DISCOVERY_REQUEST));
     std::set<std::string> answered;
     for (int i = 0; i < 2; ++i) {
-        auto reply = searcher.receive(2000);
+        auto reply = searcher.receive(UdpTestClient::REPLY_WAIT_MS);
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->bytes.size(), 40u);
         EXPECT_EQ(reply->port, SimulatedReceiver::BROADCAST_DISCOVERY_PORT);
