@@ -10,7 +10,8 @@ struct Range {
     char32_t last;
 };
 
-// Made from the Unicode Character Database 14.0 (as Python's unicodedata holds it) by this rule:
+// Made by scripts/display-width-table from the Unicode Character Database 14.0 (as Python's
+// unicodedata holds it) by this rule:
 // ZERO_WIDTH holds every code point of general category Mn, Me or Cf but the soft hyphen U+00AD
 // and the prepended concatenation marks (U+0600..U+0605, U+06DD, U+070F, U+0890, U+0891, U+08E2,
 // U+110BD, U+110CD: signs that show), and the Hangul vowels and final consonants U+1160..U+11FF

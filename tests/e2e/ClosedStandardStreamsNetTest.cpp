@@ -87,6 +87,14 @@ bool holds(const std::vector<uint8_t>& bytes, const std::string& text) {
     return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
 }
 
+// What the test sends each port once the run has ended.
+const std::string END = "end";
+
+bool isEnd(const SimDatagram& d, uint16_t testPort) {
+    return d.direction == SimDirection::RECEIVED && d.peerPort == testPort &&
+           std::string(d.bytes.begin(), d.bytes.end()) == END;
+}
+
 class ClosedStandardStreamNet : public ::testing::TestWithParam<ClosedStreamCase> {
 protected:
     void SetUp() override {
@@ -147,6 +155,8 @@ protected:
     // The receiver takes each port's datagrams in order: once a datagram of the test's own,
     // sent after the run to each port, is on record, so is everything the run sent. Answers
     // the port the test's datagrams come from, 0 when they could not be sent or never arrived.
+    // The port is one the system chose, so one of the run's, free again since it ended, may be
+    // the same: the test's datagrams are known by their bytes too.
     uint16_t recordedEverything() const {
         const int fd = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in local{};
@@ -163,14 +173,14 @@ protected:
             to.sin_family = AF_INET;
             to.sin_port = htons(port);
             inet_pton(AF_INET, sim->address().c_str(), &to.sin_addr);
-            sendto(fd, "end", 3, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            sendto(fd, END.data(), END.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
         }
         close(fd);
         const uint16_t own = ntohs(local.sin_port);
         for (int waited = 0; waited < RUN_TIMEOUT_MS; waited += POLL_STEP_MS) {
             size_t arrived = 0;
             for (const SimDatagram& d : sim->datagrams()) {
-                arrived += d.direction == SimDirection::RECEIVED && d.peerPort == own ? 1 : 0;
+                arrived += isEnd(d, own) ? 1 : 0;
             }
             if (arrived == std::size(ports)) {
                 return own;
@@ -191,7 +201,7 @@ TEST_P(ClosedStandardStreamNet, TheReceiverGetsOnlyItsProtocol) {
     ASSERT_NE(testPort, 0);
     size_t received = 0;
     for (const SimDatagram& d : sim->datagrams()) {
-        if (d.direction != SimDirection::RECEIVED || d.peerPort == testPort) {
+        if (d.direction != SimDirection::RECEIVED || isEnd(d, testPort)) {
             continue;
         }
         ++received;

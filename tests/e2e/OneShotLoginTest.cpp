@@ -97,7 +97,7 @@ TEST_F(OneShotLoginNet, ASilentReceiverIsReportedWithTheAddressAndErrorCode) {
     EXPECT_EQ(1, run.status);
     // Half the time-out for the status probe, then half for the discovery probe (the receiver's
     // thread may record the last datagram just after tavi has ended).
-    EXPECT_TRUE(sim->waitForReceived(8264, 1, 1000));
+    EXPECT_TRUE(sim->waitForReceived(8264, 1, 10000));
     EXPECT_EQ(1u, sim->received(8209).size());
     EXPECT_EQ(1u, sim->received(8264).size());
 }

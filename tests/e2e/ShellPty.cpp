@@ -415,7 +415,9 @@ int ShellPty::waitForExit() {
     if (child_ <= 0) {
         return -1;
     }
-    for (int tries = 0; tries < WAIT_MS / POLL_STEP_MS; ++tries) {
+    // Bounded by the clock, not by rounds: a program that writes fast ends each round early.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+    while (std::chrono::steady_clock::now() < deadline) {
         int status = 0;
         if (waitpid(child_, &status, WNOHANG) == child_) {
             child_ = -1;

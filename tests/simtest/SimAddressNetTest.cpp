@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <set>
 #include <string>
 
@@ -57,8 +62,11 @@ TEST(SimAddressNet, AReceiverGivenANewPortAtItsAddressAnswersThereAlone) {
     EXPECT_EQ(ack->port, oldPort) << "the acknowledgement leaves from the old port";
     EXPECT_EQ(sim.commandPort(), newPort);
     std::optional<UdpReply> identified;
-    for (int attempt = 0; attempt < 5 && !identified; ++attempt) {
-        identified = client.exchange(sim.address(), newPort, witness::DISCOVERY_REQUEST, 500);
+    // Asked again until the receiver has bound its new port, which it does once the
+    // acknowledgement is out.
+    const int TRY_MS = 500;
+    for (int attempt = 0; attempt < UdpTestClient::REPLY_WAIT_MS / TRY_MS && !identified; ++attempt) {
+        identified = client.exchange(sim.address(), newPort, witness::DISCOVERY_REQUEST, TRY_MS);
     }
     ASSERT_TRUE(identified);
     EXPECT_EQ(identified->address, sim.address());
@@ -99,6 +107,26 @@ TEST(SimAddressNet, OnlyLoopbackAddressesCanBeClaimed) {
     EXPECT_FALSE(claim.claim("not an address"));
 }
 
+// Any other socket that reuses its address, a program's search socket on every address among
+// them, could otherwise be given the client's port and take the replies meant for it.
+TEST(SimAddressNet, NoOtherSocketSharesAClientsPort) {
+    UdpTestClient client;
+    ASSERT_TRUE(client.ok());
+    for (const char* address : {"127.0.0.1", "0.0.0.0"}) {
+        SCOPED_TRACE(address);
+        const int other = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(other, 0);
+        int one = 1;
+        setsockopt(other, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        where.sin_port = htons(client.port());
+        inet_pton(AF_INET, address, &where.sin_addr);
+        EXPECT_NE(bind(other, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+        close(other);
+    }
+}
+
 namespace {
 
 // Each broadcast test gets a namespace of its own, so parallel tests do not hear each other.
@@ -118,7 +146,7 @@ TEST_F(SimBroadcastNet, BroadcastStatusReachesEveryListener) {
     ASSERT_TRUE(first.ok() && second.ok());
     ASSERT_TRUE(sim.broadcastStatus(17525));
     for (UdpTestClient* listener : {&first, &second}) {
-        auto packet = listener->receive(2000);
+        auto packet = listener->receive(UdpTestClient::REPLY_WAIT_MS);
         ASSERT_TRUE(packet);
         EXPECT_EQ(packet->address, sim.address());
         EXPECT_EQ(packet->bytes, sim.statusPacketNow());
@@ -136,7 +164,7 @@ TEST_F(SimBroadcastNet, BroadcastDiscoveryIsAnsweredFromEachReceiversAddress) {
                               witness::DISCOVERY_REQUEST));
     std::set<std::string> answered;
     for (int i = 0; i < 2; ++i) {
-        auto reply = searcher.receive(2000);
+        auto reply = searcher.receive(UdpTestClient::REPLY_WAIT_MS);
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->bytes.size(), 40u);
         EXPECT_EQ(reply->port, SimulatedReceiver::BROADCAST_DISCOVERY_PORT);

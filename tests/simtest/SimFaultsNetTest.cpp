@@ -17,14 +17,23 @@ protected:
         ASSERT_TRUE(sim.start()) << sim.error();
         ASSERT_TRUE(client.ok());
     }
-    std::optional<UdpReply> poll(int timeoutMs = 1000) {
+    std::optional<UdpReply> poll(int timeoutMs = UdpTestClient::REPLY_WAIT_MS) {
         return client.exchange(sim.address(), ktabport::STATUS_POLL, STATUS_REQUEST, timeoutMs);
     }
-    // The sizes of the replies to count status polls; -1 for no answer.
+    // The sizes of the replies to count status polls; -1 for no answer. The receiver sends its
+    // reply as it records the poll, so its record says whether one is coming, however long
+    // the machine takes to deliver it.
     std::vector<long> replySizes(int count) {
         std::vector<long> sizes;
         for (int i = 0; i < count; ++i) {
-            auto reply = poll(SILENCE_MS);
+            const size_t asked = sim.received(ktabport::STATUS_POLL).size() + 1;
+            const size_t answered = sim.sent(ktabport::STATUS_POLL).size();
+            EXPECT_TRUE(client.send(sim.address(), ktabport::STATUS_POLL, STATUS_REQUEST));
+            EXPECT_TRUE(sim.waitForReceived(ktabport::STATUS_POLL, asked, UdpTestClient::REPLY_WAIT_MS));
+            std::optional<UdpReply> reply;
+            if (sim.sent(ktabport::STATUS_POLL).size() > answered) {
+                reply = client.receive(UdpTestClient::REPLY_WAIT_MS);
+            }
             sizes.push_back(reply ? static_cast<long>(reply->bytes.size()) : -1);
         }
         return sizes;
@@ -107,7 +116,7 @@ TEST_F(SimFaultsNet, AnswersLate) {
     sim.setFaults(faults);
     ASSERT_TRUE(client.send(sim.address(), ktabport::STATUS_POLL, STATUS_REQUEST));
     EXPECT_FALSE(client.receive(100));
-    auto late = client.receive(3000);
+    auto late = client.receive(UdpTestClient::REPLY_WAIT_MS);
     ASSERT_TRUE(late);
     EXPECT_EQ(late->bytes.size(), 424u);
     EXPECT_EQ(late->port, ktabport::STATUS_POLL);
@@ -175,7 +184,7 @@ TEST_F(SimFaultsNet, WindowAnswersLate) {
     EXPECT_TRUE(poll());
     ASSERT_TRUE(client.send(sim.address(), ktabport::STATUS_POLL, STATUS_REQUEST));
     EXPECT_FALSE(client.receive(100));
-    auto reply = client.receive(3000);
+    auto reply = client.receive(UdpTestClient::REPLY_WAIT_MS);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->bytes.size(), 424u);
 }

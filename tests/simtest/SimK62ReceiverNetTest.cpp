@@ -28,13 +28,14 @@ protected:
     }
     void SetUp() override { startWith(testConfig()); }
 
-    std::optional<UdpReply> ask(uint16_t port, const std::vector<uint8_t>& bytes, int timeoutMs = 1000) {
+    std::optional<UdpReply> ask(uint16_t port, const std::vector<uint8_t>& bytes,
+                                int timeoutMs = UdpTestClient::REPLY_WAIT_MS) {
         awaited[port] = sim->received(port).size() + 1;
         return client.exchange(sim->address(), port, bytes, timeoutMs);
     }
     // The verdict on the latest datagram asked on port, once the receiver has recorded it.
     SimVerdict lastVerdict(uint16_t port) {
-        EXPECT_TRUE(sim->waitForReceived(port, std::max<size_t>(awaited[port], 1), 1000));
+        EXPECT_TRUE(sim->waitForReceived(port, std::max<size_t>(awaited[port], 1), UdpTestClient::REPLY_WAIT_MS));
         std::vector<SimDatagram> got = sim->received(port);
         return got.empty() ? SimVerdict::UNSUPPORTED : got.back().verdict;
     }
@@ -344,7 +345,7 @@ TEST_F(SimK62ReceiverNet, NetworkChangeIsAcknowledgedThenTheReceiverMoves) {
     EXPECT_EQ(network.unicastStatusPort, 8000);
     EXPECT_EQ(network.broadcastStatusPort, 8821);
     EXPECT_TRUE(network.igmp);
-    for (int wait = 0; wait < 100 && sim->address() != target; ++wait) {
+    for (int wait = 0; wait < UdpTestClient::REPLY_WAIT_MS / 10 && sim->address() != target; ++wait) {
         usleep(10000);
     }
     ASSERT_EQ(sim->address(), target);
@@ -394,7 +395,7 @@ TEST_F(SimK62ReceiverNet, PeriodicStatusReachesItsPort) {
     UdpTestClient listener;
     sim->startPeriodicStatus("127.0.0.1", listener.port(), 20);
     for (int i = 0; i < 2; ++i) {
-        auto packet = listener.receive(2000);
+        auto packet = listener.receive(UdpTestClient::REPLY_WAIT_MS);
         ASSERT_TRUE(packet);
         EXPECT_EQ(packet->bytes.size(), 424u);
         EXPECT_EQ(packet->address, sim->address());

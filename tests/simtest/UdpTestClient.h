@@ -23,10 +23,18 @@ struct UdpReply {
 
 class UdpTestClient {
 public:
+    // How long a reply that is due may take: one that comes ends the wait at once, so only a
+    // case that fails waits it out, and a busy machine never does.
+    static constexpr int REPLY_WAIT_MS = 10000;
+
     explicit UdpTestClient(const std::string& address = "127.0.0.1", uint16_t port = 0) {
         fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         int one = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        // Only a fixed port is shared: the kernel gives a port of its choosing that reuses its
+        // address to any other socket that does too, whose replies would then land here.
+        if (port != 0) {
+            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        }
         setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
         sockaddr_in where{};
         where.sin_family = AF_INET;
@@ -77,7 +85,7 @@ public:
     }
 
     std::optional<UdpReply> exchange(const std::string& address, uint16_t port, const std::vector<uint8_t>& bytes,
-                                     int timeoutMs = 1000) {
+                                     int timeoutMs = REPLY_WAIT_MS) {
         if (!send(address, port, bytes)) {
             return std::nullopt;
         }

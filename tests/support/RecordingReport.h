@@ -31,15 +31,11 @@ public:
     }
     // As "fileRefused <why> <error>", why by its enumerator's name.
     void fileRefused(FileRefusal why, int error) override {
-        static const char* const NAMES[] = {"NOT_OPENED", "NOT_READ", "NOT_REGULAR", "TOO_LARGE", "TOO_INTRICATE",
-                                            "OTHER_MODEL_GROUP"};
-        events.push_back(std::string("fileRefused ") + NAMES[static_cast<int>(why)] + " " + std::to_string(error));
+        events.push_back(std::string("fileRefused ") + nameOf(why) + " " + std::to_string(error));
     }
     // As "fileRootMissing <start> <ownRoot>", start by its enumerator's name.
     void fileRootMissing(FileStart start, const std::string& ownRoot) override {
-        static const char* const NAMES[] = {"OTHER_ELEMENT",          "DECLARATION", "COMMENT",
-                                            "PROCESSING_INSTRUCTION", "DOCTYPE",     "OTHER_MARKUP"};
-        events.push_back(std::string("fileRootMissing ") + NAMES[static_cast<int>(start)] + " " + ownRoot);
+        events.push_back(std::string("fileRootMissing ") + nameOf(start) + " " + ownRoot);
     }
     // As "fileNotWellFormed <line>:<column> <description>".
     void fileNotWellFormed(const std::string& description, int line, int column) override {
@@ -76,6 +72,43 @@ public:
     std::vector<std::string> events;
 
 private:
+    // The enumerators' names. Neither switch has a default, so that the compiler names an
+    // enumerator added without one (-Wswitch); a value outside the enumeration reads "?".
+    static const char* nameOf(FileRefusal why) {
+        switch (why) {
+        case FileRefusal::NOT_OPENED:
+            return "NOT_OPENED";
+        case FileRefusal::NOT_READ:
+            return "NOT_READ";
+        case FileRefusal::NOT_REGULAR:
+            return "NOT_REGULAR";
+        case FileRefusal::TOO_LARGE:
+            return "TOO_LARGE";
+        case FileRefusal::TOO_INTRICATE:
+            return "TOO_INTRICATE";
+        case FileRefusal::OTHER_MODEL_GROUP:
+            return "OTHER_MODEL_GROUP";
+        }
+        return "?";
+    }
+    static const char* nameOf(FileStart start) {
+        switch (start) {
+        case FileStart::OTHER_ELEMENT:
+            return "OTHER_ELEMENT";
+        case FileStart::DECLARATION:
+            return "DECLARATION";
+        case FileStart::COMMENT:
+            return "COMMENT";
+        case FileStart::PROCESSING_INSTRUCTION:
+            return "PROCESSING_INSTRUCTION";
+        case FileStart::DOCTYPE:
+            return "DOCTYPE";
+        case FileStart::OTHER_MARKUP:
+            return "OTHER_MARKUP";
+        }
+        return "?";
+    }
+
     LibraryReport& m_before;
 };
 
