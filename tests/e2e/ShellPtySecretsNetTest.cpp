@@ -32,11 +32,11 @@ const char PASSWORD[] = "secret";
 const char TRANSPORT_KEY_HEX[] = "5d2e8b19c4a7f036e1b9d5724c8a0f63";
 
 // Secrets backwards: a new password of all the 9 characters such an entry keeps, a -pw text
-// longer than the 8 characters a receiver keeps, and 8 characters typed at a prompt.
+// twice as long as the 8 characters a receiver keeps, and 8 characters typed at a prompt.
 const char NEW_PASSWORD_BACKWARDS[] = "Tq8Lm3Wz5";
-const char LONG_PASSWORD_BACKWARDS[] = "C3bAwX2pZ7qK";
-// A -setpassword text, held until its switch runs.
-const char SWITCH_NEW_PASSWORD_BACKWARDS[] = "9vTq4LmWd";
+const char LONG_PASSWORD_BACKWARDS[] = "C3bAwX2pZ7qKr5Hd";
+// A -setpassword text, held until its switch runs; as long, since a switch's text is taken whole.
+const char SWITCH_NEW_PASSWORD_BACKWARDS[] = "9vTq4LmWdR6sYk2J";
 const char TYPED_BACKWARDS[] = "hY4nR8cV";
 const size_t KEPT = 8;
 
@@ -101,6 +101,12 @@ protected:
         return copiesOfReversedInMemory(pid, backwards.data(), length);
     }
     std::vector<SecretCopy> copiesOf(const std::string& backwards) const { return copiesOf(backwards, backwards.size()); }
+
+    // Where tavi's memory holds a text longer than KEPT characters, whole or its part beyond the
+    // first KEPT: a wipe of those alone leaves that part.
+    std::string copiesOfWholeOrTail(const std::string& backwards) const {
+        return descriptionOf(copiesOf(backwards)) + descriptionOf(copiesOf(backwards, backwards.size() - KEPT));
+    }
 
     // Whether tavi's memory holds it within a few seconds: keys typed reach it a moment later.
     bool heldSoon(const std::string& backwards) const {
@@ -171,9 +177,11 @@ TEST_P(ShellPtySecretsAfterChangeNet, NoCopyOfTheNewPasswordNorOfTheKeyIsLeftByT
         stop.emplace(shell->pid(), reading.signal);
         ASSERT_TRUE(stop->stopped()) << shell->output();
     }
-    EXPECT_EQ(descriptionOf(copiesOf(NEW_PASSWORD_BACKWARDS)), "") << "the entry";
-    EXPECT_EQ(copiesOf(NEW_PASSWORD_BACKWARDS + 1, KEPT).size(), 1u)
-        << "the receiver object's copy alone:\n" << descriptionOf(copiesOf(NEW_PASSWORD_BACKWARDS + 1, KEPT));
+    const size_t length = sizeof NEW_PASSWORD_BACKWARDS - 1;
+    EXPECT_EQ(descriptionOf(copiesBesidesTheKeptPart(pid, NEW_PASSWORD_BACKWARDS, length, KEPT)), "") << "the entry";
+    EXPECT_EQ(copiesOf(NEW_PASSWORD_BACKWARDS + length - KEPT, KEPT).size(), 1u)
+        << "the receiver object's copy alone:\n"
+        << descriptionOf(copiesOf(NEW_PASSWORD_BACKWARDS + length - KEPT, KEPT));
     EXPECT_EQ(descriptionOf(copiesOf(bytesBackwards(TRANSPORT_KEY_HEX))), "") << "the transport key";
     if (stop) {
         stop.reset();
@@ -274,7 +282,7 @@ TEST_P(OneShotPasswordSwitchNet, TheTextIsHeldOnlyUntilTheLoginHasBeenTried) {
     ASSERT_TRUE(sim->waitForReceived(c.waitedOn, 1, WAIT_MS)) << shell->output();
     shell->signalWhenWaiting(0);
     if (c.signal == 0) {
-        EXPECT_EQ(descriptionOf(copiesOf(LONG_PASSWORD_BACKWARDS)), "");
+        EXPECT_EQ(copiesOfWholeOrTail(LONG_PASSWORD_BACKWARDS), "");
         EXPECT_FALSE(copiesOf(LONG_PASSWORD_BACKWARDS + password.size() - KEPT, KEPT).empty())
             << "the receiver object's copy";
         return;
@@ -284,8 +292,8 @@ TEST_P(OneShotPasswordSwitchNet, TheTextIsHeldOnlyUntilTheLoginHasBeenTried) {
     {
         HandledSignalStop stop(shell->pid(), c.signal);
         ASSERT_TRUE(stop.stopped()) << shell->output();
-        EXPECT_EQ(descriptionOf(copiesOf(LONG_PASSWORD_BACKWARDS)), "");
-        EXPECT_EQ(descriptionOf(copiesOf(SWITCH_NEW_PASSWORD_BACKWARDS)), "");
+        EXPECT_EQ(copiesOfWholeOrTail(LONG_PASSWORD_BACKWARDS), "");
+        EXPECT_EQ(copiesOfWholeOrTail(SWITCH_NEW_PASSWORD_BACKWARDS), "");
     }
     expectEndedBy(c.signal);
 }
