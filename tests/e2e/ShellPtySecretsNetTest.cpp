@@ -132,19 +132,32 @@ protected:
 
 // A signal after set password, at the shell's prompt: SIGCONT, which tavi lives through (the
 // memory is read once tavi waits for a key again), or SIGQUIT, which ends it with a core dump
-// (read once its handler has run). Neither the entries nor the key they travelled under are
-// left, but the receiver object's copy of the password's first 8 characters, with which it
-// signs.
+// (read once its handler has run); or an ending signal while the change waits for a receiver
+// that does not answer it. Neither the entries nor the key they travelled under are left, but
+// the receiver object's copy of the password's first 8 characters, with which it signs once
+// the change is acknowledged.
 struct Reading {
     const char* name;
     int signal;
+    bool answered;  // the receiver acknowledges the change before the signal
 };
 
 void PrintTo(const Reading& c, std::ostream* os) {
     *os << c.name;
 }
 
-const Reading READINGS[] = {{"Sigcont", SIGCONT}, {"Sigquit", SIGQUIT}};
+const Reading READINGS[] = {
+    {"Sigcont", SIGCONT, true},
+    {"Sigquit", SIGQUIT, true},
+    {"SigquitWhileTheChangeWaits", SIGQUIT, false},
+    {"SigtermWhileTheChangeWaits", SIGTERM, false},
+    {"SigintWhileTheChangeWaits", SIGINT, false},
+    {"SighupWhileTheChangeWaits", SIGHUP, false},
+    {"SigsegvWhileTheChangeWaits", SIGSEGV, false},
+    {"SigabrtWhileTheChangeWaits", SIGABRT, false},
+    {"Sigusr1WhileTheChangeWaits", SIGUSR1, false},
+    {"SigrtminWhileTheChangeWaits", SIGRTMIN, false},
+};
 
 class ShellPtySecretsAfterChangeNet
     : public ShellPtySecretsNet,
@@ -156,6 +169,11 @@ TEST_P(ShellPtySecretsAfterChangeNet, NoCopyOfTheNewPasswordNorOfTheKeyIsLeftByT
 #endif
     const auto& [reading, functions] = GetParam();
     ASSERT_NO_FATAL_FAILURE(startReceiver(PASSWORD));
+    if (!reading.answered) {
+        SimFaults silent;
+        silent.silent = true;
+        sim->setFaults(ktabport::SET_PASSWORD, silent);
+    }
     ASSERT_NO_FATAL_FAILURE(startWith({"-ip", sim->address(), "-pw", PASSWORD}, functions.tunables));
     size_t at = expectOutput(loggedInPrompt());
     shell->type("set password\n");
@@ -164,11 +182,15 @@ TEST_P(ShellPtySecretsAfterChangeNet, NoCopyOfTheNewPasswordNorOfTheKeyIsLeftByT
     shell->type(entry + "\n");
     at = expectOutput("Re-enter new password: ", at);
     shell->type(entry + "\n");
-    at = expectOutput("Password changed successfully.", at);
-    expectOutput(loggedInPrompt(), at);
-    ASSERT_EQ(sim->snapshot().password, entry.substr(0, KEPT));
+    if (reading.answered) {
+        at = expectOutput("Password changed successfully.", at);
+        expectOutput(loggedInPrompt(), at);
+        ASSERT_EQ(sim->snapshot().password, entry.substr(0, KEPT));
+    } else {
+        ASSERT_TRUE(sim->waitForReceived(ktabport::SET_PASSWORD, 1, WAIT_MS)) << shell->output();
+    }
 
-    shell->signalWhenWaiting(0);  // no signal: only the wait until tavi waits for a key
+    shell->signalWhenWaiting(0);  // no signal: only the wait until tavi waits for a key or an answer
     std::optional<HandledSignalStop> stop;
     if (reading.signal == SIGCONT) {
         kill(shell->pid(), SIGCONT);
@@ -179,9 +201,10 @@ TEST_P(ShellPtySecretsAfterChangeNet, NoCopyOfTheNewPasswordNorOfTheKeyIsLeftByT
     }
     const size_t length = sizeof NEW_PASSWORD_BACKWARDS - 1;
     EXPECT_EQ(descriptionOf(copiesBesidesTheKeptPart(pid, NEW_PASSWORD_BACKWARDS, length, KEPT)), "") << "the entry";
-    EXPECT_EQ(copiesOf(NEW_PASSWORD_BACKWARDS + length - KEPT, KEPT).size(), 1u)
-        << "the receiver object's copy alone:\n"
-        << descriptionOf(copiesOf(NEW_PASSWORD_BACKWARDS + length - KEPT, KEPT));
+    const std::vector<SecretCopy> kept = copiesOf(NEW_PASSWORD_BACKWARDS + length - KEPT, KEPT);
+    // Unacknowledged, the change holds it in the record it would keep, if anywhere.
+    EXPECT_TRUE(reading.answered ? kept.size() == 1 : kept.size() <= 1)
+        << "the receiver object's copy alone:\n" << descriptionOf(kept);
     EXPECT_EQ(descriptionOf(copiesOf(bytesBackwards(TRANSPORT_KEY_HEX))), "") << "the transport key";
     if (stop) {
         stop.reset();
