@@ -24,16 +24,6 @@ const size_t PASSWORD_KEPT = 8;
 // eighth still compare equal on what the receiver keeps.
 const size_t NEW_PASSWORD_READ = 9;
 
-void wipe(std::string& secret) {
-    explicit_bzero(&secret[0], secret.size());
-    secret.clear();
-}
-
-void wipe(std::vector<char>& secret) {
-    explicit_bzero(secret.data(), secret.size());
-    secret.clear();
-}
-
 // Reads a password without echo into `typed`, keeping what fits of it; false when nothing
 // was entered: the user abandoned the command at the prompt (Ctrl-C, or the end of input),
 // or the shell timed out.
@@ -72,23 +62,17 @@ bool addressInRanges(const char* text, const int lowest[4], const int highest[4]
     return true;
 }
 
-// The new password typed twice; false (after the mismatch message) when they differ in what
-// the receiver keeps, or when nothing was entered at a prompt.
-bool promptNewPassword(std::string& password) {
-    char first[NEW_PASSWORD_READ + 1];
+// The new password typed twice, the first entry kept in `password`; false (after the mismatch
+// message) when they differ in what the receiver keeps, or when nothing was entered at a prompt.
+// REQUIRES: password holds NEW_PASSWORD_READ + 1 bytes, held as a secret by the caller.
+bool promptNewPassword(char* password) {
     char again[NEW_PASSWORD_READ + 1];
-    // The first entry waits through the second prompt, where an ending signal may come.
-    RegisteredSecret firstHeld(first, sizeof first);
     RegisteredSecret againHeld(again, sizeof again);
-    bool read = promptPassword("New password: ", first, sizeof first) &&
+    bool read = promptPassword("New password: ", password, NEW_PASSWORD_READ + 1) &&
                 promptPassword("Re-enter new password: ", again, sizeof again);
-    bool same = read && strncmp(first, again, PASSWORD_KEPT) == 0;
+    bool same = read && strncmp(password, again, PASSWORD_KEPT) == 0;
     if (read && !same) {
         printf("\nPasswords do not match.");
-    }
-    if (same) {
-        password.reserve(sizeof first);  // no reallocation leaves a copy behind
-        password.assign(first);
     }
     return same;
 }
@@ -237,23 +221,17 @@ int setpassword_command(const char* newpassword) {
     if (!commandPreamble()) {
         return -1;
     }
-    std::string password;
+    // The one copy of the new password, typed or given, held through the prompts and the
+    // receiver's answer: an ending signal wipes it wherever the command waits.
+    std::vector<char> password(newpassword != nullptr ? strlen(newpassword) + 1 : NEW_PASSWORD_READ + 1, '\0');
+    RegisteredSecret passwordHeld(password.data(), password.size());
     bool entered = true;
     if (newpassword != nullptr) {
-        password = newpassword;
+        memcpy(password.data(), newpassword, password.size());
     } else {
-        entered = promptNewPassword(password);
+        entered = promptNewPassword(password.data());
     }
-    bool changed = false;
-    if (entered && !password.empty()) {
-        std::vector<char> text;
-        text.reserve(password.size() + 1);  // no reallocation leaves a copy behind
-        text.assign(password.begin(), password.end());
-        text.push_back('\0');
-        changed = hdev->changePassword(text.data(), key);
-        wipe(text);
-    }
-    wipe(password);
+    const bool changed = entered && password[0] != '\0' && hdev->changePassword(password.data(), key);
     if (changed) {
         printf("\nPassword changed successfully.\n");
         return 0;

@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "support/CaseNames.h"
 #include "support/OneShotFailures.h"
 #include "support/OneShotTransport.h"
+#include "support/ScratchFolder.h"
 #include "support/TaviRun.h"
 #include "support/VirtualTime.h"
 
@@ -158,8 +157,8 @@ TEST_P(K62M26OneShotNet, XmlStatusIsWellFormed) {
 }
 
 TEST_P(K62M26OneShotNet, CsvLines) {
-    std::string file = ::testing::TempDir() + "k62m26-" + GetParam().name + ".csv";
-    std::remove(file.c_str());
+    const ScratchFolder folder{"k62m26-csv"};
+    const std::string file = folder.path("status.csv");
     TaviResult result = run({"-csv1status", file, "-csv2status", file});
     EXPECT_EQ(result.status, 0);
     std::ifstream in(file);
@@ -170,7 +169,6 @@ TEST_P(K62M26OneShotNet, CsvLines) {
     const std::string common = std::string(GetParam().name) + ",02-47-19-00-62-26," + sim->address() +
                                ",0,50.000000,Locked,Locked,No Fault,0.00e+00,0,12.300000,-50,1000,5,0,";
     EXPECT_EQ(lines, (std::vector<std::string>{common, common + "40000,0,0,0,123456789012,"}));
-    std::remove(file.c_str());
 }
 
 struct SettingCase {
@@ -304,19 +302,12 @@ TEST_P(K62M26OneShotNet, TheTablesOfOtherModelsAreNotAvailable) {
     EXPECT_TRUE(sim->received(ktabport::PAT).empty());
 }
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST_P(K62M26OneShotNet, SaveWritesTheProgramsAndLoadPutsThemBack) {
-    const std::string file = ::testing::TempDir() + "k62m26-save-" + GetParam().name + ".xml";
-    std::remove(file.c_str());
+    const ScratchFolder folder{"k62m26-save"};
+    const std::string file = folder.path("saved.xml");
     TaviResult saved = run({"-save", file});
     EXPECT_EQ(saved.status, 0) << saved.out;
-    const std::string text = fileText(file);
+    const std::string text = readFile(file);
     const std::string root = std::string("<") + GetParam().name + "_CONFIG>";
     EXPECT_EQ(text.compare(0, root.size(), root), 0) << text;
     // The programs behind a bare null entry.
@@ -340,14 +331,14 @@ TEST_P(K62M26OneShotNet, SaveWritesTheProgramsAndLoadPutsThemBack) {
     EXPECT_EQ(kept.programs[11].ip, (SimAddress{127, 0, 1, 11}));
     EXPECT_EQ(kept.programs[11].port, 6011);
     EXPECT_EQ(kept.forwardMode, 0);
-    std::remove(file.c_str());
 }
 
 // The plain program form: a saved file whose stream holds only these two programs.
 TEST_P(K62M26OneShotNet, ALoadedProgramListGoesOutWhole) {
-    const std::string file = ::testing::TempDir() + "k62m26-load-" + GetParam().name + ".xml";
+    const ScratchFolder folder{"k62m26-load"};
+    const std::string file = folder.path("loaded.xml");
     ASSERT_EQ(run({"-save", file}).status, 0);
-    std::string text = fileText(file);
+    std::string text = readFile(file);
     const std::string open = "<TRANSPORT_STREAM PIDS=\"By Program\">\n";
     const size_t from = text.find(open);
     const size_t to = text.find("        </TRANSPORT_STREAM>");
@@ -366,7 +357,6 @@ TEST_P(K62M26OneShotNet, ALoadedProgramListGoesOutWhole) {
     const std::vector<SimDatagram> lists = sim->received(ktabport::VIDEO_PROGRAM);
     ASSERT_FALSE(lists.empty());
     EXPECT_EQ(lists.back().verdict, SimVerdict::ACCEPTED);
-    std::remove(file.c_str());
 }
 
 TEST_P(K62M26OneShotNet, TheWholeStreamIsSavedWithItsDestination) {
@@ -375,15 +365,15 @@ TEST_P(K62M26OneShotNet, TheWholeStreamIsSavedWithItsDestination) {
         s.streamIp = {239, 1, 2, 3};
         s.streamPort = 4000;
     });
-    const std::string file = ::testing::TempDir() + "k62m26-all-" + GetParam().name + ".xml";
+    const ScratchFolder folder{"k62m26-all"};
+    const std::string file = folder.path("saved.xml");
     TaviResult saved = run({"-save", file});
     EXPECT_EQ(saved.status, 0) << saved.out;
-    EXPECT_NE(fileText(file).find("<TRANSPORT_STREAM PIDS=\"ALL Minus NULL\">\n"
+    EXPECT_NE(readFile(file).find("<TRANSPORT_STREAM PIDS=\"ALL Minus NULL\">\n"
                                   "            <DESTINATION IPAddress=\"239.1.2.3\" Port=\"4000\" />\n"
                                   "        </TRANSPORT_STREAM>"),
               std::string::npos)
-        << fileText(file);
-    std::remove(file.c_str());
+        << readFile(file);
 }
 
 const VideoModel VIDEO_MODELS[] = {{"K62M26", K62M26SimConfig::K62M26}, {"K62M27", K62M26SimConfig::K62M27}};

@@ -427,8 +427,9 @@ std::string reversed(std::string text) {
     return text;
 }
 
-// A -pw text longer than the 8 characters a receiver keeps of a password, backwards.
-const char LONG_LOGIN_PASSWORD_BACKWARDS[] = "C3bAwX2pZ7qK";
+// A -pw text twice as long as the 8 characters a receiver keeps of a password, backwards: the
+// bytes after the receiver object's copy cannot complete it by chance.
+const char LONG_LOGIN_PASSWORD_BACKWARDS[] = "C3bAwX2pZ7qKr5Hd";
 
 class ShellPtyLongPasswordNet : public ShellPtyLoginNet {
 protected:
@@ -751,8 +752,9 @@ TEST_F(ShellPtyLoginNet, NoCopyOfTheNewPasswordNorOfTheKeyStaysAfterTheChange) {
     const std::string pid = std::to_string(shell->pid());
     shell->signalWhenWaiting(0);  // no signal: only the wait until tavi waits for a key
     const std::string key = transportKeyBackwards();
-    EXPECT_EQ(findReversedInMemory(pid, FIRST_NEW_PASSWORD_BACKWARDS, entry.size()).description(), "none");
-    EXPECT_TRUE(findReversedInMemory(pid, FIRST_NEW_PASSWORD_BACKWARDS + 1, 8).found) << "the receiver object's copy";
+    EXPECT_EQ(descriptionOf(copiesBesidesTheKeptPart(pid, FIRST_NEW_PASSWORD_BACKWARDS, entry.size(), 8)), "");
+    const std::vector<SecretCopy> kept = copiesOfReversedInMemory(pid, FIRST_NEW_PASSWORD_BACKWARDS + 1, 8);
+    EXPECT_EQ(kept.size(), 1u) << "the receiver object's copy alone:\n" << descriptionOf(kept);
     EXPECT_EQ(findReversedInMemory(pid, key.data(), key.size()).description(), "none");
     shell->type("exit\n");
     expectEndedAndTerminalRestored();

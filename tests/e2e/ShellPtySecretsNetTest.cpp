@@ -32,11 +32,11 @@ const char PASSWORD[] = "secret";
 const char TRANSPORT_KEY_HEX[] = "5d2e8b19c4a7f036e1b9d5724c8a0f63";
 
 // Secrets backwards: a new password of all the 9 characters such an entry keeps, a -pw text
-// longer than the 8 characters a receiver keeps, and 8 characters typed at a prompt.
+// twice as long as the 8 characters a receiver keeps, and 8 characters typed at a prompt.
 const char NEW_PASSWORD_BACKWARDS[] = "Tq8Lm3Wz5";
-const char LONG_PASSWORD_BACKWARDS[] = "C3bAwX2pZ7qK";
-// A -setpassword text, held until its switch runs.
-const char SWITCH_NEW_PASSWORD_BACKWARDS[] = "9vTq4LmWd";
+const char LONG_PASSWORD_BACKWARDS[] = "C3bAwX2pZ7qKr5Hd";
+// A -setpassword text, held until its switch runs; as long, since a switch's text is taken whole.
+const char SWITCH_NEW_PASSWORD_BACKWARDS[] = "9vTq4LmWdR6sYk2J";
 const char TYPED_BACKWARDS[] = "hY4nR8cV";
 const size_t KEPT = 8;
 
@@ -102,6 +102,12 @@ protected:
     }
     std::vector<SecretCopy> copiesOf(const std::string& backwards) const { return copiesOf(backwards, backwards.size()); }
 
+    // Where tavi's memory holds a text longer than KEPT characters, whole or its part beyond the
+    // first KEPT: a wipe of those alone leaves that part.
+    std::string copiesOfWholeOrTail(const std::string& backwards) const {
+        return descriptionOf(copiesOf(backwards)) + descriptionOf(copiesOf(backwards, backwards.size() - KEPT));
+    }
+
     // Whether tavi's memory holds it within a few seconds: keys typed reach it a moment later.
     bool heldSoon(const std::string& backwards) const {
         for (int tries = 0; tries < WAIT_MS / 10; ++tries) {
@@ -126,19 +132,32 @@ protected:
 
 // A signal after set password, at the shell's prompt: SIGCONT, which tavi lives through (the
 // memory is read once tavi waits for a key again), or SIGQUIT, which ends it with a core dump
-// (read once its handler has run). Neither the entries nor the key they travelled under are
-// left, but the receiver object's copy of the password's first 8 characters, with which it
-// signs.
+// (read once its handler has run); or an ending signal while the change waits for a receiver
+// that does not answer it. Neither the entries nor the key they travelled under are left, but
+// the receiver object's copy of the password's first 8 characters, with which it signs once
+// the change is acknowledged.
 struct Reading {
     const char* name;
     int signal;
+    bool answered;  // the receiver acknowledges the change before the signal
 };
 
 void PrintTo(const Reading& c, std::ostream* os) {
     *os << c.name;
 }
 
-const Reading READINGS[] = {{"Sigcont", SIGCONT}, {"Sigquit", SIGQUIT}};
+const Reading READINGS[] = {
+    {"Sigcont", SIGCONT, true},
+    {"Sigquit", SIGQUIT, true},
+    {"SigquitWhileTheChangeWaits", SIGQUIT, false},
+    {"SigtermWhileTheChangeWaits", SIGTERM, false},
+    {"SigintWhileTheChangeWaits", SIGINT, false},
+    {"SighupWhileTheChangeWaits", SIGHUP, false},
+    {"SigsegvWhileTheChangeWaits", SIGSEGV, false},
+    {"SigabrtWhileTheChangeWaits", SIGABRT, false},
+    {"Sigusr1WhileTheChangeWaits", SIGUSR1, false},
+    {"SigrtminWhileTheChangeWaits", SIGRTMIN, false},
+};
 
 class ShellPtySecretsAfterChangeNet
     : public ShellPtySecretsNet,
@@ -150,6 +169,11 @@ TEST_P(ShellPtySecretsAfterChangeNet, NoCopyOfTheNewPasswordNorOfTheKeyIsLeftByT
 #endif
     const auto& [reading, functions] = GetParam();
     ASSERT_NO_FATAL_FAILURE(startReceiver(PASSWORD));
+    if (!reading.answered) {
+        SimFaults silent;
+        silent.silent = true;
+        sim->setFaults(ktabport::SET_PASSWORD, silent);
+    }
     ASSERT_NO_FATAL_FAILURE(startWith({"-ip", sim->address(), "-pw", PASSWORD}, functions.tunables));
     size_t at = expectOutput(loggedInPrompt());
     shell->type("set password\n");
@@ -158,11 +182,15 @@ TEST_P(ShellPtySecretsAfterChangeNet, NoCopyOfTheNewPasswordNorOfTheKeyIsLeftByT
     shell->type(entry + "\n");
     at = expectOutput("Re-enter new password: ", at);
     shell->type(entry + "\n");
-    at = expectOutput("Password changed successfully.", at);
-    expectOutput(loggedInPrompt(), at);
-    ASSERT_EQ(sim->snapshot().password, entry.substr(0, KEPT));
+    if (reading.answered) {
+        at = expectOutput("Password changed successfully.", at);
+        expectOutput(loggedInPrompt(), at);
+        ASSERT_EQ(sim->snapshot().password, entry.substr(0, KEPT));
+    } else {
+        ASSERT_TRUE(sim->waitForReceived(ktabport::SET_PASSWORD, 1, WAIT_MS)) << shell->output();
+    }
 
-    shell->signalWhenWaiting(0);  // no signal: only the wait until tavi waits for a key
+    shell->signalWhenWaiting(0);  // no signal: only the wait until tavi waits for a key or an answer
     std::optional<HandledSignalStop> stop;
     if (reading.signal == SIGCONT) {
         kill(shell->pid(), SIGCONT);
@@ -171,9 +199,12 @@ TEST_P(ShellPtySecretsAfterChangeNet, NoCopyOfTheNewPasswordNorOfTheKeyIsLeftByT
         stop.emplace(shell->pid(), reading.signal);
         ASSERT_TRUE(stop->stopped()) << shell->output();
     }
-    EXPECT_EQ(descriptionOf(copiesOf(NEW_PASSWORD_BACKWARDS)), "") << "the entry";
-    EXPECT_EQ(copiesOf(NEW_PASSWORD_BACKWARDS + 1, KEPT).size(), 1u)
-        << "the receiver object's copy alone:\n" << descriptionOf(copiesOf(NEW_PASSWORD_BACKWARDS + 1, KEPT));
+    const size_t length = sizeof NEW_PASSWORD_BACKWARDS - 1;
+    EXPECT_EQ(descriptionOf(copiesBesidesTheKeptPart(pid, NEW_PASSWORD_BACKWARDS, length, KEPT)), "") << "the entry";
+    const std::vector<SecretCopy> kept = copiesOf(NEW_PASSWORD_BACKWARDS + length - KEPT, KEPT);
+    // Unacknowledged, the change holds it in the record it would keep, if anywhere.
+    EXPECT_TRUE(reading.answered ? kept.size() == 1 : kept.size() <= 1)
+        << "the receiver object's copy alone:\n" << descriptionOf(kept);
     EXPECT_EQ(descriptionOf(copiesOf(bytesBackwards(TRANSPORT_KEY_HEX))), "") << "the transport key";
     if (stop) {
         stop.reset();
@@ -274,7 +305,7 @@ TEST_P(OneShotPasswordSwitchNet, TheTextIsHeldOnlyUntilTheLoginHasBeenTried) {
     ASSERT_TRUE(sim->waitForReceived(c.waitedOn, 1, WAIT_MS)) << shell->output();
     shell->signalWhenWaiting(0);
     if (c.signal == 0) {
-        EXPECT_EQ(descriptionOf(copiesOf(LONG_PASSWORD_BACKWARDS)), "");
+        EXPECT_EQ(copiesOfWholeOrTail(LONG_PASSWORD_BACKWARDS), "");
         EXPECT_FALSE(copiesOf(LONG_PASSWORD_BACKWARDS + password.size() - KEPT, KEPT).empty())
             << "the receiver object's copy";
         return;
@@ -284,8 +315,8 @@ TEST_P(OneShotPasswordSwitchNet, TheTextIsHeldOnlyUntilTheLoginHasBeenTried) {
     {
         HandledSignalStop stop(shell->pid(), c.signal);
         ASSERT_TRUE(stop.stopped()) << shell->output();
-        EXPECT_EQ(descriptionOf(copiesOf(LONG_PASSWORD_BACKWARDS)), "");
-        EXPECT_EQ(descriptionOf(copiesOf(SWITCH_NEW_PASSWORD_BACKWARDS)), "");
+        EXPECT_EQ(copiesOfWholeOrTail(LONG_PASSWORD_BACKWARDS), "");
+        EXPECT_EQ(copiesOfWholeOrTail(SWITCH_NEW_PASSWORD_BACKWARDS), "");
     }
     expectEndedBy(c.signal);
 }

@@ -171,7 +171,7 @@ TEST_F(KTabCipher, OnlyAWholeKeyFileWithItsDigestSendsTheKey) {
 
 TEST_F(KTabCipher, AMissingKeyFileSendsNothing) {
     ASSERT_NO_FATAL_FAILURE(startLoggedIn(K62M21_MODEL));
-    ASSERT_TRUE(model->setParameter(CIPHER_SABER_KEY_FILE, "/tmp/tavi-no-such-key-file"));
+    ASSERT_TRUE(model->setParameter(CIPHER_SABER_KEY_FILE, keys.path("no-such-key-file")));
     EXPECT_FALSE(model->apply(ALL_PARAMETERS));
     EXPECT_TRUE(sim->received(ktabport::CIPHER_SABER).empty());
 }

@@ -120,6 +120,24 @@ inline SecretCopy findReversedInMemory(const std::string& process, const char* r
     return copies.empty() ? SecretCopy() : copies.front();
 }
 
+// Every copy of the first `length` characters of `reversed`, read backwards, but one where the
+// process keeps their first `kept` characters, when it keeps them once: the bytes after that
+// copy are not the secret's and may complete it by chance (a receiver object's 8 characters of
+// a 9-character entry are followed by a digest, whose first byte is the ninth 1 time in 256).
+inline std::vector<SecretCopy> copiesBesidesTheKeptPart(const std::string& process, const char* reversed,
+                                                        size_t length, size_t kept) {
+    const std::vector<SecretCopy> keptCopies = copiesOfReversedInMemory(process, reversed + length - kept, kept);
+    std::vector<SecretCopy> others;
+    for (const SecretCopy& copy : copiesOfReversedInMemory(process, reversed, length)) {
+        const bool atTheKeptPlace = keptCopies.size() == 1 && copy.mapping == keptCopies[0].mapping &&
+                                    copy.offset == keptCopies[0].offset;
+        if (!atTheKeptPlace) {
+            others.push_back(copy);
+        }
+    }
+    return others;
+}
+
 // Where each copy is, one a line.
 inline std::string descriptionOf(const std::vector<SecretCopy>& copies) {
     std::string text;

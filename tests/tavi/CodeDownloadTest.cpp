@@ -302,13 +302,14 @@ TEST_F(CodeDownload, TheWaitOnASilentPortEndsAtItsTimeOut) {
 TEST_F(CodeDownload, ABadFileIsRefusedBeforeAnythingIsSent) {
     const std::string tooLarge = writeFile("too-large", codeOf(100000));
     const std::string empty = writeFile("empty", {});
+    const std::string missing = scratch.path("no-such-code-file");
     const struct {
         const char* file;
         std::string printed;
     } cases[] = {
         {nullptr, "\nInvalid code file provided for firmware update.\n"},
         {"", "\nInvalid code file provided for firmware update.\n"},
-        {"/tmp/tavi-no-such-code-file", "\nInvalid code file provided for firmware update.\n"},
+        {missing.c_str(), "\nInvalid code file provided for firmware update.\n"},
         {empty.c_str(), "\nInvalid code file provided for firmware update.\n"},
         {tooLarge.c_str(), "Error reading file: " + tooLarge + "\n"},
         {scratch.path().c_str(), "Error reading file: " + scratch.path() + "\n"},
