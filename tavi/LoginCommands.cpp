@@ -12,6 +12,7 @@
 #include "ReceiverSecrets.h"
 #include "RegisteredSecret.h"
 #include "TerminalText.h"
+#include "VectorRegisters.h"
 #include "WireFormat.h"
 #include "cli_secret_line.h"
 
@@ -215,6 +216,10 @@ int setpassword_command(const char* newpassword) {
     RegisteredSecret keyHeld(key, sizeof key);
     const RequestOutcome keyBuilt =
         requestOutcome("password change", [&key] { return ReceiverSecrets::transportKey(key); });
+    // The key's hold lasts until the receiver has answered, and a given password ends no other
+    // hold before then: what reading the key left in the registers must not wait there for the
+    // frame of a signal the command returns from (SIGCONT, SIGTSTP) during the exchange.
+    clearVectorRegisters();
     if (keyBuilt != RequestOutcome::DONE) {
         return failedWith(CHANGE_FAILED);
     }
