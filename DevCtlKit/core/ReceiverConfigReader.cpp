@@ -13,6 +13,7 @@
 #include "ConfigFileTexts.h"
 #include "ConfigFileValues.h"
 #include "ConfigRootName.h"
+#include "ConfigTextParse.h"
 #include "ConfigTextScan.h"
 #include "FileAccess.h"
 #include "LibraryReport.h"
@@ -105,25 +106,15 @@ bool loadDocument(const std::string& path, TiXmlDocument& doc) {
         libraryReport().fileRefused(FileRefusal::TOO_INTRICATE, 0);
         return false;
     }
-    std::string parsed = scan.parsedText();
-    FILE* bytes = fmemopen(&parsed[0], parsed.size(), "rb");
-    if (bytes == nullptr) {
-        libraryReport().fileRefused(FileRefusal::NOT_READ, errno);
+    if (!parseConfigText(scan.parsedText(), doc)) {
+        if (doc.Error()) {
+            libraryReport().fileNotWellFormed(doc.ErrorDesc(), doc.ErrorRow(), doc.ErrorCol());
+        } else {
+            libraryReport().fileRefused(FileRefusal::NOT_READ, errno);
+        }
         return false;
     }
-    // Folding, TinyXML would drop the white space beside a comment inside a text; the reader folds
-    // each text once its parts are joined (ConfigFileValues::textOf).
-    const bool condensed = TiXmlBase::IsWhiteSpaceCondensed();
-    TiXmlBase::SetCondenseWhiteSpace(false);
-    // The legacy encoding takes each byte as one character, as the scan does; in UTF-8 TinyXML
-    // would take a lead byte's next bytes with it, a quote or a '<' among them.
-    const bool loaded = doc.LoadFile(bytes, TIXML_ENCODING_LEGACY);
-    TiXmlBase::SetCondenseWhiteSpace(condensed);
-    fclose(bytes);
-    if (!loaded) {
-        libraryReport().fileNotWellFormed(doc.ErrorDesc(), doc.ErrorRow(), doc.ErrorCol());
-    }
-    return loaded;
+    return true;
 }
 
 // What the document begins with, where it is no element whose name holds CONFIG_ROOT_SUFFIX.

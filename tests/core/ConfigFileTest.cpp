@@ -19,6 +19,7 @@
 
 #include "ConfigFileGroup.h"
 #include "ConfigFileTexts.h"
+#include "ConfigRootName.h"
 #include "ValueEnums.h"
 #include "ValueNames.h"
 #include "ValueRules.h"
@@ -574,6 +575,16 @@ TEST(ConfigFileGroup, EachModelIsOfItsFamilysGroup) {
     EXPECT_EQ(configFileGroup(MAX_DEVICE), ConfigFileGroup::FIRST);
 }
 
+// Every model's root names the model, and no other code has one: a code past the last model
+// would name the unknown model's text.
+TEST(ConfigRootName, EachModelHasARootAndNoOtherCode) {
+    EXPECT_EQ(configRootName(R_K41M02), "K41M02_CONFIG");
+    EXPECT_EQ(configRootName(R_K83M42), "K83M42_CONFIG");
+    for (const int code : {static_cast<int>(R_ANY), static_cast<int>(R_UNKNOWN), static_cast<int>(MAX_DEVICE), -1}) {
+        EXPECT_EQ(configRootName(code), "") << code;
+    }
+}
+
 TEST_F(K62M20ConfigFile, SymbolRatesBelow128AreMillionsOfSymbols) {
     const struct {
         const char* text;
@@ -851,6 +862,8 @@ TEST_F(K62M20ConfigFile, OnlyARegularFileWithinTheBoundsIsParsed) {
         {file(withContent(repeated("<a>&#x</a>x;", 300))), 2, "fileRefused TOO_INTRICATE 0"},
         {file(withContent(repeated("<a>&#</a>#1;", 300))), 2, "fileRefused TOO_INTRICATE 0"},
         {file(withContent(repeated("<a><?xml version='</a>'?>", 300))), 2, "fileRefused TOO_INTRICATE 0"},
+        // TinyXML knows a declaration in any case, and reads its quoted values.
+        {file(withContent(repeated("<a><?XML version='></a>'?>", 300))), 2, "fileRefused TOO_INTRICATE 0"},
         {file(withContent(repeated("<a>", 250) + repeated("</a>", 250))), 0, ""},
     };
     for (const auto& c : cases) {
