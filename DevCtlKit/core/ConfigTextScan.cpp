@@ -25,6 +25,12 @@ bool digit(char c, bool hexadecimal) {
     return (c >= '0' && c <= '9') || (hexadecimal && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
 }
 
+int digitValue(char c) {
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+const int LAST_ASCII = 127;
+
 }  // namespace
 
 ConfigTextScan::ConfigTextScan(const std::string& text, int maxNesting, int maxAttributes)
@@ -48,6 +54,10 @@ std::string ConfigTextScan::parsedText() const {
     }
     parsed.append(m_text, from, std::string::npos);
     return parsed;
+}
+
+std::string ConfigTextScan::refusedReference() const {
+    return refusesReference() ? m_text.substr(m_refusedReference, m_refusedReferenceEnd - m_refusedReference) : "";
 }
 
 // The document's nodes and, inside an element, its content, in one loop: the depth is counted,
@@ -216,13 +226,28 @@ bool ConfigTextScan::characterReference() {
         return false;
     }
     const char marker = hexadecimal ? 'x' : '#';
-    for (size_t q = semicolon - 1; at(q) != marker; --q) {
+    size_t q = semicolon - 1;
+    for (; at(q) != marker; --q) {
         if (!digit(at(q), hexadecimal)) {
             return false;
         }
     }
+    if (!refusesReference() && !asciiCharacter(q + 1, semicolon, hexadecimal)) {
+        m_refusedReference = m_at;
+        m_refusedReferenceEnd = semicolon + 1;
+    }
     m_at = semicolon + 1;
     return true;
+}
+
+// Counted no further than past 127, where TinyXML's own count may wrap.
+bool ConfigTextScan::asciiCharacter(size_t from, size_t end, bool hexadecimal) const {
+    const int base = hexadecimal ? 16 : 10;
+    int code = 0;
+    for (size_t i = from; i < end && code <= LAST_ASCII; ++i) {
+        code = code * base + digitValue(at(i));
+    }
+    return code >= 1 && code <= LAST_ASCII;
 }
 
 bool ConfigTextScan::skipPast(size_t from, const char* end) {

@@ -7,11 +7,16 @@
 // looks each attribute up among those before it. The scan follows TinyXML's own reading of
 // every node (a closing tag outside any element, a numeric character reference that runs to a
 // far ';', an XML declaration's quoted values) and stops where TinyXML would stop at a fault.
+// On the way it finds what TinyXML would take without a word: a character reference to 0, which
+// cuts the text, or to a character beyond ASCII, which the legacy encoding cuts to its lowest
+// byte (&#305; reads as '1').
 
 #include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "TextPlace.h"
 
 class ConfigTextScan {
 public:
@@ -28,6 +33,12 @@ public:
     // space and the element's text would lose the blank.
     std::string parsedText() const;
 
+    // The first character reference, in a text or a quoted value, to 0 or to a character above
+    // 127: whether there is one, the reference as the file spells it, and its place.
+    bool refusesReference() const { return m_refusedReference != std::string::npos; }
+    std::string refusedReference() const;
+    TextPlace referencePlace(int tabSize) const { return placeOf(m_text, m_begin, m_refusedReference, tabSize); }
+
 private:
     void scan();
     // Each reads the node at m_at and moves past it; false where TinyXML would stop there.
@@ -40,6 +51,8 @@ private:
     // Past the next `end` from `from`.
     bool skipPast(size_t from, const char* end);
     bool characterReference();
+    // Whether the digits from `from` to `end` name a character from 1 to 127.
+    bool asciiCharacter(size_t from, size_t end, bool hexadecimal) const;
 
     char at(size_t i) const { return i < m_size ? m_text[i] : '\0'; }
     bool startsWith(const char* prefix, bool ignoreCase = false) const;
@@ -61,6 +74,8 @@ private:
     bool m_withinLimits = true;
     // Where each kept run of white space begins and ends, in order.
     std::vector<std::pair<size_t, size_t>> m_keptRuns;
+    size_t m_refusedReference = std::string::npos;
+    size_t m_refusedReferenceEnd = std::string::npos;
 };
 
 #endif

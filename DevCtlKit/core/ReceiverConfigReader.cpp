@@ -29,7 +29,8 @@ namespace {
 // What loadConfigFromXML answers for a file it does not read whole, in the order it tests them
 // (0 for a file read whole); the library's report says why.
 enum LoadRefusal {
-    // Not opened, not a regular file, too large, too intricate or not well-formed.
+    // Not opened, not a regular file, too large, too intricate, not well-formed, or with a
+    // character reference no saved file holds.
     DOCUMENT_NOT_LOADED = 2,
     // The first node is no element whose name holds CONFIG_ROOT_SUFFIX.
     NO_CONFIGURATION_ROOT = 3,
@@ -112,6 +113,11 @@ bool loadDocument(const std::string& path, TiXmlDocument& doc) {
         } else {
             libraryReport().fileRefused(FileRefusal::NOT_READ, errno);
         }
+        return false;
+    }
+    if (scan.refusesReference()) {
+        const TextPlace at = scan.referencePlace(doc.TabSize());
+        libraryReport().fileReferenceRefused(ConfigFileValues::shown(scan.refusedReference()), at.line, at.column);
         return false;
     }
     return true;

@@ -699,6 +699,8 @@ TEST_F(K62M20ConfigFile, VoltagesToneAndCarrierFollowTheirTexts) {
          "1"},
         {"HiLowBandTone=\"44\"", "HiVoltageMode=\"ON\"",
          "<CARRIER_TO_LO>Carrier Freq. &lt; L.O. Freq.</CARRIER_TO_LO>", "1", "0", "1", "0"},
+        {"HiLowBandTone=\"44\"", "HiVoltageMode=\"ON\"",
+         "<CARRIER_TO_LO>Carrier Freq. &#60; L.O. Freq.</CARRIER_TO_LO>", "1", "0", "1", "0"},
         // Both switches set write no pair: both stay as cleared.
         {"", "", "<CARRIER_TO_LO>Carrier Freq. >= L.O. Freq.</CARRIER_TO_LO>", "0", "0", "0", "1"},
     };
@@ -712,6 +714,54 @@ TEST_F(K62M20ConfigFile, VoltagesToneAndCarrierFollowTheirTexts) {
         EXPECT_EQ(pending(POLARITY_SWITCHING_VOLTAGE), c.polarity) << c.spec;
         EXPECT_EQ(pending(BAND_SWITCHING_TONE_FREQUENCY), c.tone) << c.spec;
         EXPECT_EQ(pending(CARRIER_OVER_LO), c.carrierOverLO) << c.carrier;
+    }
+}
+
+// TinyXML keeps a reference's lowest byte alone, and cuts a text at a reference to 0: each of
+// these loaded as another value (&#305;23 as 123, Power="&#335;N" as ON), so the file is refused
+// and the reference named. A reference to a character from 1 to 127 reads as that character.
+TEST_F(K62M20ConfigFile, AReferenceBeyondAsciiOrToZeroRefusesTheFile) {
+    auto pat = [](const std::string& number) {
+        return "<PATS><PAT ProgramNumber=\"" + number + "\" PMTPID=\"100\" /></PATS>";
+    };
+    auto carrier = [](const std::string& side) {
+        return "<CARRIER_TO_LO>Carrier Freq. " + side + " L.O. Freq.</CARRIER_TO_LO>";
+    };
+    const struct {
+        std::string FileParts::*part;
+        std::string text;
+        const char* reference;  // the one refused; nullptr for a file that loads
+    } cases[] = {
+        {&FileParts::signal, "<SIGNAL RF=\"&#305;231.5\" SymbolRate=\"27.5\" />", "&#305;"},
+        {&FileParts::control, "<LNBControl Power=\"&#335;N\" />", "&#335;"},
+        {&FileParts::carrier, carrier("&#316;"), "&#316;"},
+        {&FileParts::carrier, carrier("&#318;="), "&#318;"},
+        {&FileParts::content, pat("&#x131;23"), "&#x131;"},
+        {&FileParts::content, pat("&#65329;23"), "&#65329;"},
+        {&FileParts::content, pat("1&#x10032;3"), "&#x10032;"},
+        {&FileParts::content, pat("12&#128;3"), "&#128;"},
+        {&FileParts::content, pat("123&#256;"), "&#256;"},
+        {&FileParts::content, pat("123&#0;"), "&#0;"},
+        {&FileParts::content, pat("123&#x;"), "&#x;"},
+        // 2 to the 32nd plus 49: TinyXML's count keeps '1'.
+        {&FileParts::content, pat("&#4294967345;23"), "&#4294967345;"},
+        {&FileParts::content, pat("&#49;23&#49;&#305;"), "&#305;"},
+        {&FileParts::content, pat("&#49;23"), nullptr},
+        {&FileParts::content, pat("&#x00000031;2&#51;"), nullptr},
+    };
+    for (const auto& c : cases) {
+        FileParts parts;
+        parts.*c.part = c.text;
+        const std::string text = parts.text();
+        RecordingReport report;
+        EXPECT_EQ(r.loadConfigFromXML(file(text), true), c.reference == nullptr ? 0 : 2) << c.text;
+        if (c.reference == nullptr) {
+            EXPECT_EQ(report.events, std::vector<std::string>{}) << c.text;
+            EXPECT_EQ(entry(PROGRAM_NUMBER, 0), "123") << c.text;
+        } else {
+            const std::string column = std::to_string(text.find(c.reference) + 1);
+            EXPECT_EQ(report.events, std::vector<std::string>{"fileReferenceRefused 1:" + column + " " + c.reference});
+        }
     }
 }
 
