@@ -186,8 +186,8 @@ public:
     static bool holds(const FileValue& row, const TiXmlElement* holder);
     // The row's text in the holder as it stands; "" when the holder has none.
     static std::string textIn(const FileValue& row, const TiXmlElement* holder);
-    // The same, refusing the file for a present text that the row's rule does not take, where the
-    // model has `checkedFor`.
+    // The same, refusing the file for a present text that the row's rule does not take, or for a
+    // holder of a text that holds an element, where the model has `checkedFor`.
     std::string text(const FileValue& row, const TiXmlElement* holder, ReceiverParameter checkedFor);
     std::string text(const FileValue& row, const TiXmlElement* holder) { return text(row, holder, row.parameter); }
     // The same for a value every model reads.
