@@ -56,14 +56,43 @@ std::string ConfigTextScan::parsedText() const {
     return parsed;
 }
 
+TextPlace ConfigTextScan::placeInFile(TextPlace parsed, int tabSize) const {
+    return placeOf(m_text, m_begin, fileOffset(offsetOf(parsedText(), 0, parsed, tabSize)), tabSize);
+}
+
+// TinyXML names no place inside a CDATA marker; one there is taken as the run's edge.
+size_t ConfigTextScan::fileOffset(size_t parsedOffset) const {
+    size_t added = 0;
+    for (const auto& run : m_keptRuns) {
+        const size_t runStart = run.first - m_begin + added;
+        if (parsedOffset < runStart + strlen(CDATA_START)) {
+            return std::min(parsedOffset, runStart) - added + m_begin;
+        }
+        added += strlen(CDATA_START);
+        const size_t runEnd = run.second - m_begin + added;
+        if (parsedOffset < runEnd + strlen(CDATA_END)) {
+            return std::min(parsedOffset, runEnd) - added + m_begin;
+        }
+        added += strlen(CDATA_END);
+    }
+    return parsedOffset - added + m_begin;
+}
+
 std::string ConfigTextScan::refusedReference() const {
     return refusesReference() ? m_text.substr(m_refusedReference, m_refusedReferenceEnd - m_refusedReference) : "";
+}
+
+bool ConfigTextScan::leadingTextIsByteOrderMark() const {
+    return beginsWithText() && m_text.compare(m_leadingText, strlen(BYTE_ORDER_MARK), BYTE_ORDER_MARK) == 0;
 }
 
 // The document's nodes and, inside an element, its content, in one loop: the depth is counted,
 // never recursed into.
 void ConfigTextScan::scan() {
     skipWhiteSpace();
+    if (m_at < m_size && at(m_at) != '<') {
+        m_leadingText = m_at;
+    }
     bool afterAnnotation = false;
     while (m_at < m_size) {
         bool read = false;

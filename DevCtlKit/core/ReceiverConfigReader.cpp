@@ -65,6 +65,10 @@ const int MAX_ATTRIBUTES = 64;
 // loads in a tenth of a second (scripts/bench-reader). Only a regular file is read, so /dev/zero or a FIFO is no file.
 const size_t MAX_FILE_BYTES = 256 * 1024;
 
+// What is wrong with a file that begins with no markup, in the words of TinyXML's descriptions.
+const char BYTE_ORDER_MARK_INSIDE[] = "A byte order mark that does not begin the file";
+const char TEXT_FIRST[] = "Text before the root element";
+
 // A port's text read as the destination table reads its entries, its 16 bits unsigned.
 uint16_t portNumber(const std::string& text) {
     ParameterValue port;
@@ -93,7 +97,8 @@ FileRefusal refusalOf(FileRead read) {
 }
 
 // The file, read once and whole, when it is a regular file within the bounds; TinyXML then
-// parses those very bytes as it would the file. A refusal is named to the library's report.
+// parses those very bytes as it would the file. A refusal is named to the library's report, at
+// its place in the file as written.
 bool loadDocument(const std::string& path, TiXmlDocument& doc) {
     std::string text;
     const FileRead read = readRegularFile(path, MAX_FILE_BYTES, text);
@@ -108,10 +113,17 @@ bool loadDocument(const std::string& path, TiXmlDocument& doc) {
         return false;
     }
     if (!parseConfigText(scan.parsedText(), doc)) {
-        if (doc.Error()) {
-            libraryReport().fileNotWellFormed(doc.ErrorDesc(), doc.ErrorRow(), doc.ErrorCol());
-        } else {
+        if (!doc.Error()) {
             libraryReport().fileRefused(FileRefusal::NOT_READ, errno);
+        } else if (doc.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY && scan.beginsWithText()) {
+            // TinyXML says no more than that it found no document.
+            const TextPlace at = scan.leadingTextPlace(doc.TabSize());
+            libraryReport().fileNotWellFormed(scan.leadingTextIsByteOrderMark() ? BYTE_ORDER_MARK_INSIDE : TEXT_FIRST,
+                                              at.line, at.column);
+        } else {
+            const TextPlace at = doc.ErrorRow() > 0 ? scan.placeInFile({doc.ErrorRow(), doc.ErrorCol()}, doc.TabSize())
+                                                    : TextPlace{0, 0};
+            libraryReport().fileNotWellFormed(doc.ErrorDesc(), at.line, at.column);
         }
         return false;
     }

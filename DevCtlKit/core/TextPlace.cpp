@@ -27,3 +27,22 @@ TextPlace placeOf(const std::string& text, size_t begin, size_t offset, int tabS
     }
     return place;
 }
+
+size_t offsetOf(const std::string& text, size_t begin, TextPlace place, int tabSize) {
+    TextPlace counted = {1, 1};
+    size_t at = begin;
+    auto before = [&place](const TextPlace& p) {
+        return p.line < place.line || (p.line == place.line && p.column < place.column);
+    };
+    while (at < text.size() && before(counted)) {
+        TextPlace next = counted;
+        const size_t after = step(text, at, next, tabSize);
+        // A line that ends before the column: the place lies at its end.
+        if (next.line > place.line) {
+            break;
+        }
+        counted = next;
+        at = after;
+    }
+    return at;
+}

@@ -14,5 +14,8 @@ struct TextPlace {
 
 // The place of text[offset], counting from text[begin] with a tab stop every tabSize columns.
 TextPlace placeOf(const std::string& text, size_t begin, size_t offset, int tabSize);
+// The offset of the byte at that place, counted the same way; the text's end where the text ends
+// first.
+size_t offsetOf(const std::string& text, size_t begin, TextPlace place, int tabSize);
 
 #endif

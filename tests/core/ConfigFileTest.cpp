@@ -890,6 +890,10 @@ TEST_F(K62M20ConfigFile, OnlyARegularFileWithinTheBoundsIsParsed) {
         parts.signal = "<SIGNAL RF=\"1200\" SymbolRate=\"27.5\"" + attributes(extra) + " />";
         return parts.text();
     };
+    // Each kept blank went to TinyXML as CDATA, twelve bytes more, and the column with it.
+    const std::string keptBlanks = withContent("<X><!--a--> <!--b--><Y a=\"1\" a=\"2\"/></X>");
+    const std::string twiceAt = std::to_string(keptBlanks.find("a=\"2\"") + 1);
+    const std::string MISPLACED_MARK = "A byte order mark that does not begin the file";
     const struct {
         std::string path;
         int code;
@@ -915,6 +919,12 @@ TEST_F(K62M20ConfigFile, OnlyARegularFileWithinTheBoundsIsParsed) {
         // TinyXML knows a declaration in any case, and reads its quoted values.
         {file(withContent(repeated("<a><?XML version='></a>'?>", 300))), 2, "fileRefused TOO_INTRICATE 0"},
         {file(withContent(repeated("<a>", 250) + repeated("</a>", 250))), 0, ""},
+        {file(keptBlanks), 2, "fileNotWellFormed 1:" + twiceAt + " Error parsing Element."},
+        // TinyXML says only that it found no document.
+        {file("\xef\xbb\xbf\xef\xbb\xbf" + whole), 2, "fileNotWellFormed 1:1 " + MISPLACED_MARK},
+        {file("\r\n\t \xef\xbb\xbf" + whole), 2, "fileNotWellFormed 2:6 " + MISPLACED_MARK},
+        {file("\xef\xbb\xbf K62" + whole), 2, "fileNotWellFormed 1:2 Text before the root element"},
+        {file(""), 2, "fileNotWellFormed 0:0 Error document empty."},
     };
     for (const auto& c : cases) {
         RecordingReport report;

@@ -5,6 +5,9 @@
 #include <random>
 #include <string>
 
+#include <tinyxml.h>
+
+#include "ConfigTextParse.h"
 #include "ConfigTextScan.h"
 #include "support/ParsedXmlDepth.h"
 
@@ -60,6 +63,38 @@ TEST(ConfigTextScan, EveryTextNestsNoDeeperThanTheScanSays) {
         }
     }
     EXPECT_GT(parsedWhole, 1000) << "too few texts TinyXML parses whole to show the scan exact";
+}
+
+// TinyXML, given the scan's text, meets each fault where it meets it in the text as written,
+// whatever runs of white space the scan keeps as CDATA before it on the line: the reader names
+// the place of the file.
+TEST(ConfigTextScan, AFaultLiesWhereTinyXmlMeetsItInTheTextAsWritten) {
+    const char* const PIECES[] = {"<a>",  "</a>", "<!--x-->", "<?p?>", " ",  "\t", "\n",      "\r\n",
+                                  "\r",   "y",    "<b c='1' c='2'/>",   "<![CDATA[z]]>", "</b>", "<a c='1'/>"};
+    const size_t PIECE_COUNT = sizeof PIECES / sizeof PIECES[0];
+    std::mt19937 random(52);
+    int keptBeforeAFault = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = "<r>";
+        const int pieces = 1 + static_cast<int>(random() % 16);
+        for (int p = 0; p < pieces; ++p) {
+            text += PIECES[random() % PIECE_COUNT];
+        }
+        const ConfigTextScan scan(text, NO_LIMIT, NO_LIMIT);
+        TiXmlDocument asWritten;
+        TiXmlDocument parsed;
+        parseConfigText(text, asWritten);
+        parseConfigText(scan.parsedText(), parsed);
+        ASSERT_EQ(parsed.ErrorId(), asWritten.ErrorId()) << text;
+        if (asWritten.ErrorRow() == 0) {
+            continue;
+        }
+        const TextPlace place = scan.placeInFile({parsed.ErrorRow(), parsed.ErrorCol()}, parsed.TabSize());
+        ASSERT_EQ(place.line, asWritten.ErrorRow()) << text;
+        ASSERT_EQ(place.column, asWritten.ErrorCol()) << text;
+        keptBeforeAFault += scan.parsedText().size() != text.size() ? 1 : 0;
+    }
+    EXPECT_GT(keptBeforeAFault, 500) << "too few faults after a kept blank to show the place kept";
 }
 
 TEST(ConfigTextScan, TheLimitsStopTheScan) {
