@@ -23,7 +23,6 @@ class TiXmlElement;
 
 // The elements that hold other elements or several values; an element that holds one text is
 // named by its row.
-constexpr char CONFIG_ROOT_SUFFIX[] = "_CONFIG";
 constexpr char NETWORK_ELEMENT[] = "NETWORK";
 constexpr char SATELLITE_ELEMENT[] = "SATELLITE";
 constexpr char SIGNAL_ELEMENT[] = "SIGNAL";

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "ConfigFileGroup.h"
@@ -20,7 +21,6 @@
 #include "NumberText.h"
 #include "Receiver.h"
 #include "ValueEnums.h"
-#include "ValueNames.h"
 #include "ValueRules.h"
 #include "itoa.h"
 
@@ -32,7 +32,7 @@ enum LoadRefusal {
     // Not opened, not a regular file, too large, too intricate, not well-formed, or with a
     // character reference no saved file holds.
     DOCUMENT_NOT_LOADED = 2,
-    // The first node is no element whose name holds CONFIG_ROOT_SUFFIX.
+    // The first node is no configuration's root element (configRootModel).
     NO_CONFIGURATION_ROOT = 3,
     OTHER_MODEL_GROUP = 14,
     CONTENT_MISSING = 4,
@@ -135,7 +135,7 @@ bool loadDocument(const std::string& path, TiXmlDocument& doc) {
     return true;
 }
 
-// What the document begins with, where it is no element whose name holds CONFIG_ROOT_SUFFIX.
+// What the document begins with, where it is no configuration's root element.
 FileStart startOf(const TiXmlDocument& doc) {
     const TiXmlNode* first = doc.FirstChild();
     if (first == nullptr || first->ToElement() != nullptr) {
@@ -153,10 +153,6 @@ FileStart startOf(const TiXmlDocument& doc) {
         return FileStart::DOCTYPE;
     }
     return markup.compare(0, 1, "?") == 0 ? FileStart::PROCESSING_INSTRUCTION : FileStart::OTHER_MARKUP;
-}
-
-int modelCode(const std::string& rootName, size_t configAt) {
-    return stringToEnum(DEVICE_TYPE, "R_" + rootName.substr(0, configAt));
 }
 
 // The element's first child of that name; where it has none, the report names it missing.
@@ -519,13 +515,13 @@ int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
 
     const TiXmlElement* root = doc.FirstChild() != nullptr ? doc.FirstChild()->ToElement() : nullptr;
     const std::string rootName = root != nullptr ? root->Value() : "";
-    const size_t configAt = rootName.find(CONFIG_ROOT_SUFFIX);
+    const std::optional<int> fileModel = configRootModel(rootName);
     const int16_t ownModel = getParameter(DEVICE_TYPE, CURRENT).asShort();
-    if (configAt == std::string::npos) {
+    if (!fileModel) {
         libraryReport().fileRootMissing(startOf(doc), configRootName(ownModel));
         return NO_CONFIGURATION_ROOT;
     }
-    if (configFileGroup(ownModel) != configFileGroup(modelCode(rootName, configAt))) {
+    if (configFileGroup(ownModel) != configFileGroup(*fileModel)) {
         libraryReport().fileRefused(FileRefusal::OTHER_MODEL_GROUP, 0);
         return OTHER_MODEL_GROUP;
     }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -575,14 +576,21 @@ TEST(ConfigFileGroup, EachModelIsOfItsFamilysGroup) {
     EXPECT_EQ(configFileGroup(MAX_DEVICE), ConfigFileGroup::FIRST);
 }
 
-// Every model's root names the model, and no other code has one: a code past the last model
-// would name the unknown model's text.
-TEST(ConfigRootName, EachModelHasARootAndNoOtherCode) {
+// Every model's root names the model and reads back as it, and no other code has one: a code
+// past the last model would name the unknown model's text.
+TEST(ConfigRootName, EachModelHasARootThatNamesItAndNoOtherCodeHasOne) {
     EXPECT_EQ(configRootName(R_K41M02), "K41M02_CONFIG");
     EXPECT_EQ(configRootName(R_K83M42), "K83M42_CONFIG");
+    for (int code = R_K41M02; code < MAX_DEVICE; ++code) {
+        EXPECT_EQ(configRootModel(configRootName(code)), code);
+    }
     for (const int code : {static_cast<int>(R_ANY), static_cast<int>(R_UNKNOWN), static_cast<int>(MAX_DEVICE), -1}) {
         EXPECT_EQ(configRootName(code), "") << code;
     }
+    EXPECT_EQ(configRootModel("K41_CONFIG"), static_cast<int>(R_UNKNOWN));
+    EXPECT_EQ(configRootModel("Unknown_CONFIG"), -1);
+    EXPECT_EQ(configRootModel("K62M20_CONFIG_CONFIG"), static_cast<int>(R_K62M20));
+    EXPECT_EQ(configRootModel("K62M20_Config"), std::nullopt);
 }
 
 TEST_F(K62M20ConfigFile, SymbolRatesBelow128AreMillionsOfSymbols) {
