@@ -96,6 +96,20 @@ FileRefusal refusalOf(FileRead read) {
     return FileRefusal::NOT_READ;
 }
 
+// TinyXML's fault in the scan's text, at its place in the file as written.
+void reportNotWellFormed(const TiXmlDocument& doc, const ConfigTextScan& scan) {
+    if (doc.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY && scan.beginsWithText()) {
+        // TinyXML says no more than that it found no document.
+        const TextPlace at = scan.leadingTextPlace(doc.TabSize());
+        libraryReport().fileNotWellFormed(scan.leadingTextIsByteOrderMark() ? BYTE_ORDER_MARK_INSIDE : TEXT_FIRST,
+                                          at.line, at.column);
+        return;
+    }
+    const TextPlace at =
+        doc.ErrorRow() > 0 ? scan.placeInFile({doc.ErrorRow(), doc.ErrorCol()}, doc.TabSize()) : TextPlace{0, 0};
+    libraryReport().fileNotWellFormed(doc.ErrorDesc(), at.line, at.column);
+}
+
 // The file, read once and whole, when it is a regular file within the bounds; TinyXML then
 // parses those very bytes as it would the file. A refusal is named to the library's report, at
 // its place in the file as written.
@@ -113,17 +127,10 @@ bool loadDocument(const std::string& path, TiXmlDocument& doc) {
         return false;
     }
     if (!parseConfigText(scan.parsedText(), doc)) {
-        if (!doc.Error()) {
-            libraryReport().fileRefused(FileRefusal::NOT_READ, errno);
-        } else if (doc.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY && scan.beginsWithText()) {
-            // TinyXML says no more than that it found no document.
-            const TextPlace at = scan.leadingTextPlace(doc.TabSize());
-            libraryReport().fileNotWellFormed(scan.leadingTextIsByteOrderMark() ? BYTE_ORDER_MARK_INSIDE : TEXT_FIRST,
-                                              at.line, at.column);
+        if (doc.Error()) {
+            reportNotWellFormed(doc, scan);
         } else {
-            const TextPlace at = doc.ErrorRow() > 0 ? scan.placeInFile({doc.ErrorRow(), doc.ErrorCol()}, doc.TabSize())
-                                                    : TextPlace{0, 0};
-            libraryReport().fileNotWellFormed(doc.ErrorDesc(), at.line, at.column);
+            libraryReport().fileRefused(FileRefusal::NOT_READ, errno);
         }
         return false;
     }
