@@ -114,6 +114,13 @@ void ProgramReport::fileNotWellFormed(const std::string& description, int line, 
     }
 }
 
+void ProgramReport::fileReferenceRefused(const std::string& reference, int line, int column) {
+    fprintf(stderr,
+            "tavi: the configuration file's character reference \"%s\" at line %d, column %d is not valid: it must "
+            "name a character from 1 to 127.\n",
+            reference.c_str(), line, column);
+}
+
 void ProgramReport::fileElementMissing(const std::string& element, const std::string& child,
                                        const std::string& attribute, const std::string& value) {
     if (attribute.empty()) {

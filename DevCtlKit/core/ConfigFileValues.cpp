@@ -301,7 +301,13 @@ std::string ConfigFileValues::text(const FileValue& row, const TiXmlElement* hol
 
 std::string ConfigFileValues::textForEveryModel(const FileValue& row, const TiXmlElement* holder) {
     const std::string text = textIn(row, holder);
-    if (holds(row, holder)) {
+    // TinyXML drops the white space beside a child element, so the text would not be what the
+    // file spells; no save writes an element there.
+    const TiXmlElement* inner =
+        row.holder == Holder::CHILD_TEXT && holder != nullptr ? holder->FirstChildElement() : nullptr;
+    if (inner != nullptr) {
+        refuse(row, holder, text, "it must be text alone, without the element " + shown(inner->Value()));
+    } else if (holds(row, holder)) {
         const std::string why = fault(row, text);
         if (!why.empty()) {
             refuse(row, holder, text, why);
@@ -312,9 +318,11 @@ std::string ConfigFileValues::textForEveryModel(const FileValue& row, const TiXm
 
 void ConfigFileValues::take(const FileValue& row, const TiXmlElement* element, int entry) {
     const TiXmlElement* holder = holderIn(row, element);
+    // Read whether held or not, so that an element without text is checked too.
+    const std::string given = text(row, holder);
     std::string value;
     if (holds(row, holder)) {
-        value = text(row, holder);
+        value = given;
     } else if (row.required && r.parameterWriteable(row.parameter)) {
         refuseMissing(row, element, fault(row, ""));
         return;

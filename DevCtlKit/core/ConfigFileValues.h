@@ -23,7 +23,6 @@ class TiXmlElement;
 
 // The elements that hold other elements or several values; an element that holds one text is
 // named by its row.
-constexpr char CONFIG_ROOT_SUFFIX[] = "_CONFIG";
 constexpr char NETWORK_ELEMENT[] = "NETWORK";
 constexpr char SATELLITE_ELEMENT[] = "SATELLITE";
 constexpr char SIGNAL_ELEMENT[] = "SIGNAL";
@@ -186,8 +185,8 @@ public:
     static bool holds(const FileValue& row, const TiXmlElement* holder);
     // The row's text in the holder as it stands; "" when the holder has none.
     static std::string textIn(const FileValue& row, const TiXmlElement* holder);
-    // The same, refusing the file for a present text that the row's rule does not take, where the
-    // model has `checkedFor`.
+    // The same, refusing the file for a present text that the row's rule does not take, or for a
+    // holder of a text that holds an element, where the model has `checkedFor`.
     std::string text(const FileValue& row, const TiXmlElement* holder, ReceiverParameter checkedFor);
     std::string text(const FileValue& row, const TiXmlElement* holder) { return text(row, holder, row.parameter); }
     // The same for a value every model reads.

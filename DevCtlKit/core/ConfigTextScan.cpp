@@ -25,6 +25,12 @@ bool digit(char c, bool hexadecimal) {
     return (c >= '0' && c <= '9') || (hexadecimal && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
 }
 
+int digitValue(char c) {
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+const int LAST_ASCII = 127;
+
 }  // namespace
 
 ConfigTextScan::ConfigTextScan(const std::string& text, int maxNesting, int maxAttributes)
@@ -50,10 +56,43 @@ std::string ConfigTextScan::parsedText() const {
     return parsed;
 }
 
+TextPlace ConfigTextScan::placeInFile(TextPlace parsed, int tabSize) const {
+    return placeOf(m_text, m_begin, fileOffset(offsetOf(parsedText(), 0, parsed, tabSize)), tabSize);
+}
+
+// TinyXML names no place inside a CDATA marker; one there is taken as the run's edge.
+size_t ConfigTextScan::fileOffset(size_t parsedOffset) const {
+    size_t added = 0;
+    for (const auto& run : m_keptRuns) {
+        const size_t runStart = run.first - m_begin + added;
+        if (parsedOffset < runStart + strlen(CDATA_START)) {
+            return std::min(parsedOffset, runStart) - added + m_begin;
+        }
+        added += strlen(CDATA_START);
+        const size_t runEnd = run.second - m_begin + added;
+        if (parsedOffset < runEnd + strlen(CDATA_END)) {
+            return std::min(parsedOffset, runEnd) - added + m_begin;
+        }
+        added += strlen(CDATA_END);
+    }
+    return parsedOffset - added + m_begin;
+}
+
+std::string ConfigTextScan::refusedReference() const {
+    return refusesReference() ? m_text.substr(m_refusedReference, m_refusedReferenceEnd - m_refusedReference) : "";
+}
+
+bool ConfigTextScan::leadingTextIsByteOrderMark() const {
+    return beginsWithText() && m_text.compare(m_leadingText, strlen(BYTE_ORDER_MARK), BYTE_ORDER_MARK) == 0;
+}
+
 // The document's nodes and, inside an element, its content, in one loop: the depth is counted,
 // never recursed into.
 void ConfigTextScan::scan() {
     skipWhiteSpace();
+    if (m_at < m_size && at(m_at) != '<') {
+        m_leadingText = m_at;
+    }
     bool afterAnnotation = false;
     while (m_at < m_size) {
         bool read = false;
@@ -216,13 +255,28 @@ bool ConfigTextScan::characterReference() {
         return false;
     }
     const char marker = hexadecimal ? 'x' : '#';
-    for (size_t q = semicolon - 1; at(q) != marker; --q) {
+    size_t q = semicolon - 1;
+    for (; at(q) != marker; --q) {
         if (!digit(at(q), hexadecimal)) {
             return false;
         }
     }
+    if (!refusesReference() && !asciiCharacter(q + 1, semicolon, hexadecimal)) {
+        m_refusedReference = m_at;
+        m_refusedReferenceEnd = semicolon + 1;
+    }
     m_at = semicolon + 1;
     return true;
+}
+
+// Counted no further than past 127, where TinyXML's own count may wrap.
+bool ConfigTextScan::asciiCharacter(size_t from, size_t end, bool hexadecimal) const {
+    const int base = hexadecimal ? 16 : 10;
+    int code = 0;
+    for (size_t i = from; i < end && code <= LAST_ASCII; ++i) {
+        code = code * base + digitValue(at(i));
+    }
+    return code >= 1 && code <= LAST_ASCII;
 }
 
 bool ConfigTextScan::skipPast(size_t from, const char* end) {

@@ -7,11 +7,16 @@
 // looks each attribute up among those before it. The scan follows TinyXML's own reading of
 // every node (a closing tag outside any element, a numeric character reference that runs to a
 // far ';', an XML declaration's quoted values) and stops where TinyXML would stop at a fault.
+// On the way it finds what TinyXML would take without a word: a character reference to 0, which
+// cuts the text, or to a character beyond ASCII, which the legacy encoding cuts to its lowest
+// byte (&#305; reads as '1'), and text before the first markup, where TinyXML sees no document.
 
 #include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "TextPlace.h"
 
 class ConfigTextScan {
 public:
@@ -27,6 +32,22 @@ public:
     // sections inside an element kept as CDATA, since TinyXML drops a text that is only white
     // space and the element's text would lose the blank.
     std::string parsedText() const;
+    // The place in the file of what lies at that place of parsedText() (a kept run's CDATA
+    // markers lie where the run begins and where it ends), each counted as TinyXML counts.
+    TextPlace placeInFile(TextPlace parsed, int tabSize) const;
+
+    // The first character reference, in a text or a quoted value, to 0 or to a character above
+    // 127: whether there is one, the reference as the file spells it, and its place.
+    bool refusesReference() const { return m_refusedReference != std::string::npos; }
+    std::string refusedReference() const;
+    TextPlace referencePlace(int tabSize) const { return placeOf(m_text, m_begin, m_refusedReference, tabSize); }
+
+    // Whether the text's first byte other than white space begins no markup (TinyXML then reads
+    // no document), whether that byte begins a byte order mark (a second one, or one after white
+    // space), and its place.
+    bool beginsWithText() const { return m_leadingText != std::string::npos; }
+    bool leadingTextIsByteOrderMark() const;
+    TextPlace leadingTextPlace(int tabSize) const { return placeOf(m_text, m_begin, m_leadingText, tabSize); }
 
 private:
     void scan();
@@ -40,6 +61,10 @@ private:
     // Past the next `end` from `from`.
     bool skipPast(size_t from, const char* end);
     bool characterReference();
+    // Whether the digits from `from` to `end` name a character from 1 to 127.
+    bool asciiCharacter(size_t from, size_t end, bool hexadecimal) const;
+    // The file's offset of what lies at parsedOffset of parsedText().
+    size_t fileOffset(size_t parsedOffset) const;
 
     char at(size_t i) const { return i < m_size ? m_text[i] : '\0'; }
     bool startsWith(const char* prefix, bool ignoreCase = false) const;
@@ -61,6 +86,9 @@ private:
     bool m_withinLimits = true;
     // Where each kept run of white space begins and ends, in order.
     std::vector<std::pair<size_t, size_t>> m_keptRuns;
+    size_t m_refusedReference = std::string::npos;
+    size_t m_refusedReferenceEnd = std::string::npos;
+    size_t m_leadingText = std::string::npos;
 };
 
 #endif

@@ -54,9 +54,14 @@ public:
     // A configuration file whose first node is no configuration's root element: what it begins
     // with, and the root of the receiver's own model (ownRoot) to show what it should.
     virtual void fileRootMissing(FileStart start, const std::string& ownRoot) = 0;
-    // A configuration file that is not well-formed XML: TinyXML's description of the fault, and
-    // the line and column where TinyXML met it (from 1; both 0 where it names no place).
+    // A configuration file that is not well-formed XML: TinyXML's description of the fault (the
+    // reader's, where TinyXML names none), and the line and column of the file where it lies
+    // (from 1; both 0 where none is named).
     virtual void fileNotWellFormed(const std::string& description, int line, int column) = 0;
+    // A configuration file with a character reference to 0 or to a character beyond ASCII, which
+    // no file a receiver saves holds: the reference as the file spells it (as much as may be
+    // shown, as for a value) and its line and column (from 1). The load fails.
+    virtual void fileReferenceRefused(const std::string& reference, int line, int column) = 0;
     // A configuration file's element without a child element the load needs: attribute and value
     // name what needs it, both empty for a child every file has. The load fails.
     virtual void fileElementMissing(const std::string& element, const std::string& child, const std::string& attribute,

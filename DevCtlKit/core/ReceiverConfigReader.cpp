@@ -7,19 +7,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "ConfigFileGroup.h"
 #include "ConfigFileTexts.h"
 #include "ConfigFileValues.h"
 #include "ConfigRootName.h"
+#include "ConfigTextParse.h"
 #include "ConfigTextScan.h"
 #include "FileAccess.h"
 #include "LibraryReport.h"
 #include "NumberText.h"
 #include "Receiver.h"
 #include "ValueEnums.h"
-#include "ValueNames.h"
 #include "ValueRules.h"
 #include "itoa.h"
 
@@ -28,9 +29,10 @@ namespace {
 // What loadConfigFromXML answers for a file it does not read whole, in the order it tests them
 // (0 for a file read whole); the library's report says why.
 enum LoadRefusal {
-    // Not opened, not a regular file, too large, too intricate or not well-formed.
+    // Not opened, not a regular file, too large, too intricate, not well-formed, or with a
+    // character reference no saved file holds.
     DOCUMENT_NOT_LOADED = 2,
-    // The first node is no element whose name holds CONFIG_ROOT_SUFFIX.
+    // The first node is no configuration's root element (configRootModel).
     NO_CONFIGURATION_ROOT = 3,
     OTHER_MODEL_GROUP = 14,
     CONTENT_MISSING = 4,
@@ -63,6 +65,10 @@ const int MAX_ATTRIBUTES = 64;
 // loads in a tenth of a second (scripts/bench-reader). Only a regular file is read, so /dev/zero or a FIFO is no file.
 const size_t MAX_FILE_BYTES = 256 * 1024;
 
+// What is wrong with a file that begins with no markup, in the words of TinyXML's descriptions.
+const char BYTE_ORDER_MARK_INSIDE[] = "A byte order mark that does not begin the file";
+const char TEXT_FIRST[] = "Text before the root element";
+
 // A port's text read as the destination table reads its entries, its 16 bits unsigned.
 uint16_t portNumber(const std::string& text) {
     ParameterValue port;
@@ -90,8 +96,23 @@ FileRefusal refusalOf(FileRead read) {
     return FileRefusal::NOT_READ;
 }
 
+// TinyXML's fault in the scan's text, at its place in the file as written.
+void reportNotWellFormed(const TiXmlDocument& doc, const ConfigTextScan& scan) {
+    if (doc.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY && scan.beginsWithText()) {
+        // TinyXML says no more than that it found no document.
+        const TextPlace at = scan.leadingTextPlace(doc.TabSize());
+        libraryReport().fileNotWellFormed(scan.leadingTextIsByteOrderMark() ? BYTE_ORDER_MARK_INSIDE : TEXT_FIRST,
+                                          at.line, at.column);
+        return;
+    }
+    const TextPlace at =
+        doc.ErrorRow() > 0 ? scan.placeInFile({doc.ErrorRow(), doc.ErrorCol()}, doc.TabSize()) : TextPlace{0, 0};
+    libraryReport().fileNotWellFormed(doc.ErrorDesc(), at.line, at.column);
+}
+
 // The file, read once and whole, when it is a regular file within the bounds; TinyXML then
-// parses those very bytes as it would the file. A refusal is named to the library's report.
+// parses those very bytes as it would the file. A refusal is named to the library's report, at
+// its place in the file as written.
 bool loadDocument(const std::string& path, TiXmlDocument& doc) {
     std::string text;
     const FileRead read = readRegularFile(path, MAX_FILE_BYTES, text);
@@ -105,28 +126,23 @@ bool loadDocument(const std::string& path, TiXmlDocument& doc) {
         libraryReport().fileRefused(FileRefusal::TOO_INTRICATE, 0);
         return false;
     }
-    std::string parsed = scan.parsedText();
-    FILE* bytes = fmemopen(&parsed[0], parsed.size(), "rb");
-    if (bytes == nullptr) {
-        libraryReport().fileRefused(FileRefusal::NOT_READ, errno);
+    if (!parseConfigText(scan.parsedText(), doc)) {
+        if (doc.Error()) {
+            reportNotWellFormed(doc, scan);
+        } else {
+            libraryReport().fileRefused(FileRefusal::NOT_READ, errno);
+        }
         return false;
     }
-    // Folding, TinyXML would drop the white space beside a comment inside a text; the reader folds
-    // each text once its parts are joined (ConfigFileValues::textOf).
-    const bool condensed = TiXmlBase::IsWhiteSpaceCondensed();
-    TiXmlBase::SetCondenseWhiteSpace(false);
-    // The legacy encoding takes each byte as one character, as the scan does; in UTF-8 TinyXML
-    // would take a lead byte's next bytes with it, a quote or a '<' among them.
-    const bool loaded = doc.LoadFile(bytes, TIXML_ENCODING_LEGACY);
-    TiXmlBase::SetCondenseWhiteSpace(condensed);
-    fclose(bytes);
-    if (!loaded) {
-        libraryReport().fileNotWellFormed(doc.ErrorDesc(), doc.ErrorRow(), doc.ErrorCol());
+    if (scan.refusesReference()) {
+        const TextPlace at = scan.referencePlace(doc.TabSize());
+        libraryReport().fileReferenceRefused(ConfigFileValues::shown(scan.refusedReference()), at.line, at.column);
+        return false;
     }
-    return loaded;
+    return true;
 }
 
-// What the document begins with, where it is no element whose name holds CONFIG_ROOT_SUFFIX.
+// What the document begins with, where it is no configuration's root element.
 FileStart startOf(const TiXmlDocument& doc) {
     const TiXmlNode* first = doc.FirstChild();
     if (first == nullptr || first->ToElement() != nullptr) {
@@ -144,10 +160,6 @@ FileStart startOf(const TiXmlDocument& doc) {
         return FileStart::DOCTYPE;
     }
     return markup.compare(0, 1, "?") == 0 ? FileStart::PROCESSING_INSTRUCTION : FileStart::OTHER_MARKUP;
-}
-
-int modelCode(const std::string& rootName, size_t configAt) {
-    return stringToEnum(DEVICE_TYPE, "R_" + rootName.substr(0, configAt));
 }
 
 // The element's first child of that name; where it has none, the report names it missing.
@@ -510,13 +522,13 @@ int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
 
     const TiXmlElement* root = doc.FirstChild() != nullptr ? doc.FirstChild()->ToElement() : nullptr;
     const std::string rootName = root != nullptr ? root->Value() : "";
-    const size_t configAt = rootName.find(CONFIG_ROOT_SUFFIX);
+    const std::optional<int> fileModel = configRootModel(rootName);
     const int16_t ownModel = getParameter(DEVICE_TYPE, CURRENT).asShort();
-    if (configAt == std::string::npos) {
+    if (!fileModel) {
         libraryReport().fileRootMissing(startOf(doc), configRootName(ownModel));
         return NO_CONFIGURATION_ROOT;
     }
-    if (configFileGroup(ownModel) != configFileGroup(modelCode(rootName, configAt))) {
+    if (configFileGroup(ownModel) != configFileGroup(*fileModel)) {
         libraryReport().fileRefused(FileRefusal::OTHER_MODEL_GROUP, 0);
         return OTHER_MODEL_GROUP;
     }

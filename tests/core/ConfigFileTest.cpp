@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 
 #include "ConfigFileGroup.h"
 #include "ConfigFileTexts.h"
+#include "ConfigRootName.h"
 #include "ValueEnums.h"
 #include "ValueNames.h"
 #include "ValueRules.h"
@@ -574,6 +576,23 @@ TEST(ConfigFileGroup, EachModelIsOfItsFamilysGroup) {
     EXPECT_EQ(configFileGroup(MAX_DEVICE), ConfigFileGroup::FIRST);
 }
 
+// Every model's root names the model and reads back as it, and no other code has one: a code
+// past the last model would name the unknown model's text.
+TEST(ConfigRootName, EachModelHasARootThatNamesItAndNoOtherCodeHasOne) {
+    EXPECT_EQ(configRootName(R_K41M02), "K41M02_CONFIG");
+    EXPECT_EQ(configRootName(R_K83M42), "K83M42_CONFIG");
+    for (int code = R_K41M02; code < MAX_DEVICE; ++code) {
+        EXPECT_EQ(configRootModel(configRootName(code)), code);
+    }
+    for (const int code : {static_cast<int>(R_ANY), static_cast<int>(R_UNKNOWN), static_cast<int>(MAX_DEVICE), -1}) {
+        EXPECT_EQ(configRootName(code), "") << code;
+    }
+    EXPECT_EQ(configRootModel("K41_CONFIG"), static_cast<int>(R_UNKNOWN));
+    EXPECT_EQ(configRootModel("Unknown_CONFIG"), -1);
+    EXPECT_EQ(configRootModel("K62M20_CONFIG_CONFIG"), static_cast<int>(R_K62M20));
+    EXPECT_EQ(configRootModel("K62M20_Config"), std::nullopt);
+}
+
 TEST_F(K62M20ConfigFile, SymbolRatesBelow128AreMillionsOfSymbols) {
     const struct {
         const char* text;
@@ -688,6 +707,8 @@ TEST_F(K62M20ConfigFile, VoltagesToneAndCarrierFollowTheirTexts) {
          "1"},
         {"HiLowBandTone=\"44\"", "HiVoltageMode=\"ON\"",
          "<CARRIER_TO_LO>Carrier Freq. &lt; L.O. Freq.</CARRIER_TO_LO>", "1", "0", "1", "0"},
+        {"HiLowBandTone=\"44\"", "HiVoltageMode=\"ON\"",
+         "<CARRIER_TO_LO>Carrier Freq. &#60; L.O. Freq.</CARRIER_TO_LO>", "1", "0", "1", "0"},
         // Both switches set write no pair: both stay as cleared.
         {"", "", "<CARRIER_TO_LO>Carrier Freq. >= L.O. Freq.</CARRIER_TO_LO>", "0", "0", "0", "1"},
     };
@@ -701,6 +722,54 @@ TEST_F(K62M20ConfigFile, VoltagesToneAndCarrierFollowTheirTexts) {
         EXPECT_EQ(pending(POLARITY_SWITCHING_VOLTAGE), c.polarity) << c.spec;
         EXPECT_EQ(pending(BAND_SWITCHING_TONE_FREQUENCY), c.tone) << c.spec;
         EXPECT_EQ(pending(CARRIER_OVER_LO), c.carrierOverLO) << c.carrier;
+    }
+}
+
+// TinyXML keeps a reference's lowest byte alone, and cuts a text at a reference to 0: each of
+// these loaded as another value (&#305;23 as 123, Power="&#335;N" as ON), so the file is refused
+// and the reference named. A reference to a character from 1 to 127 reads as that character.
+TEST_F(K62M20ConfigFile, AReferenceBeyondAsciiOrToZeroRefusesTheFile) {
+    auto pat = [](const std::string& number) {
+        return "<PATS><PAT ProgramNumber=\"" + number + "\" PMTPID=\"100\" /></PATS>";
+    };
+    auto carrier = [](const std::string& side) {
+        return "<CARRIER_TO_LO>Carrier Freq. " + side + " L.O. Freq.</CARRIER_TO_LO>";
+    };
+    const struct {
+        std::string FileParts::*part;
+        std::string text;
+        const char* reference;  // the one refused; nullptr for a file that loads
+    } cases[] = {
+        {&FileParts::signal, "<SIGNAL RF=\"&#305;231.5\" SymbolRate=\"27.5\" />", "&#305;"},
+        {&FileParts::control, "<LNBControl Power=\"&#335;N\" />", "&#335;"},
+        {&FileParts::carrier, carrier("&#316;"), "&#316;"},
+        {&FileParts::carrier, carrier("&#318;="), "&#318;"},
+        {&FileParts::content, pat("&#x131;23"), "&#x131;"},
+        {&FileParts::content, pat("&#65329;23"), "&#65329;"},
+        {&FileParts::content, pat("1&#x10032;3"), "&#x10032;"},
+        {&FileParts::content, pat("12&#128;3"), "&#128;"},
+        {&FileParts::content, pat("123&#256;"), "&#256;"},
+        {&FileParts::content, pat("123&#0;"), "&#0;"},
+        {&FileParts::content, pat("123&#x;"), "&#x;"},
+        // 2 to the 32nd plus 49: TinyXML's count keeps '1'.
+        {&FileParts::content, pat("&#4294967345;23"), "&#4294967345;"},
+        {&FileParts::content, pat("&#49;23&#49;&#305;"), "&#305;"},
+        {&FileParts::content, pat("&#49;23"), nullptr},
+        {&FileParts::content, pat("&#x00000031;2&#51;"), nullptr},
+    };
+    for (const auto& c : cases) {
+        FileParts parts;
+        parts.*c.part = c.text;
+        const std::string text = parts.text();
+        RecordingReport report;
+        EXPECT_EQ(r.loadConfigFromXML(file(text), true), c.reference == nullptr ? 0 : 2) << c.text;
+        if (c.reference == nullptr) {
+            EXPECT_EQ(report.events, std::vector<std::string>{}) << c.text;
+            EXPECT_EQ(entry(PROGRAM_NUMBER, 0), "123") << c.text;
+        } else {
+            const std::string column = std::to_string(text.find(c.reference) + 1);
+            EXPECT_EQ(report.events, std::vector<std::string>{"fileReferenceRefused 1:" + column + " " + c.reference});
+        }
     }
 }
 
@@ -829,6 +898,10 @@ TEST_F(K62M20ConfigFile, OnlyARegularFileWithinTheBoundsIsParsed) {
         parts.signal = "<SIGNAL RF=\"1200\" SymbolRate=\"27.5\"" + attributes(extra) + " />";
         return parts.text();
     };
+    // Each kept blank went to TinyXML as CDATA, twelve bytes more, and the column with it.
+    const std::string keptBlanks = withContent("<X><!--a--> <!--b--><Y a=\"1\" a=\"2\"/></X>");
+    const std::string twiceAt = std::to_string(keptBlanks.find("a=\"2\"") + 1);
+    const std::string MISPLACED_MARK = "A byte order mark that does not begin the file";
     const struct {
         std::string path;
         int code;
@@ -851,7 +924,15 @@ TEST_F(K62M20ConfigFile, OnlyARegularFileWithinTheBoundsIsParsed) {
         {file(withContent(repeated("<a>&#x</a>x;", 300))), 2, "fileRefused TOO_INTRICATE 0"},
         {file(withContent(repeated("<a>&#</a>#1;", 300))), 2, "fileRefused TOO_INTRICATE 0"},
         {file(withContent(repeated("<a><?xml version='</a>'?>", 300))), 2, "fileRefused TOO_INTRICATE 0"},
+        // TinyXML knows a declaration in any case, and reads its quoted values.
+        {file(withContent(repeated("<a><?XML version='></a>'?>", 300))), 2, "fileRefused TOO_INTRICATE 0"},
         {file(withContent(repeated("<a>", 250) + repeated("</a>", 250))), 0, ""},
+        {file(keptBlanks), 2, "fileNotWellFormed 1:" + twiceAt + " Error parsing Element."},
+        // TinyXML says only that it found no document.
+        {file("\xef\xbb\xbf\xef\xbb\xbf" + whole), 2, "fileNotWellFormed 1:1 " + MISPLACED_MARK},
+        {file("\r\n\t \xef\xbb\xbf" + whole), 2, "fileNotWellFormed 2:6 " + MISPLACED_MARK},
+        {file("\xef\xbb\xbf K62" + whole), 2, "fileNotWellFormed 1:2 Text before the root element"},
+        {file(""), 2, "fileNotWellFormed 0:0 Error document empty."},
     };
     for (const auto& c : cases) {
         RecordingReport report;

@@ -5,12 +5,40 @@
 #include <random>
 #include <string>
 
+#include <tinyxml.h>
+
+#include "ConfigTextParse.h"
 #include "ConfigTextScan.h"
 #include "support/ParsedXmlDepth.h"
 
 namespace {
 
 const int NO_LIMIT = 1 << 20;
+
+// TinyXML, as the reader parses, nests no deeper than the scan says, and as deep where it parses
+// the whole text. `whole` counts the texts it parsed whole.
+void expectNestedAsTheScanSays(const std::string& text, int& whole) {
+    const ConfigTextScan scan(text, NO_LIMIT, NO_LIMIT);
+    bool parsedWhole = false;
+    const int depth = parsedXmlDepth(scan.parsedText(), parsedWhole);
+    ASSERT_LE(depth, scan.deepest()) << text;
+    if (parsedWhole) {
+        ++whole;
+        ASSERT_EQ(depth, scan.deepest()) << text;
+    }
+}
+
+// A declaration that names UTF-8, or no encoding, would have TinyXML take a byte from 0xC0 up
+// with the bytes after it, the "</" of a closing tag among them, unless the parse holds to one
+// byte a character.
+TEST(ConfigTextScan, ADeclaredEncodingChangesNoNesting) {
+    const std::string CLOSING_TAGS_AFTER_LEAD_BYTES = "<a>\xe2</a><a>\xe2</a><a></a></a></a>";
+    int whole = 0;
+    for (const char* declaration : {"<?xml version='1.0' encoding='UTF-8'?>", "<?xml version='1.0'?>", ""}) {
+        expectNestedAsTheScanSays(declaration + CLOSING_TAGS_AFTER_LEAD_BYTES, whole);
+    }
+    EXPECT_EQ(whole, 3);
+}
 
 // Texts made of the pieces TinyXML reads apart: tags, closing tags outside elements, quotes,
 // character references that run over tags, declarations, comments, CDATA and other markup.
@@ -29,16 +57,44 @@ TEST(ConfigTextScan, EveryTextNestsNoDeeperThanTheScanSays) {
         for (int p = 0; p < pieces; ++p) {
             text += PIECES[random() % PIECE_COUNT];
         }
-        const ConfigTextScan scan(text, NO_LIMIT, NO_LIMIT);
-        bool whole = false;
-        const int depth = parsedXmlDepth(scan.parsedText(), whole);
-        ASSERT_LE(depth, scan.deepest()) << text;
-        if (whole) {
-            ++parsedWhole;
-            ASSERT_EQ(depth, scan.deepest()) << text;
+        expectNestedAsTheScanSays(text, parsedWhole);
+        if (HasFatalFailure()) {
+            return;
         }
     }
     EXPECT_GT(parsedWhole, 1000) << "too few texts TinyXML parses whole to show the scan exact";
+}
+
+// TinyXML, given the scan's text, meets each fault where it meets it in the text as written,
+// whatever runs of white space the scan keeps as CDATA before it on the line: the reader names
+// the place of the file.
+TEST(ConfigTextScan, AFaultLiesWhereTinyXmlMeetsItInTheTextAsWritten) {
+    const char* const PIECES[] = {"<a>",  "</a>", "<!--x-->", "<?p?>", " ",  "\t", "\n",      "\r\n",
+                                  "\r",   "y",    "<b c='1' c='2'/>",   "<![CDATA[z]]>", "</b>", "<a c='1'/>"};
+    const size_t PIECE_COUNT = sizeof PIECES / sizeof PIECES[0];
+    std::mt19937 random(52);
+    int keptBeforeAFault = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = "<r>";
+        const int pieces = 1 + static_cast<int>(random() % 16);
+        for (int p = 0; p < pieces; ++p) {
+            text += PIECES[random() % PIECE_COUNT];
+        }
+        const ConfigTextScan scan(text, NO_LIMIT, NO_LIMIT);
+        TiXmlDocument asWritten;
+        TiXmlDocument parsed;
+        parseConfigText(text, asWritten);
+        parseConfigText(scan.parsedText(), parsed);
+        ASSERT_EQ(parsed.ErrorId(), asWritten.ErrorId()) << text;
+        if (asWritten.ErrorRow() == 0) {
+            continue;
+        }
+        const TextPlace place = scan.placeInFile({parsed.ErrorRow(), parsed.ErrorCol()}, parsed.TabSize());
+        ASSERT_EQ(place.line, asWritten.ErrorRow()) << text;
+        ASSERT_EQ(place.column, asWritten.ErrorCol()) << text;
+        keptBeforeAFault += scan.parsedText().size() != text.size() ? 1 : 0;
+    }
+    EXPECT_GT(keptBeforeAFault, 500) << "too few faults after a kept blank to show the place kept";
 }
 
 TEST(ConfigTextScan, TheLimitsStopTheScan) {
@@ -51,6 +107,8 @@ TEST(ConfigTextScan, TheLimitsStopTheScan) {
         {"<a><a><a><a/></a></a></a>", false, 4},
         {"</></></></><a><a><a>", true, 3},
         {"<a>&#x</a></a>x;<a><a><a>", false, 4},
+        // A decimal reference's digits are decimal: TinyXML stops at this one.
+        {"<a>&#</a>#1a;<a><a><a>", true, 1},
         {"<a b='1' c='2' d='3'/>", true, 1},
         {"<a b='1' c='2' d='3' e='4'/>", false, 1},
         {"<?xml version='1' encoding='2' standalone='3' x='4'?><a b='1' c='2' d='3'/>", true, 1},

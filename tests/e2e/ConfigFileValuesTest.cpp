@@ -4,6 +4,7 @@
 // value that does not fit its field, or the range the switch that sets it accepts, fails the
 // load, is named on standard error, and nothing is sent. In process on the scripted network;
 // one refused value per family on the binary.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -326,11 +327,11 @@ protected:
     }
 
     // The load of that file fails, the line on standard error says why, and nothing is sent.
-    void expectRefusedWith(const std::string& file, const std::string& line) {
+    void expectRefusedWith(const std::string& file, const ::testing::Matcher<const std::string&>& line) {
         TaviResult result = run({"-load", file});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, LOAD_FAILED + END_OF_RUN);
-        EXPECT_EQ(result.err, line);
+        EXPECT_THAT(result.err, line);
         EXPECT_EQ(portsReceived(*sim), nothingSent);
     }
 
@@ -402,13 +403,14 @@ std::string escaped(const std::string& text) {
 
 using Annotation = std::function<std::string(const std::string& first, const std::string& second)>;
 
-// An element's text written with a comment, a processing instruction or CDATA in it: what is
-// between the tags, given the text's first and second part, and whether it stands for the two
-// parts with a blank between them.
+// An element's text written with a comment, a processing instruction, CDATA or a child element
+// in it: what is between the tags, given the text's first and second part, whether it stands for
+// the two parts with a blank between them, and whether it holds an element and so is refused.
 const struct {
     const char* name;
     Annotation xml;
     bool blank;
+    bool holdsElement = false;
 } ANNOTATED[] = {
     {"a comment before", [](auto& a, auto& b) { return "<!-- checked -->" + escaped(a + b); }, false},
     {"a processing instruction before", [](auto& a, auto& b) { return "<?note checked?>" + escaped(a + b); }, false},
@@ -423,6 +425,17 @@ const struct {
      true},
     {"a line end between a processing instruction and CDATA",
      [](auto& a, auto& b) { return escaped(a) + "<?note?>\n<![CDATA[" + b + "]]>"; }, true},
+    // TinyXML drops the white space beside a child element.
+    {"a child element", [](auto& a, auto& b) { return escaped(a) + "<b/>" + escaped(b); }, false, true},
+    {"a child element in place of the text", [](auto&, auto&) { return std::string("<b/>"); }, false, true},
+    {"a blank between a child element and a comment",
+     [](auto& a, auto& b) { return escaped(a) + "<b/> <!--a-->" + escaped(b); }, true, true},
+    {"a tab between a comment and a child element",
+     [](auto& a, auto& b) { return escaped(a) + "<!--a-->\t<b/>" + escaped(b); }, true, true},
+    {"a CR LF between two child elements", [](auto& a, auto& b) { return escaped(a) + "<b/>\r\n<b/>" + escaped(b); },
+     true, true},
+    {"a form feed between a child element and a processing instruction",
+     [](auto& a, auto& b) { return escaped(a) + "<b/>\f<?note?>" + escaped(b); }, true, true},
 };
 
 // The saved file with each element text set as TEXTS_THAT_SET says, plain and annotated.
@@ -474,7 +487,8 @@ TextsOfFile withTexts(const std::string& saved, const Annotation& annotation, bo
 // The texts of the elements every family's file holds, each annotated in each way: each loads,
 // or is refused, and sends what the plain text does. The reader took only an element's first
 // child as its text, and then lost the blank between two annotations (a number with a blank in
-// it loaded as the number without).
+// it loaded as the number without), and beside a child element (1<b/> <!--a-->23 loaded as 123):
+// a text with a child element is refused, and nothing sent.
 TEST_P(ConfigFileValuesInProcess, ACommentOrCdataInAnElementsTextLoadsAsTheTextAlone) {
     for (const auto& a : ANNOTATED) {
         SCOPED_TRACE(a.name);
@@ -482,6 +496,11 @@ TEST_P(ConfigFileValuesInProcess, ACommentOrCdataInAnElementsTextLoadsAsTheTextA
         EXPECT_GT(texts.texts, 0);
         writeFile(path("plain.xml"), texts.plain);
         writeFile(path("annotated.xml"), texts.annotated);
+        if (a.holdsElement) {
+            expectRefusedWith(path("annotated.xml"), ::testing::EndsWith("\" is not a valid value: it must be text "
+                                                                         "alone, without the element b.\n"));
+            continue;
+        }
         const TaviResult plain = run({"-load", path("plain.xml")});
         if (!a.blank) {
             ASSERT_EQ(plain.status, 0) << plain.out << plain.err;

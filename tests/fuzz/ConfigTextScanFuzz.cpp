@@ -1,8 +1,12 @@
 // The scan before a configuration file's parse: TinyXML never nests deeper than the scan says,
-// so a text the scan lets through never takes the parse past the reader's bound.
+// so a text the scan lets through never takes the parse past the reader's bound; and TinyXML,
+// given the scan's text, meets a fault where it meets it in the text as written.
+#include <tinyxml.h>
+
 #include <cstdlib>
 #include <string>
 
+#include "ConfigTextParse.h"
 #include "ConfigTextScan.h"
 #include "FuzzInput.h"
 #include "support/ParsedXmlDepth.h"
@@ -11,6 +15,22 @@ namespace {
 
 const int MAX_NESTING = 256;
 const int MAX_ATTRIBUTES = 64;
+const char BYTE_ORDER_MARK[] = "\xef\xbb\xbf";
+
+bool faultPlacedAsWritten(const std::string& text, const ConfigTextScan& scan) {
+    TiXmlDocument asWritten;
+    TiXmlDocument parsed;
+    parseConfigText(text.compare(0, 3, BYTE_ORDER_MARK) == 0 ? text.substr(3) : text, asWritten);
+    parseConfigText(scan.parsedText(), parsed);
+    if (parsed.ErrorId() != asWritten.ErrorId()) {
+        return false;
+    }
+    if (asWritten.ErrorRow() == 0) {
+        return true;
+    }
+    const TextPlace place = scan.placeInFile({parsed.ErrorRow(), parsed.ErrorCol()}, parsed.TabSize());
+    return place.line == asWritten.ErrorRow() && place.column == asWritten.ErrorCol();
+}
 
 }  // namespace
 
@@ -19,6 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ConfigTextScan scan(text, MAX_NESTING, MAX_ATTRIBUTES);
     bool whole = false;
     if (scan.withinLimits() && parsedXmlDepth(scan.parsedText(), whole) > scan.deepest()) {
+        abort();
+    }
+    if (scan.withinLimits() && !faultPlacedAsWritten(text, scan)) {
         abort();
     }
     return 0;

@@ -8,13 +8,14 @@
 #include <utility>
 #include <vector>
 
-// How deep TinyXML's elements nest in what it parsed of the text (the root is 1), as the
-// configuration reader parses it, also where TinyXML stopped at a fault: it keeps each node it
-// began. `whole` tells whether it parsed the text without one.
+#include "ConfigTextParse.h"
+
+// How deep TinyXML's elements nest in what the configuration reader's parse read of the text (the
+// root is 1), also where TinyXML stopped at a fault: it keeps each node it began. `whole` tells
+// whether it parsed the text without one.
 inline int parsedXmlDepth(const std::string& text, bool& whole) {
     TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-    whole = !doc.Error();
+    whole = parseConfigText(text, doc);
     int deepest = 0;
     std::vector<std::pair<const TiXmlNode*, int>> open = {{&doc, 0}};
     while (!open.empty()) {

@@ -42,6 +42,11 @@ public:
         events.push_back("fileNotWellFormed " + std::to_string(line) + ":" + std::to_string(column) + " " +
                          description);
     }
+    // As "fileReferenceRefused <line>:<column> <reference>".
+    void fileReferenceRefused(const std::string& reference, int line, int column) override {
+        events.push_back("fileReferenceRefused " + std::to_string(line) + ":" + std::to_string(column) + " " +
+                         reference);
+    }
     // As "fileElementMissing <element> <child>[ <attribute>="<value>"]".
     void fileElementMissing(const std::string& element, const std::string& child, const std::string& attribute,
                             const std::string& value) override {

@@ -68,6 +68,9 @@ TEST(ProgramReport, EachEventIsTheProgramsOwnLine) {
          "tavi: the configuration file is not well-formed XML at line 1, column 2: Failed to read Element name.\n"},
         {[](LibraryReport& r) { r.fileNotWellFormed("Error document empty.", 0, 0); },
          "tavi: the configuration file is not well-formed XML: Error document empty.\n"},
+        {[](LibraryReport& r) { r.fileReferenceRefused("&#305;", 11, 20); },
+         "tavi: the configuration file's character reference \"&#305;\" at line 11, column 20 is not valid: it must "
+         "name a character from 1 to 127.\n"},
         {[](LibraryReport& r) { r.fileElementMissing("SATELLITE", "LNB", "", ""); },
          "tavi: SATELLITE has no LNB element.\n"},
         {[](LibraryReport& r) { r.fileElementMissing("TRANSPORT_STREAM", "DESTINATION", "PIDS", "ALL Minus NULL"); },
