@@ -399,7 +399,9 @@ TEST(JobControlSignals, StartedInTheBackgroundTheModeFoundIsTheForegroundOne) {
 // When the mode is built anew meanwhile (the settings found in the background taken again in the
 // foreground, as the resumption by fg does before the held change goes on), the change is made
 // again with the new mode: the mode set is built on the one the shell gives a job, not on the
-// shell's own found in the background.
+// shell's own found in the background. The settings are found there with SIGTTOU ignored, and
+// the change tried once it stops the job again (in a run, the terminal is taken away between
+// the wait for it and the read).
 TEST(JobControlSignals, AChangeHeldByAStopIsMadeAgainWithTheModeBuiltAnew) {
     EXPECT_EQ(underAJobShell(Sigttou::IGNORED, false,
                              [](JobShell& shell) -> std::string {
