@@ -92,21 +92,25 @@ protected:
         return true;
     }
 
-    // Waits until bash knows that tavi, stopped in the background, is stopped (it learns so as
-    // SIGCHLD comes, which may be after the next line is read): asks `jobs` until it says so.
-    // fg then continues the job, as it continues a stopped one only.
+    // Has bash wait for tavi, stopped in the background, and answers whether bash then holds it
+    // stopped, as fg, which continues only a stopped job, needs. bash learns of a stop as SIGCHLD
+    // comes, and may miss one that comes right after the continue of bg (any job that touches
+    // its terminal as it is continued shows it under load): the kernel keeps the stop to report,
+    // but bash at its prompt never asks for it, and `jobs` says Running on. `wait` asks for it,
+    // and comes back at once for a job that is stopped.
     bool bashKnowsTaviStopped() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
-        while (std::chrono::steady_clock::now() < deadline) {
-            const size_t from = at;
-            if (!atBash("jobs")) {
-                return false;
-            }
-            if (bash->output().find("Stopped", from) < at) {
-                return true;
-            }
+        if (!atBash("wait " + std::to_string(tavi))) {
+            return false;
         }
-        ADD_FAILURE() << "bash never said the job stopped:\n" << bash->output().substr(seenFrom);
+        const size_t from = at;
+        if (!atBash("jobs")) {
+            return false;
+        }
+        if (bash->output().find("Stopped", from) < at) {
+            return true;
+        }
+        ADD_FAILURE() << "bash does not hold the job stopped (" << bash->jobsDescribed() << "):\n"
+                      << bash->output().substr(seenFrom);
         return false;
     }
 

@@ -2,8 +2,9 @@
 // call. Their effect under bash's own job control is shown by the pseudo-terminal tests
 // (tests/e2e/ShellPtyJobControlNetTest.cpp); here, what a run started with SIGTSTP ignored (a
 // launcher that wants no stop) keeps, and the edges of job control that bash does not make: a
-// job that the kernel does not stop for its terminal (SIGTTOU ignored, an orphaned process
-// group), run under a small job-control shell of the test's own.
+// job that the kernel does not stop for its terminal (SIGTTOU ignored or blocked, an orphaned
+// process group), a change held by a stop while the mode is built anew, run under a small
+// job-control shell of the test's own.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -87,15 +88,37 @@ bool within(const std::function<bool()>& condition) {
 }
 
 // What the job does at each command of its shell: save and set its mode (as tavicli starts),
-// give the mode back (as it ends), nothing (only the answer, after any signal delivered first).
+// give the mode back (as it ends), set its mode again (as the stop's handler does once
+// continued), take SIGTTOU's default again (unblocked), nothing (only the answer, after any
+// signal delivered first).
 const char SET_UP = 's';
 const char GIVE_BACK = 'g';
+const char SET_AGAIN = 'r';
+const char STOP_BY_SIGTTOU = 'd';
 const char NOTHING = 'n';
 
+// How the job starts with SIGTTOU: its default action (a stop), ignored, or blocked; a
+// background change of the terminal's mode is made at once where it is ignored or blocked.
+enum class Sigttou { STOPS, IGNORED, BLOCKED };
+
+const char* described(Sigttou sigttou) {
+    return sigttou == Sigttou::STOPS     ? "SIGTTOU stops"
+           : sigttou == Sigttou::IGNORED ? "SIGTTOU ignored"
+                                         : "SIGTTOU blocked";
+}
+
+void takeSigttou(Sigttou sigttou) {
+    signal(SIGTTOU, sigttou == Sigttou::IGNORED ? SIG_IGN : SIG_DFL);
+    sigset_t sigttouOnly;
+    sigemptyset(&sigttouOnly);
+    sigaddset(&sigttouOnly, SIGTTOU);
+    sigprocmask(sigttou == Sigttou::BLOCKED ? SIG_BLOCK : SIG_UNBLOCK, &sigttouOnly, nullptr);
+}
+
 // The job: the program's handlers, then the commands as they come; ends when they end.
-[[noreturn]] void runJob(int commands, int answers, bool stopIgnored) {
+[[noreturn]] void runJob(int commands, int answers, Sigttou sigttou) {
     setpgid(0, 0);
-    signal(SIGTTOU, stopIgnored ? SIG_IGN : SIG_DFL);
+    takeSigttou(sigttou);
     handleJobControlSignals();
     for (;;) {
         char command = 0;
@@ -111,6 +134,10 @@ const char NOTHING = 'n';
             vidsetup(1, 0);
         } else if (command == GIVE_BACK) {
             vidreset();
+        } else if (command == SET_AGAIN) {
+            vidresume();
+        } else if (command == STOP_BY_SIGTTOU) {
+            takeSigttou(Sigttou::STOPS);
         }
         if (write(answers, &command, 1) != 1) {
             _exit(1);
@@ -124,7 +151,7 @@ const char NOTHING = 'n';
 // otherwise than expected (empty when all went well).
 class JobShell {
 public:
-    JobShell(int terminal, bool stopIgnored, bool orphaned) : terminal_(terminal) {
+    JobShell(int terminal, Sigttou sigttou, bool orphaned) : terminal_(terminal) {
         tcgetattr(terminal_, &jobMode);
         ownMode = shellOwnMode(jobMode);
         int commands[2];
@@ -147,7 +174,7 @@ public:
                     close(report[1]);
                     close(commands[1]);
                     close(answers[0]);
-                    runJob(commands[0], answers[1], stopIgnored);
+                    runJob(commands[0], answers[1], sigttou);
                 }
                 setpgid(job, job);
                 _exit(write(report[1], &job, sizeof job) == sizeof job ? 0 : 1);
@@ -164,7 +191,7 @@ public:
             if (job_ == 0) {
                 close(commands[1]);
                 close(answers[0]);
-                runJob(commands[0], answers[1], stopIgnored);
+                runJob(commands[0], answers[1], sigttou);
             }
             setpgid(job_, job_);
         }
@@ -244,7 +271,7 @@ private:
 
 // Runs the script in a child that leads a session of its own on a new pseudo-terminal; answers
 // what the script reported (empty when all went as expected).
-std::string underAJobShell(bool stopIgnored, bool orphaned, const std::function<std::string(JobShell&)>& script) {
+std::string underAJobShell(Sigttou sigttou, bool orphaned, const std::function<std::string(JobShell&)>& script) {
     int report[2];
     if (pipe(report) != 0) {
         return "no pipe";
@@ -262,7 +289,7 @@ std::string underAJobShell(bool stopIgnored, bool orphaned, const std::function<
             ioctl(slave, TIOCSCTTY, 0) != 0 || dup2(slave, STDIN_FILENO) < 0) {
             outcome = "no terminal of its own";
         } else {
-            JobShell shell(STDIN_FILENO, stopIgnored, orphaned);
+            JobShell shell(STDIN_FILENO, sigttou, orphaned);
             outcome = shell.job() > 0 ? script(shell) : "no job";
         }
         const ssize_t written = write(report[1], outcome.data(), outcome.size());
@@ -278,7 +305,7 @@ std::string underAJobShell(bool stopIgnored, bool orphaned, const std::function<
 // shell's own: the kernel stops it (SIGTTOU) as it tries, and makes the change once fg has
 // given it the terminal.
 TEST(JobControlSignals, AResumptionInTheBackgroundStopsUntilFgAndSetsTheModeThen) {
-    EXPECT_EQ(underAJobShell(false, false,
+    EXPECT_EQ(underAJobShell(Sigttou::STOPS, false,
                              [](JobShell& shell) -> std::string {
                                  const termios taviMode = keyByKeyOver(shell.jobMode);
                                  if (tcsetpgrp(STDIN_FILENO, shell.job()) != 0 || !shell.command(SET_UP)) {
@@ -308,49 +335,54 @@ TEST(JobControlSignals, AResumptionInTheBackgroundStopsUntilFgAndSetsTheModeThen
               "");
 }
 
-// Where the kernel would make a change from the background at once (SIGTTOU ignored), no
-// resumption there writes the job's mode, and neither does its end: the terminal is the
-// shell's.
+// Where the kernel would make a change from the background at once (SIGTTOU ignored, or
+// blocked), no resumption there writes the job's mode, and neither does its end: the terminal is
+// the shell's.
 TEST(JobControlSignals, WhereTheKernelWouldNotStopIt) {
-    EXPECT_EQ(underAJobShell(true, false,
-                             [](JobShell& shell) -> std::string {
-                                 if (tcsetpgrp(STDIN_FILENO, shell.job()) != 0 || !shell.command(SET_UP)) {
-                                     return "not set up in the foreground";
-                                 }
-                                 if (!shell.takeTheTerminal() || !shell.background() || !shell.command(NOTHING)) {
-                                     return "no bg";
-                                 }
-                                 if (!shell.holds(shell.ownMode)) {
-                                     return "a resumption in the background wrote the job's mode";
-                                 }
-                                 if (!shell.command(GIVE_BACK) || !shell.holds(shell.ownMode)) {
-                                     return "the end in the background wrote the mode found";
-                                 }
-                                 return "";
-                             }),
-              "");
+    for (const Sigttou sigttou : {Sigttou::IGNORED, Sigttou::BLOCKED}) {
+        SCOPED_TRACE(described(sigttou));
+        EXPECT_EQ(underAJobShell(sigttou, false,
+                                 [](JobShell& shell) -> std::string {
+                                     if (tcsetpgrp(STDIN_FILENO, shell.job()) != 0 || !shell.command(SET_UP)) {
+                                         return "not set up in the foreground";
+                                     }
+                                     if (!shell.takeTheTerminal() || !shell.background() ||
+                                         !shell.command(NOTHING)) {
+                                         return "no bg";
+                                     }
+                                     if (!shell.holds(shell.ownMode)) {
+                                         return "a resumption in the background wrote the job's mode";
+                                     }
+                                     if (!shell.command(GIVE_BACK) || !shell.holds(shell.ownMode)) {
+                                         return "the end in the background wrote the mode found";
+                                     }
+                                     return "";
+                                 }),
+                  "");
+    }
 }
 
 // Started in the background, the job takes the mode found only once it has the terminal: the
 // mode the shell gives a job in the foreground, not the shell's own. The kernel stops it until
-// then; where it would not (SIGTTOU ignored), the job goes on without setting a mode, and
-// takes the mode found, and sets its own on it, at its first resumption in the foreground.
+// then; where it would not (SIGTTOU ignored or blocked), the job goes on without setting a mode,
+// and takes the mode found, and sets its own on it, at its first resumption in the foreground.
 TEST(JobControlSignals, StartedInTheBackgroundTheModeFoundIsTheForegroundOne) {
-    for (const bool stopIgnored : {false, true}) {
-        SCOPED_TRACE(stopIgnored ? "SIGTTOU ignored" : "SIGTTOU stops");
-        EXPECT_EQ(underAJobShell(stopIgnored, false,
-                                 [stopIgnored](JobShell& shell) -> std::string {
+    for (const Sigttou sigttou : {Sigttou::STOPS, Sigttou::IGNORED, Sigttou::BLOCKED}) {
+        SCOPED_TRACE(described(sigttou));
+        const bool stops = sigttou == Sigttou::STOPS;
+        EXPECT_EQ(underAJobShell(sigttou, false,
+                                 [stops](JobShell& shell) -> std::string {
                                      const termios taviMode = keyByKeyOver(shell.jobMode);
                                      if (!shell.takeTheTerminal() || !shell.send(SET_UP)) {
                                          return "no start";
                                      }
-                                     if (stopIgnored ? !shell.answered(SET_UP) : !shell.stoppedBy(SIGTTOU)) {
-                                         return stopIgnored ? "waited in the background" : "not stopped";
+                                     if (stops ? !shell.stoppedBy(SIGTTOU) : !shell.answered(SET_UP)) {
+                                         return stops ? "not stopped" : "waited in the background";
                                      }
                                      if (!shell.holds(shell.ownMode)) {
                                          return "a mode set from the background";
                                      }
-                                     if (!shell.foreground() || (!stopIgnored && !shell.answered(SET_UP)) ||
+                                     if (!shell.foreground() || (stops && !shell.answered(SET_UP)) ||
                                          !within([&] { return shell.holds(taviMode); })) {
                                          return "the job's mode not set after fg";
                                      }
@@ -363,10 +395,48 @@ TEST(JobControlSignals, StartedInTheBackgroundTheModeFoundIsTheForegroundOne) {
     }
 }
 
+// A change of mode that a stop holds is restarted by the kernel with the settings it was given.
+// When the mode is built anew meanwhile (the settings found in the background taken again in the
+// foreground, as the resumption by fg does before the held change goes on), the change is made
+// again with the new mode: the mode set is built on the one the shell gives a job, not on the
+// shell's own found in the background. The settings are found there with SIGTTOU ignored, and
+// the change tried once it stops the job again (in a run, the terminal is taken away between
+// the wait for it and the read).
+TEST(JobControlSignals, AChangeHeldByAStopIsMadeAgainWithTheModeBuiltAnew) {
+    EXPECT_EQ(underAJobShell(Sigttou::IGNORED, false,
+                             [](JobShell& shell) -> std::string {
+                                 const termios taviMode = keyByKeyOver(shell.jobMode);
+                                 if (!shell.takeTheTerminal() || !shell.command(SET_UP) ||
+                                     !shell.command(STOP_BY_SIGTTOU)) {
+                                     return "no start in the background";
+                                 }
+                                 if (!shell.send(SET_AGAIN) || !shell.stoppedBy(SIGTTOU)) {
+                                     return "the change from the background not held by a stop";
+                                 }
+                                 if (!shell.holds(shell.ownMode)) {
+                                     return "a mode set from the background";
+                                 }
+                                 shell.continued();
+                                 if (!shell.foreground() || !shell.answered(SET_AGAIN)) {
+                                     return "not continued by fg";
+                                 }
+                                 if (!shell.holds(taviMode)) {
+                                     return shell.holds(keyByKeyOver(shell.ownMode))
+                                                ? "the held change made with the mode built on the shell's own"
+                                                : "not the job's mode after fg";
+                                 }
+                                 if (!shell.command(GIVE_BACK) || !shell.holds(shell.jobMode)) {
+                                     return "not the mode found in the foreground given back";
+                                 }
+                                 return "";
+                             }),
+              "");
+}
+
 // An orphaned process group, which no shell continues, is not stopped for its terminal: the
 // job does not wait, and writes nothing on the terminal that is not its own.
 TEST(JobControlSignals, AnOrphanedJobInTheBackgroundNeitherWaitsNorWrites) {
-    EXPECT_EQ(underAJobShell(false, true,
+    EXPECT_EQ(underAJobShell(Sigttou::STOPS, true,
                              [](JobShell& shell) -> std::string {
                                  if (!shell.takeTheTerminal() || !shell.command(SET_UP)) {
                                      return "waited in the background";
