@@ -1,17 +1,11 @@
 #include "cli_terminal.h"
 
-#include <poll.h>
-#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-
-#include "cli_idle_timer.h"
 
 struct termios Savevid;
 struct termios newvid;
@@ -37,8 +31,6 @@ volatile sig_atomic_t readerFoundInBackground = 0;
 // Counts the times they were taken again, so that a change of mode that a stop held while they
 // were (the kernel restarts it with the mode it was given) is made again with the new one.
 volatile sig_atomic_t foundTakenAgain = 0;
-bool inputEnded = false;
-UnfinishedLine unfinishedLine = NO_UNFINISHED_LINE;
 bool exitHookRegistered = false;
 
 // Whether the terminal on standard input has a foreground process group that is not this
@@ -167,44 +159,6 @@ void restoreAtExit()
     rawState = NOT_RAW;
 }
 
-// Whether stdin's buffer holds no byte, so that the next getchar reads from descriptor 0.
-// With glibc this is the very test its own inline getc makes; a push-back area (from ungetc)
-// counts as not empty. Elsewhere the buffer is taken as not empty.
-bool inputBufferEmpty()
-{
-#ifdef __GLIBC__
-    return stdin->_IO_read_ptr >= stdin->_IO_read_end && stdin->_IO_save_base == nullptr;
-#else
-    return false;
-#endif
-}
-
-// Waits until a key can be read, unless the idle alarm ends the shell first; answers loopOK.
-// SIGALRM stays blocked from the test of loopOK until ppoll waits with it unblocked, so an
-// alarm cannot land in between and leave the wait to the next key.
-bool awaitKey()
-{
-    if (!loopOK || !inputBufferEmpty()) {
-        return loopOK;
-    }
-    sigset_t alarmOnly;
-    sigset_t previous;
-    sigemptyset(&alarmOnly);
-    sigaddset(&alarmOnly, SIGALRM);
-    if (pthread_sigmask(SIG_BLOCK, &alarmOnly, &previous) != 0) {
-        return loopOK;
-    }
-    while (loopOK) {
-        struct pollfd input = {STDIN_FILENO, POLLIN, 0};
-        // Ready, hung up or in error: getchar reads the key or reports the end.
-        if (ppoll(&input, 1, nullptr, &previous) >= 0 || errno != EINTR) {
-            break;
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return loopOK;
-}
-
 }  // namespace
 
 void vidsave()
@@ -293,72 +247,9 @@ void vidresume()
     }
 }
 
-int cli_read_key()
+void vidflush()
 {
-    if (inputEnded) {
-        return EOF;
-    }
-    for (;;) {
-        if (!awaitKey()) {
-            return EOF;
-        }
-        const int key = getchar();
-        if (key != EOF || !loopOK || !ferror(stdin) || errno != EINTR) {
-            return loopOK ? key : EOF;
-        }
-        clearerr(stdin);
-    }
-}
-
-void cli_end_input()
-{
-    inputEnded = true;
-}
-
-bool cli_input_ended()
-{
-    return inputEnded || !loopOK || feof(stdin);
-}
-
-void cli_drop_typed_ahead()
-{
-    if (!isatty(STDIN_FILENO)) {
-        return;
-    }
-    // From the background the keys are those typed for the job in the foreground: the kernel
-    // holds the flush until fg, unless it would make it at once.
     if (!inBackground() || !backgroundChangeMadeAtOnce()) {
         tcflush(STDIN_FILENO, TCIFLUSH);
     }
-#ifdef __GLIBC__
-    if (stdin->_IO_read_ptr != nullptr && stdin->_IO_read_end > stdin->_IO_read_ptr) {
-        explicit_bzero(stdin->_IO_read_ptr, size_t(stdin->_IO_read_end - stdin->_IO_read_ptr));
-    }
-#endif
-    __fpurge(stdin);
-}
-
-void cli_note_unfinished_line(UnfinishedLine line)
-{
-    unfinishedLine = line;
-}
-
-UnfinishedLine cli_unfinished_line()
-{
-    return unfinishedLine;
-}
-
-void cli_wipe_stdio_buffers()
-{
-#ifdef __GLIBC__
-    // Only what stdio is done with: bytes before the read pointer were handed out, and a
-    // flushed output buffer holds nothing pending.
-    if (stdin->_IO_read_base != nullptr && stdin->_IO_read_ptr > stdin->_IO_read_base) {
-        explicit_bzero(stdin->_IO_read_base, size_t(stdin->_IO_read_ptr - stdin->_IO_read_base));
-    }
-    if (fflush(stdout) == 0 && stdout->_IO_buf_base != nullptr &&
-        stdout->_IO_write_ptr == stdout->_IO_write_base) {
-        explicit_bzero(stdout->_IO_buf_base, size_t(stdout->_IO_buf_end - stdout->_IO_buf_base));
-    }
-#endif
 }
