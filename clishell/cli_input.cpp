@@ -14,7 +14,9 @@
 
 namespace {
 
-bool inputEnded = false;
+// Whether a reader has ended the input (cli_end_input) before its end came; no handler reads it.
+bool inputEndedByReader = false;
+// The line the input ended inside of, as its reader noted it, for the run's status; no handler reads it.
 UnfinishedLine unfinishedLine = NO_UNFINISHED_LINE;
 
 // Whether stdin's buffer holds no byte, so that the next getchar reads from descriptor 0.
@@ -59,7 +61,7 @@ bool awaitKey()
 
 int cli_read_key()
 {
-    if (inputEnded) {
+    if (inputEndedByReader) {
         return EOF;
     }
     for (;;) {
@@ -76,12 +78,12 @@ int cli_read_key()
 
 void cli_end_input()
 {
-    inputEnded = true;
+    inputEndedByReader = true;
 }
 
 bool cli_input_ended()
 {
-    return inputEnded || !loopOK || feof(stdin);
+    return inputEndedByReader || !loopOK || feof(stdin);
 }
 
 void cli_drop_typed_ahead()

@@ -5,7 +5,8 @@
 // idle alarm breaks the wait; answers EOF at the end of input or once the shell timed out.
 int cli_read_key();
 // From now on every key read answers EOF, as at the end of input: the user has ended it with
-// a key that the terminal, in key-by-key mode, hands over as a byte (Ctrl-D at a prompt).
+// a key that the terminal, in key-by-key mode, hands over as a byte (Ctrl-D at a prompt), or a
+// script is read no further (a line longer than the line editor keeps).
 void cli_end_input();
 // Whether the shell can read no further key: the input has ended or the shell timed out.
 bool cli_input_ended();

@@ -7,31 +7,37 @@
 #include <csignal>
 #include <cstdlib>
 
+// The settings found; the ending and stop handlers give them back (vidreset_if_changed).
 struct termios Savevid;
+// The shell's key-by-key mode; the stop and resumption handlers set it again (vidresume).
 struct termios newvid;
 
 namespace {
 
-enum RawState { NOT_RAW, RAW };
-
-volatile sig_atomic_t saved = 0;
-volatile sig_atomic_t rawState = NOT_RAW;
-cc_t rawMin = 1;
-cc_t rawTime = 0;
-struct termios readerFound;
-struct termios readerMode;
-tcflag_t readerFlagsOff = 0;
-volatile sig_atomic_t reading = 0;
-// The settings found were read while the program was in the background, where it could not
-// wait for the terminal: they are the calling shell's own, not the ones it gives its jobs, and
-// are read again once the program runs in the foreground. The shell's (Savevid and newvid), and
-// a reader's.
-volatile sig_atomic_t shellFoundInBackground = 0;
-volatile sig_atomic_t readerFoundInBackground = 0;
-// Counts the times they were taken again, so that a change of mode that a stop held while they
-// were (the kernel restarts it with the mode it was given) is made again with the new one.
-volatile sig_atomic_t foundTakenAgain = 0;
-bool exitHookRegistered = false;
+// 1 once vidsave has read Savevid: before, no handler gives back or sets the shell's mode.
+volatile sig_atomic_t shellSettingsSaved = 0;
+// 1 while newvid is set or due; the ending and stop handlers give Savevid back, vidresume sets newvid.
+volatile sig_atomic_t keyByKeyModeSet = 0;
+// VMIN of newvid, with which vidresume builds it anew on settings taken again in the foreground.
+cc_t keyByKeyVmin = 1;
+// VTIME of newvid, with which vidresume builds it anew on settings taken again in the foreground.
+cc_t keyByKeyVtime = 0;
+// The settings a reader found; the ending and stop handlers give them back while it reads.
+struct termios readerFoundSettings;
+// A reader's own mode; the stop and resumption handlers set it again while it reads (vidresume).
+struct termios readerOwnMode;
+// The local flags a reader's mode clears, with which vidresume builds it anew on settings taken again.
+tcflag_t readerLocalFlagsOff = 0;
+// 1 while a reader's own mode is set or due: every handler keeps to the reader's settings, not the shell's.
+volatile sig_atomic_t readerModeSet = 0;
+// 1 while Savevid and newvid rest on a read in the background: vidresume takes them again; none is given back.
+volatile sig_atomic_t shellSettingsFoundInBackground = 0;
+// 1 while a reader's settings rest on a read in the background: vidresume takes them again; none is given back.
+volatile sig_atomic_t readerSettingsFoundInBackground = 0;
+// Times settings were taken again, in a handler or not: writeOwnMode then makes a change a stop held anew.
+volatile sig_atomic_t settingsTakenAgainCount = 0;
+// Whether restoreAtExit is registered with atexit; only vidsetup reads it, no handler.
+bool restoreAtExitRegistered = false;
 
 // Whether the terminal on standard input has a foreground process group that is not this
 // program's: a job of a job-control shell that runs in the background, or is stopped. Not so
@@ -99,29 +105,29 @@ struct termios keyByKey(const struct termios& found, tcflag_t localFlagsOff, cc_
 void takeFoundInTheForeground()
 {
     struct termios now;
-    if ((!shellFoundInBackground && !readerFoundInBackground) || inBackground() ||
+    if ((!shellSettingsFoundInBackground && !readerSettingsFoundInBackground) || inBackground() ||
         tcgetattr(STDIN_FILENO, &now) != 0) {
         return;
     }
     // What the terminal holds now is the mode the calling shell gives its job: the program has
     // set none of its own on it. A reader reads over the shell's mode where that is to be set.
-    const bool shellTaken = shellFoundInBackground;
+    const bool shellTaken = shellSettingsFoundInBackground;
     if (shellTaken) {
-        if (saved) {
+        if (shellSettingsSaved) {
             Savevid = now;
         }
-        newvid = keyByKey(now, ICANON | ECHO, rawMin, rawTime);
-        shellFoundInBackground = 0;
+        newvid = keyByKey(now, ICANON | ECHO, keyByKeyVmin, keyByKeyVtime);
+        shellSettingsFoundInBackground = 0;
     }
-    if (reading && (readerFoundInBackground || shellTaken)) {
-        readerFound = saved && rawState != NOT_RAW ? newvid : now;
-        readerMode = keyByKey(readerFound, readerFlagsOff, 1, 0);
+    if (readerModeSet && (readerSettingsFoundInBackground || shellTaken)) {
+        readerFoundSettings = shellSettingsSaved && keyByKeyModeSet ? newvid : now;
+        readerOwnMode = keyByKey(readerFoundSettings, readerLocalFlagsOff, 1, 0);
     }
-    readerFoundInBackground = 0;
-    foundTakenAgain = foundTakenAgain + 1;
+    readerSettingsFoundInBackground = 0;
+    settingsTakenAgainCount = settingsTakenAgainCount + 1;
 }
 
-// Sets one of the program's own modes (newvid or readerMode, which the settings found taken
+// Sets one of the program's own modes (newvid or readerOwnMode, which the settings found taken
 // again rebuild). From the background the kernel holds the change, the program stopped, until
 // fg continues it; where it would make it at once, over the foreground job's mode, nothing is
 // written. Async-signal-safe.
@@ -132,11 +138,11 @@ bool writeOwnMode(const struct termios& mode)
         if (inBackground() && backgroundChangeMadeAtOnce()) {
             return false;
         }
-        const sig_atomic_t taken = foundTakenAgain;
+        const sig_atomic_t taken = settingsTakenAgainCount;
         const int result = tcsetattr(STDIN_FILENO, TCSANOW, &mode);
         // A handled signal (the idle alarm) may end the wait; the mode is still to be set. The
         // mode held by a stop is made as it was given: again, once it has been built anew.
-        if ((result == 0 || errno != EINTR) && taken == foundTakenAgain) {
+        if ((result == 0 || errno != EINTR) && taken == settingsTakenAgainCount) {
             return result == 0;
         }
     }
@@ -156,7 +162,7 @@ void giveBack(const struct termios& settings, bool foundInTheBackground)
 void restoreAtExit()
 {
     vidreset_if_changed();
-    rawState = NOT_RAW;
+    keyByKeyModeSet = 0;
 }
 
 }  // namespace
@@ -164,8 +170,8 @@ void restoreAtExit()
 void vidsave()
 {
     bool background = false;
-    saved = readInForeground(Savevid, background);
-    shellFoundInBackground = saved && background;
+    shellSettingsSaved = readInForeground(Savevid, background);
+    shellSettingsFoundInBackground = shellSettingsSaved && background;
 }
 
 void vidsetup(int vmin, int vtime)
@@ -176,40 +182,40 @@ void vidsetup(int vmin, int vtime)
         return;
     }
     if (background) {
-        shellFoundInBackground = 1;
+        shellSettingsFoundInBackground = 1;
     }
-    rawMin = cc_t(vmin);
-    rawTime = cc_t(vtime);
-    newvid = keyByKey(found, ICANON | ECHO, rawMin, rawTime);
+    keyByKeyVmin = cc_t(vmin);
+    keyByKeyVtime = cc_t(vtime);
+    newvid = keyByKey(found, ICANON | ECHO, keyByKeyVmin, keyByKeyVtime);
     // Marked before the change, so that an ending signal arriving meanwhile still restores.
-    if (saved) {
-        if (!exitHookRegistered) {
-            exitHookRegistered = atexit(restoreAtExit) == 0;
+    if (shellSettingsSaved) {
+        if (!restoreAtExitRegistered) {
+            restoreAtExitRegistered = atexit(restoreAtExit) == 0;
         }
-        rawState = RAW;
+        keyByKeyModeSet = 1;
     }
     // Not set in the background where the kernel would not hold it: the mode is set on the
     // first resumption in the foreground.
-    if (!writeOwnMode(newvid) && saved && !inBackground()) {
-        rawState = NOT_RAW;
+    if (!writeOwnMode(newvid) && shellSettingsSaved && !inBackground()) {
+        keyByKeyModeSet = 0;
     }
 }
 
 void vidreset()
 {
-    if (!saved) {
+    if (!shellSettingsSaved) {
         return;
     }
-    giveBack(Savevid, shellFoundInBackground);
-    rawState = NOT_RAW;
+    giveBack(Savevid, shellSettingsFoundInBackground);
+    keyByKeyModeSet = 0;
 }
 
 void vidreset_if_changed()
 {
-    if (saved && rawState != NOT_RAW) {
-        giveBack(Savevid, shellFoundInBackground);
-    } else if (reading) {
-        giveBack(readerFound, readerFoundInBackground);
+    if (shellSettingsSaved && keyByKeyModeSet) {
+        giveBack(Savevid, shellSettingsFoundInBackground);
+    } else if (readerModeSet) {
+        giveBack(readerFoundSettings, readerSettingsFoundInBackground);
     }
 }
 
@@ -219,30 +225,30 @@ bool vidset_reading(tcflag_t localFlagsOff, struct termios& found)
     if (!readInForeground(found, background)) {
         return false;
     }
-    readerFoundInBackground = background;
-    readerFound = found;
-    readerFlagsOff = localFlagsOff;
-    readerMode = keyByKey(found, localFlagsOff, 1, 0);
+    readerSettingsFoundInBackground = background;
+    readerFoundSettings = found;
+    readerLocalFlagsOff = localFlagsOff;
+    readerOwnMode = keyByKey(found, localFlagsOff, 1, 0);
     // Both written before they are marked, and marked before the change, so that a stop or a
     // resumption meanwhile keeps to them.
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    reading = 1;
-    writeOwnMode(readerMode);
+    readerModeSet = 1;
+    writeOwnMode(readerOwnMode);
     return true;
 }
 
 void vidreset_reading()
 {
     // Unmarked before the change: a resumption meanwhile writes the mode found again.
-    reading = 0;
-    giveBack(readerFound, readerFoundInBackground);
+    readerModeSet = 0;
+    giveBack(readerFoundSettings, readerSettingsFoundInBackground);
 }
 
 void vidresume()
 {
-    if (reading) {
-        writeOwnMode(readerMode);
-    } else if (saved && rawState != NOT_RAW) {
+    if (readerModeSet) {
+        writeOwnMode(readerOwnMode);
+    } else if (shellSettingsSaved && keyByKeyModeSet) {
         writeOwnMode(newvid);
     }
 }
