@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "cli_command_tree.h"
+#include "cli_input.h"
 #include "cli_output.h"
-#include "cli_terminal.h"
 
 namespace {
 

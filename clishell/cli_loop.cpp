@@ -12,9 +12,9 @@
 #include "cli_dispatch.h"
 #include "cli_history.h"
 #include "cli_idle_timer.h"
+#include "cli_input.h"
 #include "cli_output.h"
 #include "cli_shell.h"
-#include "cli_terminal.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "RegisteredSecret.h"
 #include "cli_characters.h"
 #include "cli_idle_timer.h"
+#include "cli_input.h"
 #include "cli_terminal.h"
 
 namespace {

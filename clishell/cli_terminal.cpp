@@ -1,45 +1,43 @@
 #include "cli_terminal.h"
 
-#include <poll.h>
-#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-#include "cli_idle_timer.h"
-
+// The settings found; the ending and stop handlers give them back (vidreset_if_changed).
 struct termios Savevid;
+// The shell's key-by-key mode; the stop and resumption handlers set it again (vidresume).
 struct termios newvid;
 
 namespace {
 
-enum RawState { NOT_RAW, RAW };
-
-volatile sig_atomic_t saved = 0;
-volatile sig_atomic_t rawState = NOT_RAW;
-cc_t rawMin = 1;
-cc_t rawTime = 0;
-struct termios readerFound;
-struct termios readerMode;
-tcflag_t readerFlagsOff = 0;
-volatile sig_atomic_t reading = 0;
-// The settings found were read while the program was in the background, where it could not
-// wait for the terminal: they are the calling shell's own, not the ones it gives its jobs, and
-// are read again once the program runs in the foreground. The shell's (Savevid and newvid), and
-// a reader's.
-volatile sig_atomic_t shellFoundInBackground = 0;
-volatile sig_atomic_t readerFoundInBackground = 0;
-// Counts the times they were taken again, so that a change of mode that a stop held while they
-// were (the kernel restarts it with the mode it was given) is made again with the new one.
-volatile sig_atomic_t foundTakenAgain = 0;
-bool inputEnded = false;
-UnfinishedLine unfinishedLine = NO_UNFINISHED_LINE;
-bool exitHookRegistered = false;
+// 1 once vidsave has read Savevid: before, no handler gives back or sets the shell's mode.
+volatile sig_atomic_t shellSettingsSaved = 0;
+// 1 while newvid is set or due; the ending and stop handlers give Savevid back, vidresume sets newvid.
+volatile sig_atomic_t keyByKeyModeSet = 0;
+// VMIN of newvid, with which vidresume builds it anew on settings taken again in the foreground.
+cc_t keyByKeyVmin = 1;
+// VTIME of newvid, with which vidresume builds it anew on settings taken again in the foreground.
+cc_t keyByKeyVtime = 0;
+// The settings a reader found; the ending and stop handlers give them back while it reads.
+struct termios readerFoundSettings;
+// A reader's own mode; the stop and resumption handlers set it again while it reads (vidresume).
+struct termios readerOwnMode;
+// The local flags a reader's mode clears, with which vidresume builds it anew on settings taken again.
+tcflag_t readerLocalFlagsOff = 0;
+// 1 while a reader's own mode is set or due: every handler keeps to the reader's settings, not the shell's.
+volatile sig_atomic_t readerModeSet = 0;
+// 1 while Savevid and newvid rest on a read in the background: vidresume takes them again; none is given back.
+volatile sig_atomic_t shellSettingsFoundInBackground = 0;
+// 1 while a reader's settings rest on a read in the background: vidresume takes them again; none is given back.
+volatile sig_atomic_t readerSettingsFoundInBackground = 0;
+// Times settings were taken again, in a handler or not: writeOwnMode then makes a change a stop held anew.
+volatile sig_atomic_t settingsTakenAgainCount = 0;
+// Whether restoreAtExit is registered with atexit; only vidsetup reads it, no handler.
+bool restoreAtExitRegistered = false;
 
 // Whether the terminal on standard input has a foreground process group that is not this
 // program's: a job of a job-control shell that runs in the background, or is stopped. Not so
@@ -107,29 +105,29 @@ struct termios keyByKey(const struct termios& found, tcflag_t localFlagsOff, cc_
 void takeFoundInTheForeground()
 {
     struct termios now;
-    if ((!shellFoundInBackground && !readerFoundInBackground) || inBackground() ||
+    if ((!shellSettingsFoundInBackground && !readerSettingsFoundInBackground) || inBackground() ||
         tcgetattr(STDIN_FILENO, &now) != 0) {
         return;
     }
     // What the terminal holds now is the mode the calling shell gives its job: the program has
     // set none of its own on it. A reader reads over the shell's mode where that is to be set.
-    const bool shellTaken = shellFoundInBackground;
+    const bool shellTaken = shellSettingsFoundInBackground;
     if (shellTaken) {
-        if (saved) {
+        if (shellSettingsSaved) {
             Savevid = now;
         }
-        newvid = keyByKey(now, ICANON | ECHO, rawMin, rawTime);
-        shellFoundInBackground = 0;
+        newvid = keyByKey(now, ICANON | ECHO, keyByKeyVmin, keyByKeyVtime);
+        shellSettingsFoundInBackground = 0;
     }
-    if (reading && (readerFoundInBackground || shellTaken)) {
-        readerFound = saved && rawState != NOT_RAW ? newvid : now;
-        readerMode = keyByKey(readerFound, readerFlagsOff, 1, 0);
+    if (readerModeSet && (readerSettingsFoundInBackground || shellTaken)) {
+        readerFoundSettings = shellSettingsSaved && keyByKeyModeSet ? newvid : now;
+        readerOwnMode = keyByKey(readerFoundSettings, readerLocalFlagsOff, 1, 0);
     }
-    readerFoundInBackground = 0;
-    foundTakenAgain = foundTakenAgain + 1;
+    readerSettingsFoundInBackground = 0;
+    settingsTakenAgainCount = settingsTakenAgainCount + 1;
 }
 
-// Sets one of the program's own modes (newvid or readerMode, which the settings found taken
+// Sets one of the program's own modes (newvid or readerOwnMode, which the settings found taken
 // again rebuild). From the background the kernel holds the change, the program stopped, until
 // fg continues it; where it would make it at once, over the foreground job's mode, nothing is
 // written. Async-signal-safe.
@@ -140,11 +138,11 @@ bool writeOwnMode(const struct termios& mode)
         if (inBackground() && backgroundChangeMadeAtOnce()) {
             return false;
         }
-        const sig_atomic_t taken = foundTakenAgain;
+        const sig_atomic_t taken = settingsTakenAgainCount;
         const int result = tcsetattr(STDIN_FILENO, TCSANOW, &mode);
         // A handled signal (the idle alarm) may end the wait; the mode is still to be set. The
         // mode held by a stop is made as it was given: again, once it has been built anew.
-        if ((result == 0 || errno != EINTR) && taken == foundTakenAgain) {
+        if ((result == 0 || errno != EINTR) && taken == settingsTakenAgainCount) {
             return result == 0;
         }
     }
@@ -164,45 +162,7 @@ void giveBack(const struct termios& settings, bool foundInTheBackground)
 void restoreAtExit()
 {
     vidreset_if_changed();
-    rawState = NOT_RAW;
-}
-
-// Whether stdin's buffer holds no byte, so that the next getchar reads from descriptor 0.
-// With glibc this is the very test its own inline getc makes; a push-back area (from ungetc)
-// counts as not empty. Elsewhere the buffer is taken as not empty.
-bool inputBufferEmpty()
-{
-#ifdef __GLIBC__
-    return stdin->_IO_read_ptr >= stdin->_IO_read_end && stdin->_IO_save_base == nullptr;
-#else
-    return false;
-#endif
-}
-
-// Waits until a key can be read, unless the idle alarm ends the shell first; answers loopOK.
-// SIGALRM stays blocked from the test of loopOK until ppoll waits with it unblocked, so an
-// alarm cannot land in between and leave the wait to the next key.
-bool awaitKey()
-{
-    if (!loopOK || !inputBufferEmpty()) {
-        return loopOK;
-    }
-    sigset_t alarmOnly;
-    sigset_t previous;
-    sigemptyset(&alarmOnly);
-    sigaddset(&alarmOnly, SIGALRM);
-    if (pthread_sigmask(SIG_BLOCK, &alarmOnly, &previous) != 0) {
-        return loopOK;
-    }
-    while (loopOK) {
-        struct pollfd input = {STDIN_FILENO, POLLIN, 0};
-        // Ready, hung up or in error: getchar reads the key or reports the end.
-        if (ppoll(&input, 1, nullptr, &previous) >= 0 || errno != EINTR) {
-            break;
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return loopOK;
+    keyByKeyModeSet = 0;
 }
 
 }  // namespace
@@ -210,8 +170,8 @@ bool awaitKey()
 void vidsave()
 {
     bool background = false;
-    saved = readInForeground(Savevid, background);
-    shellFoundInBackground = saved && background;
+    shellSettingsSaved = readInForeground(Savevid, background);
+    shellSettingsFoundInBackground = shellSettingsSaved && background;
 }
 
 void vidsetup(int vmin, int vtime)
@@ -222,40 +182,40 @@ void vidsetup(int vmin, int vtime)
         return;
     }
     if (background) {
-        shellFoundInBackground = 1;
+        shellSettingsFoundInBackground = 1;
     }
-    rawMin = cc_t(vmin);
-    rawTime = cc_t(vtime);
-    newvid = keyByKey(found, ICANON | ECHO, rawMin, rawTime);
+    keyByKeyVmin = cc_t(vmin);
+    keyByKeyVtime = cc_t(vtime);
+    newvid = keyByKey(found, ICANON | ECHO, keyByKeyVmin, keyByKeyVtime);
     // Marked before the change, so that an ending signal arriving meanwhile still restores.
-    if (saved) {
-        if (!exitHookRegistered) {
-            exitHookRegistered = atexit(restoreAtExit) == 0;
+    if (shellSettingsSaved) {
+        if (!restoreAtExitRegistered) {
+            restoreAtExitRegistered = atexit(restoreAtExit) == 0;
         }
-        rawState = RAW;
+        keyByKeyModeSet = 1;
     }
     // Not set in the background where the kernel would not hold it: the mode is set on the
     // first resumption in the foreground.
-    if (!writeOwnMode(newvid) && saved && !inBackground()) {
-        rawState = NOT_RAW;
+    if (!writeOwnMode(newvid) && shellSettingsSaved && !inBackground()) {
+        keyByKeyModeSet = 0;
     }
 }
 
 void vidreset()
 {
-    if (!saved) {
+    if (!shellSettingsSaved) {
         return;
     }
-    giveBack(Savevid, shellFoundInBackground);
-    rawState = NOT_RAW;
+    giveBack(Savevid, shellSettingsFoundInBackground);
+    keyByKeyModeSet = 0;
 }
 
 void vidreset_if_changed()
 {
-    if (saved && rawState != NOT_RAW) {
-        giveBack(Savevid, shellFoundInBackground);
-    } else if (reading) {
-        giveBack(readerFound, readerFoundInBackground);
+    if (shellSettingsSaved && keyByKeyModeSet) {
+        giveBack(Savevid, shellSettingsFoundInBackground);
+    } else if (readerModeSet) {
+        giveBack(readerFoundSettings, readerSettingsFoundInBackground);
     }
 }
 
@@ -265,100 +225,37 @@ bool vidset_reading(tcflag_t localFlagsOff, struct termios& found)
     if (!readInForeground(found, background)) {
         return false;
     }
-    readerFoundInBackground = background;
-    readerFound = found;
-    readerFlagsOff = localFlagsOff;
-    readerMode = keyByKey(found, localFlagsOff, 1, 0);
+    readerSettingsFoundInBackground = background;
+    readerFoundSettings = found;
+    readerLocalFlagsOff = localFlagsOff;
+    readerOwnMode = keyByKey(found, localFlagsOff, 1, 0);
     // Both written before they are marked, and marked before the change, so that a stop or a
     // resumption meanwhile keeps to them.
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    reading = 1;
-    writeOwnMode(readerMode);
+    readerModeSet = 1;
+    writeOwnMode(readerOwnMode);
     return true;
 }
 
 void vidreset_reading()
 {
     // Unmarked before the change: a resumption meanwhile writes the mode found again.
-    reading = 0;
-    giveBack(readerFound, readerFoundInBackground);
+    readerModeSet = 0;
+    giveBack(readerFoundSettings, readerSettingsFoundInBackground);
 }
 
 void vidresume()
 {
-    if (reading) {
-        writeOwnMode(readerMode);
-    } else if (saved && rawState != NOT_RAW) {
+    if (readerModeSet) {
+        writeOwnMode(readerOwnMode);
+    } else if (shellSettingsSaved && keyByKeyModeSet) {
         writeOwnMode(newvid);
     }
 }
 
-int cli_read_key()
+void vidflush()
 {
-    if (inputEnded) {
-        return EOF;
-    }
-    for (;;) {
-        if (!awaitKey()) {
-            return EOF;
-        }
-        const int key = getchar();
-        if (key != EOF || !loopOK || !ferror(stdin) || errno != EINTR) {
-            return loopOK ? key : EOF;
-        }
-        clearerr(stdin);
-    }
-}
-
-void cli_end_input()
-{
-    inputEnded = true;
-}
-
-bool cli_input_ended()
-{
-    return inputEnded || !loopOK || feof(stdin);
-}
-
-void cli_drop_typed_ahead()
-{
-    if (!isatty(STDIN_FILENO)) {
-        return;
-    }
-    // From the background the keys are those typed for the job in the foreground: the kernel
-    // holds the flush until fg, unless it would make it at once.
     if (!inBackground() || !backgroundChangeMadeAtOnce()) {
         tcflush(STDIN_FILENO, TCIFLUSH);
     }
-#ifdef __GLIBC__
-    if (stdin->_IO_read_ptr != nullptr && stdin->_IO_read_end > stdin->_IO_read_ptr) {
-        explicit_bzero(stdin->_IO_read_ptr, size_t(stdin->_IO_read_end - stdin->_IO_read_ptr));
-    }
-#endif
-    __fpurge(stdin);
-}
-
-void cli_note_unfinished_line(UnfinishedLine line)
-{
-    unfinishedLine = line;
-}
-
-UnfinishedLine cli_unfinished_line()
-{
-    return unfinishedLine;
-}
-
-void cli_wipe_stdio_buffers()
-{
-#ifdef __GLIBC__
-    // Only what stdio is done with: bytes before the read pointer were handed out, and a
-    // flushed output buffer holds nothing pending.
-    if (stdin->_IO_read_base != nullptr && stdin->_IO_read_ptr > stdin->_IO_read_base) {
-        explicit_bzero(stdin->_IO_read_base, size_t(stdin->_IO_read_ptr - stdin->_IO_read_base));
-    }
-    if (fflush(stdout) == 0 && stdout->_IO_buf_base != nullptr &&
-        stdout->_IO_write_ptr == stdout->_IO_write_base) {
-        explicit_bzero(stdout->_IO_buf_base, size_t(stdout->_IO_buf_end - stdout->_IO_buf_base));
-    }
-#endif
 }

@@ -11,6 +11,7 @@
 #include "cli_help.h"
 #include "cli_history.h"
 #include "cli_idle_timer.h"
+#include "cli_input.h"
 #include "cli_loop.h"
 #include "cli_output.h"
 #include "cli_secret_line.h"
