@@ -187,7 +187,9 @@ void vidsetup(int vmin, int vtime)
     keyByKeyVmin = cc_t(vmin);
     keyByKeyVtime = cc_t(vtime);
     newvid = keyByKey(found, ICANON | ECHO, keyByKeyVmin, keyByKeyVtime);
-    // Marked before the change, so that an ending signal arriving meanwhile still restores.
+    // Written before it is marked, and marked before the change, so that an ending signal
+    // arriving meanwhile still restores and a resumption sets the whole mode.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     if (shellSettingsSaved) {
         if (!restoreAtExitRegistered) {
             restoreAtExitRegistered = atexit(restoreAtExit) == 0;
