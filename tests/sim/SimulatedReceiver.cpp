@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -75,6 +76,7 @@ struct PendingReply {
     sockaddr_in to;
     std::vector<uint8_t> bytes;
     Move move;
+    bool held = false;  // kept back by a hold, until it ends
 };
 
 // One datagram the receiver sends for a request: from the port asked, or from a stranger's
@@ -168,6 +170,15 @@ struct SimulatedReceiver::Impl final : ScriptedNetwork::Host {
         long long seen = 0;  // datagrams of the window's port counted so far
     };
     std::vector<OpenWindow> windows;
+    struct Hold {
+        bool on = false;
+        uint16_t port = 0;
+        size_t askers = 0;
+        int atMostMs = 0;
+        bool started = false;
+        Clock::time_point until;
+        std::set<std::pair<in_addr_t, in_port_t>> peers;
+    } hold;
     std::vector<SimDatagram> record;
     std::map<uint16_t, Handler> handlers;
     Move move;
@@ -460,6 +471,30 @@ struct SimulatedReceiver::Impl final : ScriptedNetwork::Host {
         return handler->second(request, reply);
     }
 
+    // Whether the replies to this request are kept back. The askers' count reached ends the
+    // hold, and what it kept goes out now. State lock held.
+    bool holding(uint16_t port, const sockaddr_in& from, Clock::time_point now) {
+        if (!hold.on || port != hold.port) {
+            return false;
+        }
+        if (!hold.started) {
+            hold.started = true;
+            hold.until = now + std::chrono::milliseconds(hold.atMostMs);
+        }
+        hold.peers.insert({from.sin_addr.s_addr, from.sin_port});
+        if (now < hold.until && hold.peers.size() < hold.askers) {
+            return true;
+        }
+        hold.on = false;
+        for (PendingReply& out : pending) {
+            if (out.held) {
+                out.due = now;
+                out.held = false;
+            }
+        }
+        return false;
+    }
+
     // Handles one datagram on a socket; answers where to move once its reply is out.
     Move process(const Endpoint& at, const std::vector<uint8_t>& bytes, const sockaddr_in& from,
                  const in_addr& to) {
@@ -469,6 +504,7 @@ struct SimulatedReceiver::Impl final : ScriptedNetwork::Host {
         }
         Move moveNow;
         const Clock::time_point now = Clock::now();
+        const bool held = holding(at.port, from, now);
         for (const Outbound& out : answer(at.port, bytes, dottedOf(from.sin_addr), ntohs(from.sin_port))) {
             const Endpoint* sender = out.fromStranger ? strangerFor(out.stranger, at.port) : &at;
             if (sender == nullptr) {
@@ -476,6 +512,9 @@ struct SimulatedReceiver::Impl final : ScriptedNetwork::Host {
             }
             if (!out.sends) {
                 moveNow = out.move;
+            } else if (held) {
+                pending.push_back({hold.until + std::chrono::milliseconds(out.afterMs), *sender, from, out.bytes, out.move,
+                                   true});
             } else if (out.afterMs > 0) {
                 pending.push_back({now + std::chrono::milliseconds(out.afterMs), *sender, from, out.bytes, out.move});
             } else {
@@ -927,6 +966,15 @@ void SimulatedReceiver::addFaultWindow(const SimFaultWindow& window) {
     auto lock = lockState();
     impl->windows.push_back({window, 0});
     impl->openStrangers(window.faults, window.port);
+}
+
+void SimulatedReceiver::holdReplies(uint16_t port, size_t askers, int atMostMs) {
+    auto lock = lockState();
+    impl->hold = Impl::Hold();
+    impl->hold.on = true;
+    impl->hold.port = port;
+    impl->hold.askers = askers;
+    impl->hold.atMostMs = atMostMs;
 }
 
 void SimulatedReceiver::clearFaults() {

@@ -144,6 +144,12 @@ public:
     void addFaultWindow(const SimFaultWindow& window);
     void clearFaults();
 
+    // Keeps back every reply from port until requests from askers different peers (address and
+    // port) have come to it, or until atMostMs after the first request; then sends what it kept,
+    // and keeps back nothing more. Two clients that read a table at once are so made to read the
+    // same copy. On a started receiver only.
+    void holdReplies(uint16_t port, size_t askers, int atMostMs);
+
     std::vector<SimDatagram> datagrams() const;
     std::vector<SimDatagram> received(uint16_t port) const;
     std::vector<SimDatagram> sent(uint16_t port) const;
