@@ -45,6 +45,18 @@ std::string unsafeFolderReason(int fd) {
     return "";
 }
 
+// Why a folder could not be opened, the open's errno given; only said, never acted on.
+std::string unopenedFolderReason(const std::string& path, int openError) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        return "is a symbolic link";
+    }
+    if (openError == ENOTDIR) {
+        return "is not a folder";
+    }
+    return std::string("cannot be opened: ") + strerror(openError);
+}
+
 int openFolder(const std::string& path) {
     return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
@@ -76,8 +88,7 @@ int temporaryFolder(std::string& path) {
     }
     int fd = openFolder(path);
     if (fd < 0) {
-        const char* why = errno == ELOOP ? "is a symbolic link" : errno == ENOTDIR ? "is not a folder" : nullptr;
-        refuse("the lock folder " + shown(path) + " " + (why != nullptr ? why : std::string("cannot be opened: ") + strerror(errno)));
+        refuse("the lock folder " + shown(path) + " " + unopenedFolderReason(path, errno));
         return -1;
     }
     std::string reason = unsafeFolderReason(fd);
@@ -143,7 +154,8 @@ bool TableChangeLock::take() {
 bool TableChangeLock::takeFor(const std::string& address) {
     in_addr parsed;
     char dotted[INET_ADDRSTRLEN];
-    if (inet_pton(AF_INET, address.c_str(), &parsed) != 1 || inet_ntop(AF_INET, &parsed, dotted, sizeof dotted) == nullptr) {
+    if (inet_pton(AF_INET, address.c_str(), &parsed) != 1 ||
+        inet_ntop(AF_INET, &parsed, dotted, sizeof dotted) == nullptr) {
         refuse("no lock can be named for the receiver address " + shown(address));
         return false;
     }

@@ -70,13 +70,20 @@ struct Move {
     uint16_t toPort = 0;
 };
 
+// A request a hold keeps back, to be handled as it came once the hold ends.
+struct HeldRequest {
+    Endpoint at;
+    std::vector<uint8_t> bytes;
+    sockaddr_in from;
+    in_addr to;
+};
+
 struct PendingReply {
     Clock::time_point due;
     Endpoint from;
     sockaddr_in to;
     std::vector<uint8_t> bytes;
     Move move;
-    bool held = false;  // kept back by a hold, until it ends
 };
 
 // One datagram the receiver sends for a request: from the port asked, or from a stranger's
@@ -173,11 +180,12 @@ struct SimulatedReceiver::Impl final : ScriptedNetwork::Host {
     struct Hold {
         bool on = false;
         uint16_t port = 0;
+        std::function<bool(const std::vector<uint8_t>&)> takes;
         size_t askers = 0;
         int atMostMs = 0;
-        bool started = false;
         Clock::time_point until;
         std::set<std::pair<in_addr_t, in_port_t>> peers;
+        std::vector<HeldRequest> requests;
     } hold;
     std::vector<SimDatagram> record;
     std::map<uint16_t, Handler> handlers;
@@ -471,30 +479,6 @@ struct SimulatedReceiver::Impl final : ScriptedNetwork::Host {
         return handler->second(request, reply);
     }
 
-    // Whether the replies to this request are kept back. The askers' count reached ends the
-    // hold, and what it kept goes out now. State lock held.
-    bool holding(uint16_t port, const sockaddr_in& from, Clock::time_point now) {
-        if (!hold.on || port != hold.port) {
-            return false;
-        }
-        if (!hold.started) {
-            hold.started = true;
-            hold.until = now + std::chrono::milliseconds(hold.atMostMs);
-        }
-        hold.peers.insert({from.sin_addr.s_addr, from.sin_port});
-        if (now < hold.until && hold.peers.size() < hold.askers) {
-            return true;
-        }
-        hold.on = false;
-        for (PendingReply& out : pending) {
-            if (out.held) {
-                out.due = now;
-                out.held = false;
-            }
-        }
-        return false;
-    }
-
     // Handles one datagram on a socket; answers where to move once its reply is out.
     Move process(const Endpoint& at, const std::vector<uint8_t>& bytes, const sockaddr_in& from,
                  const in_addr& to) {
@@ -504,7 +488,6 @@ struct SimulatedReceiver::Impl final : ScriptedNetwork::Host {
         }
         Move moveNow;
         const Clock::time_point now = Clock::now();
-        const bool held = holding(at.port, from, now);
         for (const Outbound& out : answer(at.port, bytes, dottedOf(from.sin_addr), ntohs(from.sin_port))) {
             const Endpoint* sender = out.fromStranger ? strangerFor(out.stranger, at.port) : &at;
             if (sender == nullptr) {
@@ -512,9 +495,6 @@ struct SimulatedReceiver::Impl final : ScriptedNetwork::Host {
             }
             if (!out.sends) {
                 moveNow = out.move;
-            } else if (held) {
-                pending.push_back({hold.until + std::chrono::milliseconds(out.afterMs), *sender, from, out.bytes, out.move,
-                                   true});
             } else if (out.afterMs > 0) {
                 pending.push_back({now + std::chrono::milliseconds(out.afterMs), *sender, from, out.bytes, out.move});
             } else {
@@ -523,6 +503,43 @@ struct SimulatedReceiver::Impl final : ScriptedNetwork::Host {
             }
         }
         return moveNow;
+    }
+
+    // Whether the hold keeps this request back; enough askers end it.
+    bool keptBack(const Endpoint& at, const std::vector<uint8_t>& bytes, const sockaddr_in& from, const in_addr& to) {
+        auto lock = owner.lockState();
+        if (!hold.on || at.port != hold.port || !hold.takes(bytes)) {
+            return false;
+        }
+        const Clock::time_point now = Clock::now();
+        if (hold.requests.empty()) {
+            hold.until = now + std::chrono::milliseconds(hold.atMostMs);
+        }
+        hold.requests.push_back({at, bytes, from, to});
+        hold.peers.insert({from.sin_addr.s_addr, from.sin_port});
+        if (hold.peers.size() >= hold.askers) {
+            hold.until = now;
+        }
+        return true;
+    }
+
+    // Once the hold has ended, handles what it kept, in the order it came; answers where to move.
+    Move releaseHold() {
+        std::vector<HeldRequest> released;
+        {
+            auto lock = owner.lockState();
+            if (!hold.on || hold.requests.empty() || Clock::now() < hold.until) {
+                return {};
+            }
+            hold.on = false;
+            released.swap(hold.requests);
+        }
+        Move moveTo;
+        for (const HeldRequest& request : released) {
+            Move move = process(request.at, request.bytes, request.from, request.to);
+            moveTo = move.address.empty() ? moveTo : move;
+        }
+        return moveTo;
     }
 
     // One datagram from a readable socket; answers where to move.
@@ -554,6 +571,9 @@ struct SimulatedReceiver::Impl final : ScriptedNetwork::Host {
                 memcpy(&info, CMSG_DATA(header), sizeof info);
                 to = info.ipi_addr;
             }
+        }
+        if (keptBack(at, buffer, from, to)) {
+            return {};
         }
         return process(at, buffer, from, to);
     }
@@ -693,6 +713,10 @@ struct SimulatedReceiver::Impl final : ScriptedNetwork::Host {
                 any = true;
             }
         }
+        if (hold.on && !hold.requests.empty() && (!any || hold.until < next)) {
+            next = hold.until;
+            any = true;
+        }
         if (periodic.on && (!any || periodic.next < next)) {
             next = periodic.next;
             any = true;
@@ -726,6 +750,9 @@ struct SimulatedReceiver::Impl final : ScriptedNetwork::Host {
                 if (watched[i].revents & POLLIN) {
                     moveTo = receiveOne(endpoints[i]);
                 }
+            }
+            if (moveTo.address.empty()) {
+                moveTo = releaseHold();
             }
             if (moveTo.address.empty()) {
                 moveTo = sendDueReplies();
@@ -968,11 +995,13 @@ void SimulatedReceiver::addFaultWindow(const SimFaultWindow& window) {
     impl->openStrangers(window.faults, window.port);
 }
 
-void SimulatedReceiver::holdReplies(uint16_t port, size_t askers, int atMostMs) {
+void SimulatedReceiver::holdRequests(uint16_t port, std::function<bool(const std::vector<uint8_t>&)> takes,
+                                     size_t askers, int atMostMs) {
     auto lock = lockState();
     impl->hold = Impl::Hold();
     impl->hold.on = true;
     impl->hold.port = port;
+    impl->hold.takes = std::move(takes);
     impl->hold.askers = askers;
     impl->hold.atMostMs = atMostMs;
 }

@@ -144,11 +144,13 @@ public:
     void addFaultWindow(const SimFaultWindow& window);
     void clearFaults();
 
-    // Keeps back every reply from port until requests from askers different peers (address and
-    // port) have come to it, or until atMostMs after the first request; then sends what it kept,
-    // and keeps back nothing more. Two clients that read a table at once are so made to read the
-    // same copy. On a started receiver only.
-    void holdReplies(uint16_t port, size_t askers, int atMostMs);
+    // Keeps back the requests to port that `takes` picks, unread and unanswered, until such
+    // requests have come from askers different peers (address and port), or atMostMs after the
+    // first; then handles them in the order they came, and keeps nothing back again. Two
+    // clients that each read a table and write it back are so made to both read it before
+    // either write changes it. On a started receiver only.
+    void holdRequests(uint16_t port, std::function<bool(const std::vector<uint8_t>&)> takes, size_t askers,
+                      int atMostMs);
 
     std::vector<SimDatagram> datagrams() const;
     std::vector<SimDatagram> received(uint16_t port) const;
