@@ -11,6 +11,7 @@
 #include "discovery/ReceiverSearch.h"
 #include "ReceiverSecrets.h"
 #include "RegisteredSecret.h"
+#include "TableChangeLock.h"
 #include "TerminalText.h"
 #include "VectorRegisters.h"
 #include "WireFormat.h"
@@ -264,7 +265,9 @@ RequestOutcome rebootReceiver() {
 }
 
 int load_command(const char* fileName) {
-    if (!commandPreamble()) {
+    // A load writes every list whole.
+    TableChangeLock change;
+    if (!change.take() || !commandPreamble()) {
         return -1;
     }
     // Nothing of a refused file or of a load that did not reach the receiver stays pending for

@@ -11,6 +11,7 @@
 #include "CommandPreamble.h"
 #include "KeywordMatch.h"
 #include "LoginCommands.h"
+#include "TableChangeLock.h"
 #include "TerminalText.h"
 #include "ValueRules.h"
 #include "WireFormat.h"
@@ -450,7 +451,9 @@ int forwardall_command(const char* fwdAllSwitch, const char* fNulls, const char*
 }
 
 int forwardall_command(bool fwdAll, bool fwdNulls, const char* ipAddress, int port) {
-    if (!commandPreamble()) {
+    // The flags go out in one message with the PID list.
+    TableChangeLock change;
+    if (!change.take() || !commandPreamble()) {
         return -1;
     }
     bool hasFlags = hdev->hasParameter(FORWARD_ALL_FLAG) || hdev->hasParameter(FORWARD_NULLS_FLAG);

@@ -106,8 +106,9 @@ int destinationCount() {
 }
 
 int addpidmpe_command(const int* newpid, int newpidCount) {
+    TableChangeLock change;
     int result = -1;
-    if (!tablePreamble(PID, Refresh::READ_BACK, LinkCheck::BY_COMMAND)) {
+    if (!tablePreamble(PID, Refresh::READ_BACK, LinkCheck::BY_COMMAND, &change)) {
         return result;
     }
     for (int k = 0; newpid != nullptr && k < newpidCount; ++k) {
@@ -138,7 +139,8 @@ int addpidmpe_command(const int* newpid, int newpidCount) {
 }
 
 int delpidmpe_command(const int* delpids, int delpidCount) {
-    if (!tablePreamble(PID, Refresh::READ_BACK, LinkCheck::BY_COMMAND)) {
+    TableChangeLock change;
+    if (!tablePreamble(PID, Refresh::READ_BACK, LinkCheck::BY_COMMAND, &change)) {
         return -1;
     }
     for (int k = 0; delpids != nullptr && k < delpidCount; ++k) {
@@ -160,7 +162,8 @@ int delpidmpe_command(const int* delpids, int delpidCount) {
 }
 
 int mappid_command(int pid, const char* ipAddr, int port, bool doApply, LinkCheck link) {
-    if (!tablePreamble(PID_DESTINATION_IP, Refresh::STATUS, link)) {
+    TableChangeLock change;
+    if (!tablePreamble(PID_DESTINATION_IP, Refresh::STATUS, link, &change)) {
         return -1;
     }
     std::string address = typedAddress(ipAddr);
@@ -210,7 +213,8 @@ int mappid_command(int pid, const char* ipAddr, int port, bool doApply, LinkChec
 }
 
 int unmappid_command(int pid, const char* ipAddr, int port, bool doApply, LinkCheck link) {
-    if (!tablePreambleRefreshingFirst(PID_DESTINATION_IP, Refresh::STATUS, link)) {
+    TableChangeLock change;
+    if (!tablePreambleRefreshingFirst(PID_DESTINATION_IP, Refresh::STATUS, link, &change)) {
         return -1;
     }
     std::string address = typedAddress(ipAddr);
@@ -254,7 +258,8 @@ int unmappid_command(int pid, const char* ipAddr, int port, bool doApply, LinkCh
 }
 
 int addcam_command(int progNum, bool doApply, LinkCheck link) {
-    if (!tablePreamble(SIZE_CA_PROGRAM_LIST, Refresh::STATUS, link)) {
+    TableChangeLock change;
+    if (!tablePreamble(SIZE_CA_PROGRAM_LIST, Refresh::STATUS, link, &change)) {
         return -1;
     }
     if (!hdev->hasParameter(CA_PROGRAM_NUMBER)) {
@@ -280,7 +285,8 @@ int addcam_command(int progNum, bool doApply, LinkCheck link) {
 }
 
 int delcam_command(int progNum, bool doApply, LinkCheck link) {
-    if (!tablePreamble(SIZE_CA_PROGRAM_LIST, Refresh::STATUS, link)) {
+    TableChangeLock change;
+    if (!tablePreamble(SIZE_CA_PROGRAM_LIST, Refresh::STATUS, link, &change)) {
         return -1;
     }
     if (!hdev->hasParameter(CA_PROGRAM_NUMBER)) {
@@ -302,7 +308,8 @@ int delcam_command(int progNum, bool doApply, LinkCheck link) {
 }
 
 int addpat_command(int progNum, int pid, bool doApply, LinkCheck link) {
-    if (!tablePreamble(SIZE_MINI_PAT_LIST, Refresh::STATUS, link) || !validProgramNumber(progNum)) {
+    TableChangeLock change;
+    if (!tablePreamble(SIZE_MINI_PAT_LIST, Refresh::STATUS, link, &change) || !validProgramNumber(progNum)) {
         return -1;
     }
     int i = programIndex(progNum);
@@ -327,7 +334,8 @@ int addpat_command(int progNum, int pid, bool doApply, LinkCheck link) {
 }
 
 int delpat_command(int progNum, bool doApply, LinkCheck link) {
-    if (!tablePreamble(SIZE_MINI_PAT_LIST, Refresh::STATUS, link) || !validProgramNumber(progNum)) {
+    TableChangeLock change;
+    if (!tablePreamble(SIZE_MINI_PAT_LIST, Refresh::STATUS, link, &change) || !validProgramNumber(progNum)) {
         return -1;
     }
     int i = programIndex(progNum);

@@ -22,6 +22,11 @@ bool modelHas(ReceiverParameter needed) {
     return false;
 }
 
+// The login test, then the change's lock where the command holds it itself.
+bool loggedInAndLocked(LinkCheck link, TableChangeLock* change) {
+    return checkLoggedIn() && (change == nullptr || link == LinkCheck::BY_CALLER || change->take());
+}
+
 }  // namespace
 
 bool refreshed(Refresh refresh) {
@@ -39,8 +44,8 @@ bool refreshed(Refresh refresh) {
     return answered || reportNotResponding();
 }
 
-bool tablePreamble(ReceiverParameter needed, Refresh refresh, LinkCheck link) {
-    if (!checkLoggedIn()) {
+bool tablePreamble(ReceiverParameter needed, Refresh refresh, LinkCheck link, TableChangeLock* change) {
+    if (!loggedInAndLocked(link, change)) {
         return false;
     }
     if (link == LinkCheck::BY_COMMAND && !checkLink()) {
@@ -52,8 +57,9 @@ bool tablePreamble(ReceiverParameter needed, Refresh refresh, LinkCheck link) {
     return link == LinkCheck::BY_CALLER || refreshed(refresh);
 }
 
-bool tablePreambleRefreshingFirst(ReceiverParameter needed, Refresh refresh, LinkCheck link) {
-    if (!checkLoggedIn()) {
+bool tablePreambleRefreshingFirst(ReceiverParameter needed, Refresh refresh, LinkCheck link,
+                                  TableChangeLock* change) {
+    if (!loggedInAndLocked(link, change)) {
         return false;
     }
     if (link == LinkCheck::BY_COMMAND && (!checkLink() || !refreshed(refresh))) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ReceiverParameter.h"
+#include "TableChangeLock.h"
 #include "TableCommands.h"
 
 enum class Refresh {
@@ -20,9 +21,12 @@ enum class Refresh {
 // Login test, link test, the model test for `needed`, then the refresh; the link test and
 // the refresh only when the command tests the link itself. A refresh that gets no answer ends
 // the command as a failed link does: old lists are never edited or shown as the receiver's.
-bool tablePreamble(ReceiverParameter needed, Refresh refresh, LinkCheck link);
+// A command that changes a table gives its lock, taken after the login test where the command
+// tests the link itself (otherwise its caller holds it), so that nothing is sent without it.
+bool tablePreamble(ReceiverParameter needed, Refresh refresh, LinkCheck link, TableChangeLock* change = nullptr);
 // The same with the refresh before the model test.
-bool tablePreambleRefreshingFirst(ReceiverParameter needed, Refresh refresh, LinkCheck link);
+bool tablePreambleRefreshingFirst(ReceiverParameter needed, Refresh refresh, LinkCheck link,
+                                  TableChangeLock* change = nullptr);
 // The refresh alone, with its failure text.
 bool refreshed(Refresh refresh);
 

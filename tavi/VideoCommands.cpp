@@ -113,7 +113,8 @@ int vdestinationIndex(const std::string& destIP, int destPort) {
 int addvidwiz_command(const char* ipAddr, int port, int pgmNum, bool scrambled, int pmtPID, int videoPID,
                       int audioPID, int pcrPID, int telexPID) {
     // The whole login is checked: steps signed with refused credentials must not go out.
-    if (!checkLoggedIn()) {
+    TableChangeLock change;
+    if (!change.take()) {
         return -1;
     }
     if (!hdev->hasParameter(PMT_PID)) {
@@ -154,7 +155,8 @@ int addvidwiz_command(const char* ipAddr, int port, int pgmNum, bool scrambled, 
 }
 
 int delvideoprogram_command(const char* destIPAddr, int destPort, int pgmNum) {
-    if (!tablePreamble(PID_DESTINATION_IP, Refresh::STATUS, LinkCheck::BY_COMMAND)) {
+    TableChangeLock change;
+    if (!tablePreamble(PID_DESTINATION_IP, Refresh::STATUS, LinkCheck::BY_COMMAND, &change)) {
         return -1;
     }
     std::string address = typedAddress(destIPAddr);
@@ -219,7 +221,8 @@ int showvideo_command() {
 }
 
 int addVProgram_command(int newPgm, const char* ipAddr, int port) {
-    if (!tablePreamble(SIZE_VPROGRAM_LIST, Refresh::READ_BACK, LinkCheck::BY_COMMAND) || !validProgramNumber(newPgm)) {
+    TableChangeLock change;
+    if (!tablePreamble(SIZE_VPROGRAM_LIST, Refresh::READ_BACK, LinkCheck::BY_COMMAND, &change) || !validProgramNumber(newPgm)) {
         return -1;
     }
     if (programGuideIndex(newPgm) < 0) {
@@ -267,7 +270,8 @@ int addVProgram_command(int newPgm, const char* ipAddr, int port) {
 }
 
 int delVProgram_command(int pgm, const char* ipAddr, int port) {
-    if (!tablePreamble(SIZE_VPROGRAM_LIST, Refresh::READ_BACK, LinkCheck::BY_COMMAND) || !validProgramNumber(pgm)) {
+    TableChangeLock change;
+    if (!tablePreamble(SIZE_VPROGRAM_LIST, Refresh::READ_BACK, LinkCheck::BY_COMMAND, &change) || !validProgramNumber(pgm)) {
         return -1;
     }
     if (!validPort(port)) {

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <thread>
 
+#include "support/OwnLockFolder.h"
 #include "support/TaviArguments.h"
 
 extern char** environ;
@@ -65,6 +66,7 @@ const int POLL_STEP_MS = 20;
 // no history file, no start-up file (not even inputrc's) and a terminal without capabilities,
 // so that bash writes its prompt and the line being edited plainly.
 std::vector<std::string> bashEnvironment() {
+    ownLockFolder();
     const char* const replaced[] = {"PATH", "PS1", "PS2", "PS0", "PROMPT_COMMAND", "HISTFILE", "INPUTRC",
                                     "TERM", "ENV", "BASH_ENV", "IGNOREEOF", "TMOUT"};
     std::vector<std::string> environment;
@@ -277,6 +279,7 @@ int ShellPty::typedNotRead() const {
 
 ShellPty::ShellPty(const std::vector<std::string>& arguments, int descriptor, const std::string& file,
                    tcflag_t inputFlags, Session session) {
+    ownLockFolder();
     TaviArguments line(arguments);
 
     // The child waits until the parent has read the terminal's settings; as a job's session

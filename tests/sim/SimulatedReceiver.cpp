@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -67,6 +68,14 @@ struct Move {
     std::string address;
     uint16_t fromPort = 0;
     uint16_t toPort = 0;
+};
+
+// A request a hold keeps back, to be handled as it came once the hold ends.
+struct HeldRequest {
+    Endpoint at;
+    std::vector<uint8_t> bytes;
+    sockaddr_in from;
+    in_addr to;
 };
 
 struct PendingReply {
@@ -168,6 +177,16 @@ struct SimulatedReceiver::Impl final : ScriptedNetwork::Host {
         long long seen = 0;  // datagrams of the window's port counted so far
     };
     std::vector<OpenWindow> windows;
+    struct Hold {
+        bool on = false;
+        uint16_t port = 0;
+        std::function<bool(const std::vector<uint8_t>&)> takes;
+        size_t askers = 0;
+        int atMostMs = 0;
+        Clock::time_point until;
+        std::set<std::pair<in_addr_t, in_port_t>> peers;
+        std::vector<HeldRequest> requests;
+    } hold;
     std::vector<SimDatagram> record;
     std::map<uint16_t, Handler> handlers;
     Move move;
@@ -486,6 +505,43 @@ struct SimulatedReceiver::Impl final : ScriptedNetwork::Host {
         return moveNow;
     }
 
+    // Whether the hold keeps this request back; enough askers end it.
+    bool keptBack(const Endpoint& at, const std::vector<uint8_t>& bytes, const sockaddr_in& from, const in_addr& to) {
+        auto lock = owner.lockState();
+        if (!hold.on || at.port != hold.port || !hold.takes(bytes)) {
+            return false;
+        }
+        const Clock::time_point now = Clock::now();
+        if (hold.requests.empty()) {
+            hold.until = now + std::chrono::milliseconds(hold.atMostMs);
+        }
+        hold.requests.push_back({at, bytes, from, to});
+        hold.peers.insert({from.sin_addr.s_addr, from.sin_port});
+        if (hold.peers.size() >= hold.askers) {
+            hold.until = now;
+        }
+        return true;
+    }
+
+    // Once the hold has ended, handles what it kept, in the order it came; answers where to move.
+    Move releaseHold() {
+        std::vector<HeldRequest> released;
+        {
+            auto lock = owner.lockState();
+            if (!hold.on || hold.requests.empty() || Clock::now() < hold.until) {
+                return {};
+            }
+            hold.on = false;
+            released.swap(hold.requests);
+        }
+        Move moveTo;
+        for (const HeldRequest& request : released) {
+            Move move = process(request.at, request.bytes, request.from, request.to);
+            moveTo = move.address.empty() ? moveTo : move;
+        }
+        return moveTo;
+    }
+
     // One datagram from a readable socket; answers where to move.
     Move receiveOne(const Endpoint& at) {
         std::vector<uint8_t> buffer(MAX_DATAGRAM);
@@ -515,6 +571,9 @@ struct SimulatedReceiver::Impl final : ScriptedNetwork::Host {
                 memcpy(&info, CMSG_DATA(header), sizeof info);
                 to = info.ipi_addr;
             }
+        }
+        if (keptBack(at, buffer, from, to)) {
+            return {};
         }
         return process(at, buffer, from, to);
     }
@@ -654,6 +713,10 @@ struct SimulatedReceiver::Impl final : ScriptedNetwork::Host {
                 any = true;
             }
         }
+        if (hold.on && !hold.requests.empty() && (!any || hold.until < next)) {
+            next = hold.until;
+            any = true;
+        }
         if (periodic.on && (!any || periodic.next < next)) {
             next = periodic.next;
             any = true;
@@ -687,6 +750,9 @@ struct SimulatedReceiver::Impl final : ScriptedNetwork::Host {
                 if (watched[i].revents & POLLIN) {
                     moveTo = receiveOne(endpoints[i]);
                 }
+            }
+            if (moveTo.address.empty()) {
+                moveTo = releaseHold();
             }
             if (moveTo.address.empty()) {
                 moveTo = sendDueReplies();
@@ -927,6 +993,17 @@ void SimulatedReceiver::addFaultWindow(const SimFaultWindow& window) {
     auto lock = lockState();
     impl->windows.push_back({window, 0});
     impl->openStrangers(window.faults, window.port);
+}
+
+void SimulatedReceiver::holdRequests(uint16_t port, std::function<bool(const std::vector<uint8_t>&)> takes,
+                                     size_t askers, int atMostMs) {
+    auto lock = lockState();
+    impl->hold = Impl::Hold();
+    impl->hold.on = true;
+    impl->hold.port = port;
+    impl->hold.takes = std::move(takes);
+    impl->hold.askers = askers;
+    impl->hold.atMostMs = atMostMs;
 }
 
 void SimulatedReceiver::clearFaults() {

@@ -144,6 +144,14 @@ public:
     void addFaultWindow(const SimFaultWindow& window);
     void clearFaults();
 
+    // Keeps back the requests to port that `takes` picks, unread and unanswered, until such
+    // requests have come from askers different peers (address and port), or atMostMs after the
+    // first; then handles them in the order they came, and keeps nothing back again. Two
+    // clients that each read a table and write it back are so made to both read it before
+    // either write changes it. On a started receiver only.
+    void holdRequests(uint16_t port, std::function<bool(const std::vector<uint8_t>&)> takes, size_t askers,
+                      int atMostMs);
+
     std::vector<SimDatagram> datagrams() const;
     std::vector<SimDatagram> received(uint16_t port) const;
     std::vector<SimDatagram> sent(uint16_t port) const;

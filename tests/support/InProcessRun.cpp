@@ -9,6 +9,7 @@
 #include "CommandPreamble.h"
 #include "OneShotRunner.h"
 #include "ProgramReport.h"
+#include "support/OwnLockFolder.h"
 #include "support/TaviArguments.h"
 
 namespace {
@@ -78,6 +79,7 @@ void endRun() {
 }  // namespace
 
 InProcessResult runInProcess(ScriptedNetwork& network, const std::vector<std::string>& arguments) {
+    ownLockFolder();
     TaviArguments line(arguments);
     InProcessResult result;
     std::cout.flush();

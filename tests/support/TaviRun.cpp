@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "support/OwnLockFolder.h"
 #include "support/TaviArguments.h"
 
 namespace {
@@ -42,6 +43,7 @@ TaviResult runTavi(const std::vector<std::string>& arguments, const TaviRunOptio
 
 TaviResult runProgram(const std::string& program, const std::vector<std::string>& givenWords,
                       const TaviRunOptions& options) {
+    ownLockFolder();
     TaviResult result;
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "CommandPreamble.h"
+#include "support/OwnLockFolder.h"
 #include "tavi/RecordingReceiver.h"
 
 using Words = std::vector<RecordingReceiver::Word>;
@@ -112,18 +114,24 @@ inline Words without(Words words, std::set<ReceiverParameter> missing) {
     return words;
 }
 
+const char RECORDED_RECEIVER_ADDRESS[] = "127.0.0.2";
+
 // Makes a receiver the logged-in current one and captures what a command prints.
 class RecordingReceiverTest : public ::testing::Test {
 protected:
     void TearDown() override {
         hdev = nullptr;
         loggedIn = false;
+        deviceIPStr[0] = '\0';
     }
 
     RecordingReceiver& logIn(const Words& words) {
         receiver.reset(new RecordingReceiver(words));
         hdev = receiver.get();
         loggedIn = true;
+        // The address a login keeps, whose table lock the commands take in this test's folder.
+        ownLockFolder();
+        snprintf(deviceIPStr, sizeof deviceIPStr, "%s", RECORDED_RECEIVER_ADDRESS);
         return *receiver;
     }
 
