@@ -180,11 +180,13 @@ const Reading READINGS[] = {
 };
 
 // How set password gets its new password: typed at its two prompts, or given on its line (the
-// shell's copies of the line hold it too), of all the 9 characters an entry keeps or longer.
+// shell's copies of the line hold it too, and the echo of a line redrawn whole by Ctrl-L), of all
+// the 9 characters an entry keeps or longer.
 struct NewPasswordRoad {
     const char* name;
     const char* backwards;
     bool given;
+    const char* lineEnd;
 };
 
 void PrintTo(const NewPasswordRoad& c, std::ostream* os) {
@@ -192,9 +194,10 @@ void PrintTo(const NewPasswordRoad& c, std::ostream* os) {
 }
 
 const NewPasswordRoad ROADS[] = {
-    {"Typed", NEW_PASSWORD_BACKWARDS, false},
-    {"Given", NEW_PASSWORD_BACKWARDS, true},
-    {"GivenLong", GIVEN_LONG_BACKWARDS, true},
+    {"Typed", NEW_PASSWORD_BACKWARDS, false, "\n"},
+    {"Given", NEW_PASSWORD_BACKWARDS, true, "\n"},
+    {"GivenLong", GIVEN_LONG_BACKWARDS, true, "\n"},
+    {"GivenRedrawn", NEW_PASSWORD_BACKWARDS, true, "\x0c\n"},
 };
 
 class ShellPtySecretsAfterChangeNet
@@ -227,7 +230,7 @@ TEST_P(ShellPtySecretsAfterChangeNet, NoCopyOfTheNewPasswordNorOfTheKeyIsLeftByT
     const std::string backwards = road.backwards;
     const std::string entry = reversed(backwards);
     if (road.given) {
-        shell->type("set password " + entry + "\n");
+        shell->type("set password " + entry + road.lineEnd);
     } else {
         shell->type("set password\n");
         at = expectOutput("New password: ", at);
