@@ -100,12 +100,6 @@ LineEditor::LineEditor(cli_def* cli, bool utf8, const char* prompt)
     cmd_[0] = '\0';
 }
 
-// A line may have carried a secret.
-LineEditor::~LineEditor()
-{
-    explicit_bzero(cmd_, sizeof cmd_);
-}
-
 void LineEditor::begin(const std::string& text)
 {
     explicit_bzero(cmd_, sizeof cmd_);

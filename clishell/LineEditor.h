@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "RegisteredSecret.h"
 #include "cli_types.h"
 
 // Erases the displayed line (from the cursor) and empties cmd; with utf8, a UTF-8 character
@@ -19,6 +20,8 @@ void show_prompt(cli_def* cli);
 // UTF-8 character whole, the cursor moves a character with the marks of no width after it, and
 // every backspace, blank and redraw of the echo counts the cells a character shows in (two for
 // a wide character, none for a combining mark), so that the line is what the screen shows.
+// The line may carry a secret (a password given on it): the buffer is held as a
+// RegisteredSecret for as long as the editor lives, wiped by an ending signal's handler.
 class LineEditor {
 public:
     // In bytes, as the buffer holds them; the carriage return of a CR LF line end is not counted.
@@ -30,7 +33,6 @@ public:
     // An answer, after `prompt` (which the editor shows again where it redraws the line): "?"
     // is a character like any other, and Ctrl-D on an empty line ends the input (endedInput).
     LineEditor(cli_def* cli, bool utf8, const char* prompt);
-    ~LineEditor();
     LineEditor(const LineEditor&) = delete;
     LineEditor& operator=(const LineEditor&) = delete;
 
@@ -100,6 +102,7 @@ private:
     bool utf8_;
     const char* answerPrompt_ = nullptr;  // none: the shell's own line
     char cmd_[MAX_LINE + 1];
+    RegisteredSecret cmdHeld_{cmd_, sizeof cmd_};
     int l_ = 0;
     int cursor_ = 0;
     EscapeState esc_ = NO_ESCAPE;

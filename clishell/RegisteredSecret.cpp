@@ -7,8 +7,9 @@
 
 namespace {
 
-// As many as can hold a secret at once: a prompt's line and what its caller keeps.
-const int PLACES = 8;
+// As many as can hold a secret at once, with room to spare: the shell's copies of a command's
+// line (the editor's buffer, the line, its words), a prompt's line and what its caller keeps.
+const int PLACES = 16;
 
 // A signal handler reads the list while the program changes it: a place is taken once its
 // size is written, and given up before its size goes.
@@ -31,12 +32,12 @@ void wipe(unsigned char* start, size_t size)
     }
 }
 
-// Standard input's whole buffer. Its bounds are set once, when stdio first reads.
-void wipeInputBuffer()
+// A stream's whole buffer. Its bounds are set once, when stdio first reads or writes.
+void wipeStreamBuffer(FILE* stream)
 {
 #ifdef __GLIBC__
-    char* start = stdin->_IO_buf_base;
-    char* end = stdin->_IO_buf_end;
+    char* start = stream->_IO_buf_base;
+    char* end = stream->_IO_buf_end;
     if (start != nullptr && end > start) {
         wipe(reinterpret_cast<unsigned char*>(start), size_t(end - start));
     }
@@ -77,5 +78,7 @@ void RegisteredSecret::wipeAll()
             wipe(start, place.size.load());
         }
     }
-    wipeInputBuffer();
+    wipeStreamBuffer(stdin);
+    // What was echoed of a line (a redraw prints it whole) is no longer written: the program ends.
+    wipeStreamBuffer(stdout);
 }

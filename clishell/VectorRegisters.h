@@ -6,7 +6,11 @@
 // and in a core dump: a secret the program has used would be written there by the next signal.
 
 // Zeroes every vector register the processor has (xmm, ymm or zmm 0-31, as its features give
-// them at run time). Async-signal-safe. Call once a secret has been used.
+// them at run time). Async-signal-safe. Each RegisteredSecret's end calls it after the wipe, a
+// secret being used while one holds it, and so does the ending signals' handler: other code
+// need not. The one exception is set password's transport key: its hold lasts until the
+// receiver has answered, and with a given new password no other hold ends before the exchange,
+// so the command calls it as soon as the key has been read.
 void clearVectorRegisters();
 
 #if defined(__x86_64__)

@@ -3,11 +3,12 @@
 #include <strings.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "FilteredStdout.h"
+#include "RegisteredSecret.h"
 #include "cli_command_tree.h"
 #include "cli_filters.h"
 #include "cli_help.h"
@@ -79,7 +80,13 @@ int runCallback(cli_def* cli, cli_command* node, int num_words, char** words, in
 
 }  // namespace
 
-int cli_parse_line(const char* line, char* words[], int max_words)
+size_t cli_words_size(const char* line)
+{
+    // Each word takes at least one byte of the line for its own bytes and its null byte.
+    return 2 * strlen(line) + 1;
+}
+
+int cli_parse_line(const char* line, char* words[], int max_words, char* text)
 {
     int count = 0;
     const char* p = line;
@@ -113,11 +120,10 @@ int cli_parse_line(const char* line, char* words[], int max_words)
             }
             length = size_t(p - start);
         }
-        char* word = strndup(start, length);
-        if (!word) {
-            break;
-        }
-        words[count++] = word;
+        memcpy(text, start, length);
+        text[length] = '\0';
+        words[count++] = text;
+        text += length + 1;
     }
     words[count] = nullptr;
     return count;
@@ -134,8 +140,11 @@ int cli_run_command(cli_def* cli, const char* line)
     if (!*line) {
         return CLI_OK;
     }
+    // The words may carry a secret: held while the command runs, wiped once it has returned.
+    std::vector<char> text(cli_words_size(line));
+    const RegisteredSecret textHeld(text.data(), text.size());
     char* words[MAX_WORDS];
-    const int count = cli_parse_line(line, words, MAX_WORDS);
+    const int count = cli_parse_line(line, words, MAX_WORDS, text.data());
     // A "|" first on the line leaves no command word; it fails as a command, not a filter.
     int filters[MAX_WORDS] = {};
     int filterCount = 0;
@@ -146,11 +155,6 @@ int cli_run_command(cli_def* cli, const char* line)
     }
     const int result = count > 0 ? cli_find_command(cli, cli->commands, count, words, 0, filters)
                                  : CLI_OK;
-    // A word may have been a secret.
-    for (int i = 0; i < count; ++i) {
-        explicit_bzero(words[i], strlen(words[i]));
-        free(words[i]);
-    }
     return result == CLI_QUIT ? CLI_QUIT : CLI_OK;
 }
 

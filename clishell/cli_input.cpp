@@ -113,10 +113,14 @@ UnfinishedLine cli_unfinished_line()
 void cli_wipe_stdio_buffers()
 {
 #ifdef __GLIBC__
-    // Only what stdio is done with: bytes before the read pointer were handed out, and a
-    // flushed output buffer holds nothing pending.
+    // Only what stdio is done with: bytes before the read pointer were handed out, those after
+    // the end of the last read are left of a longer read before it, and a flushed output buffer
+    // holds nothing pending.
     if (stdin->_IO_read_base != nullptr && stdin->_IO_read_ptr > stdin->_IO_read_base) {
         explicit_bzero(stdin->_IO_read_base, size_t(stdin->_IO_read_ptr - stdin->_IO_read_base));
+    }
+    if (stdin->_IO_read_end >= stdin->_IO_buf_base && stdin->_IO_read_end < stdin->_IO_buf_end) {
+        explicit_bzero(stdin->_IO_read_end, size_t(stdin->_IO_buf_end - stdin->_IO_read_end));
     }
     if (fflush(stdout) == 0 && stdout->_IO_buf_base != nullptr &&
         stdout->_IO_write_ptr == stdout->_IO_write_base) {

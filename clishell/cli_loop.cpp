@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "LineEditor.h"
+#include "RegisteredSecret.h"
 #include "cli_characters.h"
 #include "cli_dispatch.h"
 #include "cli_history.h"
@@ -153,12 +154,15 @@ int cli_loop(cli_def* cli)
             continue;
         }
         std::string line = editor.line();
-        if (editor.askedForHelp()) {
-            offered = line.substr(0, line.size() - 1);
+        bool quit = false;
+        {
+            // The line may carry a secret: held while its command runs, wiped once it has returned.
+            const RegisteredSecret lineHeld(&line[0], line.size());
+            quit = strcasecmp(line.c_str(), "quit") == 0 || (!line.empty() && runLine(cli, line) == CLI_QUIT);
+            if (editor.askedForHelp()) {
+                offered = line.substr(0, line.size() - 1);
+            }
         }
-        const bool quit = strcasecmp(line.c_str(), "quit") == 0 ||
-                          (!line.empty() && runLine(cli, line) == CLI_QUIT);
-        wipe(line);
         // Before the wipe, which flushes too, so that a failed write's reason is kept.
         const bool written = flushOutput(cli);
         cli_wipe_stdio_buffers();

@@ -156,8 +156,8 @@ int cb_setpassword_command(cli_def* cli, char*, char** argv, int argc) {
     if (password == nullptr) {
         return setpassword_command(nullptr);
     }
-    // A line that carries a password is never kept for history or Up to show; the shell
-    // wipes its own copies of the line once it has run.
+    // A line that carries a password is never kept for history or Up to show; the shell holds
+    // its own copies of the line as secrets while the command runs and wipes them once it has.
     cli_omit_from_history(cli);
     if (answeredUsageRequest(argc, argv, "\nset password\nChange the receiver password.")) {
         return 0;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "InProcessShell.h"
@@ -22,6 +21,8 @@ TEST(ParseLine, SplitsAtBlanksPipesAndQuotes)
         {"  show   version ", {"show", "version"}},
         {"a|b", {"a", "|", "b"}},
         {"a || b", {"a", "|", "|", "b"}},
+        {"|||", {"|", "|", "|"}},  // as many words as bytes: the most a line's words take
+        {"''", {""}},
         {"echo \"a b\" 'c d'", {"echo", "a b", "c d"}},
         {"echo \"a|b\"", {"echo", "a|b"}},
         {"ab\"cd ef\"gh", {"cd ef", "gh"}},
@@ -31,13 +32,11 @@ TEST(ParseLine, SplitsAtBlanksPipesAndQuotes)
     };
     for (const auto& c : cases) {
         char* words[MAX_WORDS];
-        const int count = cli_parse_line(c.line, words, MAX_WORDS);
+        std::vector<char> text(cli_words_size(c.line));
+        const int count = cli_parse_line(c.line, words, MAX_WORDS, text.data());
         std::vector<std::string> got(words, words + count);
         EXPECT_EQ(got, c.words) << c.line;
         EXPECT_EQ(words[count], nullptr);
-        for (int i = 0; i < count; ++i) {
-            free(words[i]);
-        }
     }
 }
 
@@ -48,13 +47,11 @@ TEST(ParseLine, KeepsAtMost127Words)
         line += "w" + std::to_string(i) + " ";
     }
     char* words[MAX_WORDS];
-    const int count = cli_parse_line(line.c_str(), words, MAX_WORDS);
+    std::vector<char> text(cli_words_size(line.c_str()));
+    const int count = cli_parse_line(line.c_str(), words, MAX_WORDS, text.data());
     ASSERT_EQ(count, 127);
     EXPECT_STREQ(words[126], "w126");
     EXPECT_EQ(words[127], nullptr);
-    for (int i = 0; i < count; ++i) {
-        free(words[i]);
-    }
 }
 
 using Dispatch = InProcessShell;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "support/HandledSignalStop.h"
 #include "support/MemoryScan.h"
 #include "support/NoCoreDumps.h"
+#include "support/ProcessState.h"
 #include "support/SecretsEnvironment.h"
 
 namespace {
@@ -38,7 +40,12 @@ const char LONG_PASSWORD_BACKWARDS[] = "C3bAwX2pZ7qKr5Hd";
 // A -setpassword text, held until its switch runs; as long, since a switch's text is taken whole.
 const char SWITCH_NEW_PASSWORD_BACKWARDS[] = "9vTq4LmWdR6sYk2J";
 const char TYPED_BACKWARDS[] = "hY4nR8cV";
+// A new password given on set password's line, longer than 16 characters: one freed unwiped
+// keeps its tail, where the heap's own pointers overwrite one of 16 whole.
+const char GIVEN_LONG_BACKWARDS[] = "wE5rNc8Tz2KqLv7Xb4Hy9Dm3";
 const size_t KEPT = 8;
+// The pieces looked for in a long text, beyond the first KEPT characters of it.
+const size_t PIECE = 8;
 
 // The string functions the C library picks for the processor, and those it picks where AVX-512
 // is missing (glibc then uses xmm and ymm 0-15 where it used ymm16-31), for tavi's run.
@@ -108,6 +115,16 @@ protected:
         return descriptionOf(copiesOf(backwards)) + descriptionOf(copiesOf(backwards, backwards.size() - KEPT));
     }
 
+    // Where tavi's memory holds pieces of PIECE characters of a text, beyond its first KEPT: the
+    // first few, and how many there are.
+    std::string piecesBeyondTheKeptPart(const std::string& backwards) const {
+        const size_t SHOWN = 4;
+        std::vector<SecretCopy> pieces = copiesOfPiecesInMemory(pid, backwards.data(), backwards.size(), KEPT, PIECE);
+        const size_t found = pieces.size();
+        pieces.resize(std::min(found, SHOWN));
+        return descriptionOf(pieces) + (found > SHOWN ? std::to_string(found) + " in all\n" : "");
+    }
+
     // Whether tavi's memory holds it within a few seconds: keys typed reach it a moment later.
     bool heldSoon(const std::string& backwards) const {
         for (int tries = 0; tries < WAIT_MS / 10; ++tries) {
@@ -132,10 +149,11 @@ protected:
 
 // A signal after set password, at the shell's prompt: SIGCONT, which tavi lives through (the
 // memory is read once tavi waits for a key again), or SIGQUIT, which ends it with a core dump
-// (read once its handler has run); or an ending signal while the change waits for a receiver
-// that does not answer it. Neither the entries nor the key they travelled under are left, but
-// the receiver object's copy of the password's first 8 characters, with which it signs once
-// the change is acknowledged.
+// (read once its handler has run); or, while the change waits for a receiver that does not
+// answer it, an ending signal or one tavi lives through (SIGCONT, SIGTSTP: the frame the
+// kernel saved the registers in stays on the stack). Neither the entries nor the key they
+// travelled under are left, but the receiver object's copy of the password's first 8
+// characters, with which it signs once the change is acknowledged.
 struct Reading {
     const char* name;
     int signal;
@@ -149,6 +167,8 @@ void PrintTo(const Reading& c, std::ostream* os) {
 const Reading READINGS[] = {
     {"Sigcont", SIGCONT, true},
     {"Sigquit", SIGQUIT, true},
+    {"SigcontWhileTheChangeWaits", SIGCONT, false},
+    {"SigtstpWhileTheChangeWaits", SIGTSTP, false},
     {"SigquitWhileTheChangeWaits", SIGQUIT, false},
     {"SigtermWhileTheChangeWaits", SIGTERM, false},
     {"SigintWhileTheChangeWaits", SIGINT, false},
@@ -159,15 +179,46 @@ const Reading READINGS[] = {
     {"SigrtminWhileTheChangeWaits", SIGRTMIN, false},
 };
 
+// How set password gets its new password: typed at its two prompts, or given on its line (the
+// shell's copies of the line hold it too, and the echo of a line redrawn whole by Ctrl-L), of all
+// the 9 characters an entry keeps or longer.
+struct NewPasswordRoad {
+    const char* name;
+    const char* backwards;
+    bool given;
+    const char* lineEnd;
+};
+
+void PrintTo(const NewPasswordRoad& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const NewPasswordRoad ROADS[] = {
+    {"Typed", NEW_PASSWORD_BACKWARDS, false, "\n"},
+    {"Given", NEW_PASSWORD_BACKWARDS, true, "\n"},
+    {"GivenLong", GIVEN_LONG_BACKWARDS, true, "\n"},
+    {"GivenRedrawn", NEW_PASSWORD_BACKWARDS, true, "\x0c\n"},
+};
+
 class ShellPtySecretsAfterChangeNet
     : public ShellPtySecretsNet,
-      public ::testing::WithParamInterface<std::tuple<Reading, StringFunctions>> {};
+      public ::testing::WithParamInterface<std::tuple<Reading, NewPasswordRoad, StringFunctions>> {
+protected:
+    // Sends a signal tavi lives through and waits until its handler has run and tavi waits again.
+    void liveThrough(int signal) {
+        kill(shell->pid(), signal);
+        for (int tries = 0; tries < WAIT_MS / 10 && signalPending(pid, signal); ++tries) {
+            usleep(10000);
+        }
+        shell->signalWhenWaiting(0);
+    }
+};
 
 TEST_P(ShellPtySecretsAfterChangeNet, NoCopyOfTheNewPasswordNorOfTheKeyIsLeftByTheSignal) {
 #if defined(UNDER_ADDRESS_SANITIZER)
     GTEST_SKIP() << "memory scan is meaningless under AddressSanitizer";
 #endif
-    const auto& [reading, functions] = GetParam();
+    const auto& [reading, road, functions] = GetParam();
     ASSERT_NO_FATAL_FAILURE(startReceiver(PASSWORD));
     if (!reading.answered) {
         SimFaults silent;
@@ -176,12 +227,17 @@ TEST_P(ShellPtySecretsAfterChangeNet, NoCopyOfTheNewPasswordNorOfTheKeyIsLeftByT
     }
     ASSERT_NO_FATAL_FAILURE(startWith({"-ip", sim->address(), "-pw", PASSWORD}, functions.tunables));
     size_t at = expectOutput(loggedInPrompt());
-    shell->type("set password\n");
-    const std::string entry = reversed(NEW_PASSWORD_BACKWARDS);
-    at = expectOutput("New password: ", at);
-    shell->type(entry + "\n");
-    at = expectOutput("Re-enter new password: ", at);
-    shell->type(entry + "\n");
+    const std::string backwards = road.backwards;
+    const std::string entry = reversed(backwards);
+    if (road.given) {
+        shell->type("set password " + entry + road.lineEnd);
+    } else {
+        shell->type("set password\n");
+        at = expectOutput("New password: ", at);
+        shell->type(entry + "\n");
+        at = expectOutput("Re-enter new password: ", at);
+        shell->type(entry + "\n");
+    }
     if (reading.answered) {
         at = expectOutput("Password changed successfully.", at);
         expectOutput(loggedInPrompt(), at);
@@ -192,20 +248,27 @@ TEST_P(ShellPtySecretsAfterChangeNet, NoCopyOfTheNewPasswordNorOfTheKeyIsLeftByT
 
     shell->signalWhenWaiting(0);  // no signal: only the wait until tavi waits for a key or an answer
     std::optional<HandledSignalStop> stop;
-    if (reading.signal == SIGCONT) {
-        kill(shell->pid(), SIGCONT);
-        shell->signalWhenWaiting(0);
+    const bool livedThrough = reading.signal == SIGCONT || reading.signal == SIGTSTP;
+    if (livedThrough) {
+        liveThrough(reading.signal);
     } else {
         stop.emplace(shell->pid(), reading.signal);
         ASSERT_TRUE(stop->stopped()) << shell->output();
     }
-    const size_t length = sizeof NEW_PASSWORD_BACKWARDS - 1;
-    EXPECT_EQ(descriptionOf(copiesBesidesTheKeptPart(pid, NEW_PASSWORD_BACKWARDS, length, KEPT)), "") << "the entry";
-    const std::vector<SecretCopy> kept = copiesOf(NEW_PASSWORD_BACKWARDS + length - KEPT, KEPT);
+    const std::vector<SecretCopy> keys = copiesOf(bytesBackwards(TRANSPORT_KEY_HEX));
+    if (livedThrough && !reading.answered) {
+        // The change still holds the entry and its key, each in a buffer of its own.
+        EXPECT_EQ(keys.size(), 1u) << "the key's own buffer alone:\n" << descriptionOf(keys);
+        return;
+    }
+    EXPECT_EQ(descriptionOf(copiesBesidesTheKeptPart(pid, backwards.data(), backwards.size(), KEPT)), "")
+        << "the entry";
+    EXPECT_EQ(piecesBeyondTheKeptPart(backwards), "") << "a piece of the entry";
+    const std::vector<SecretCopy> kept = copiesOf(backwards.substr(backwards.size() - KEPT), KEPT);
     // Unacknowledged, the change holds it in the record it would keep, if anywhere.
     EXPECT_TRUE(reading.answered ? kept.size() == 1 : kept.size() <= 1)
         << "the receiver object's copy alone:\n" << descriptionOf(kept);
-    EXPECT_EQ(descriptionOf(copiesOf(bytesBackwards(TRANSPORT_KEY_HEX))), "") << "the transport key";
+    EXPECT_EQ(descriptionOf(keys), "") << "the transport key";
     if (stop) {
         stop.reset();
         expectEndedBy(reading.signal);
@@ -213,10 +276,50 @@ TEST_P(ShellPtySecretsAfterChangeNet, NoCopyOfTheNewPasswordNorOfTheKeyIsLeftByT
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ShellPtySecretsAfterChangeNet,
-                         ::testing::Combine(::testing::ValuesIn(READINGS), ::testing::ValuesIn(STRING_FUNCTIONS)),
+                         ::testing::Combine(::testing::ValuesIn(READINGS), ::testing::ValuesIn(ROADS),
+                                            ::testing::ValuesIn(STRING_FUNCTIONS)),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                             return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name +
+                                    std::get<2>(info.param).name;
                          });
+
+// A new password given on set password's line far longer than the receiver keeps, which
+// standard input reads in several fills of its buffer: once the command has returned, and after
+// a later command, nothing of it is left (the pieces it would leave on the heap are large enough
+// for a scan to tell), and history does not show it.
+class ShellPtyLongGivenPasswordNet : public ShellPtySecretsNet, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(ShellPtyLongGivenPasswordNet, LeavesNoPieceOnceTheCommandHasReturned) {
+#if defined(UNDER_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "memory scan is meaningless under AddressSanitizer";
+#endif
+    // Backwards from the start, and in no pattern that repeats its first KEPT characters.
+    const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string backwards;
+    for (uint32_t state = 20260101; backwards.size() < GetParam();) {
+        state = state * 1664525 + 1013904223;
+        backwards += LETTERS[(state >> 24) % (sizeof LETTERS - 1)];
+    }
+    ASSERT_NO_FATAL_FAILURE(startReceiver(PASSWORD));
+    ASSERT_NO_FATAL_FAILURE(startWith({"-ip", sim->address(), "-pw", PASSWORD}));
+    size_t at = expectOutput(loggedInPrompt());
+    shell->type("set password " + reversed(backwards) + "\n");
+    at = expectOutput("Password changed successfully.", at);
+    at = expectOutput(loggedInPrompt(), at);
+    shell->signalWhenWaiting(0);  // no signal: only the wait until tavi waits for a key
+    EXPECT_EQ(piecesBeyondTheKeptPart(backwards), "") << "once the command has returned";
+
+    shell->type("history\n");
+    const size_t listed = at = expectOutput("Command history:", at);
+    at = expectOutput(loggedInPrompt(), at);
+    EXPECT_EQ(shell->output().find(reversed(backwards.substr(backwards.size() - KEPT)), listed), std::string::npos)
+        << shell->output().substr(listed);
+    shell->signalWhenWaiting(0);
+    EXPECT_EQ(piecesBeyondTheKeptPart(backwards), "") << "after a later command";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ShellPtyLongGivenPasswordNet, ::testing::Values(2048, 4000),
+                         [](const auto& info) { return std::to_string(info.param); });
 
 // Every signal that ends a run, at the login prompt with 8 characters typed: once tavi's handler
 // has run, and before the signal ends it by its default action, nothing of the entry is left for

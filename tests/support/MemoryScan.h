@@ -65,14 +65,27 @@ inline size_t findReversed(const std::vector<char>& data, size_t from, size_t si
     return size;
 }
 
-// Every copy, in the readable mappings of the process ("self" or a process id), of the first
-// `length` characters of `reversed`, read backwards, and where each is; at most `most` of them.
-// A memory that cannot be read counts as holding one.
-inline std::vector<SecretCopy> copiesOfReversedInMemory(const std::string& process, const char* reversed,
-                                                        size_t length, size_t most = size_t(-1)) {
+// A text looked for, given reversed: its `length` characters at `reversed`, read backwards.
+struct ReversedText {
+    const char* reversed;
+    size_t length;
+};
+
+// Every copy, in the readable mappings of the process ("self" or a process id), of any of the
+// texts, and where each is; at most `most` of them. A memory that cannot be read counts as
+// holding one. One reading of the memory serves them all: a text is compared only where the
+// memory holds its first character.
+inline std::vector<SecretCopy> copiesOfAnyReversedInMemory(const std::string& process,
+                                                           const std::vector<ReversedText>& texts,
+                                                           size_t most = size_t(-1)) {
     const size_t CHUNK = 1 << 20;
     const size_t LARGEST_REGION = size_t(256) << 20;  // skips sanitizer shadow reservations
-    const size_t overlap = length - 1;
+    size_t overlap = 0;
+    std::vector<std::vector<size_t>> startingWith(256);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        overlap = std::max(overlap, texts[i].length - 1);
+        startingWith[static_cast<unsigned char>(texts[i].reversed[texts[i].length - 1])].push_back(i);
+    }
     std::vector<SecretCopy> copies;
     const int memory = open(("/proc/" + process + "/mem").c_str(), O_RDONLY);
     if (memory < 0) {
@@ -100,18 +113,43 @@ inline std::vector<SecretCopy> copiesOfReversedInMemory(const std::string& proce
             const size_t want = std::min<size_t>(CHUNK + overlap, end - at);
             const ssize_t got = pread(memory, data.data(), want, off_t(at));
             const size_t size = got > 0 ? size_t(got) : 0;
-            for (size_t where = findReversed(data, 0, size, reversed, length); copies.size() < most && where < size;
-                 where = findReversed(data, where + 1, size, reversed, length)) {
-                SecretCopy copy;
-                copy.found = true;
-                copy.mapping = mapping;
-                copy.offset = at - start + where;
-                copies.push_back(copy);
+            for (size_t where = 0; copies.size() < most && where < std::min(size, CHUNK); ++where) {
+                for (const size_t i : startingWith[static_cast<unsigned char>(data[where])]) {
+                    if (findReversed(data, where, std::min(size, where + texts[i].length), texts[i].reversed,
+                                     texts[i].length) == where) {
+                        SecretCopy copy;
+                        copy.found = true;
+                        copy.mapping = mapping;
+                        copy.offset = at - start + where;
+                        copies.push_back(copy);
+                        break;
+                    }
+                }
             }
         }
     }
     close(memory);
     return copies;
+}
+
+// Every copy of the first `length` characters of `reversed`, read backwards, as
+// copiesOfAnyReversedInMemory finds them.
+inline std::vector<SecretCopy> copiesOfReversedInMemory(const std::string& process, const char* reversed,
+                                                        size_t length, size_t most = size_t(-1)) {
+    return copiesOfAnyReversedInMemory(process, {{reversed, length}}, most);
+}
+
+// Every copy of a piece of `pieceLength` characters of the text of `length` characters at
+// `reversed`, read backwards: the pieces one after another from its character `from` on (the
+// last whole one ends there). A text freed unwiped loses only its first bytes to the heap's own
+// pointers, so a piece of what is left of it is found.
+inline std::vector<SecretCopy> copiesOfPiecesInMemory(const std::string& process, const char* reversed,
+                                                      size_t length, size_t from, size_t pieceLength) {
+    std::vector<ReversedText> pieces;
+    for (size_t piece = from; piece + pieceLength <= length; piece += pieceLength) {
+        pieces.push_back({reversed + length - piece - pieceLength, pieceLength});
+    }
+    return copiesOfAnyReversedInMemory(process, pieces);
 }
 
 // The first copy, as copiesOfReversedInMemory finds it.

@@ -8,6 +8,7 @@
 
 #if defined(__x86_64__)
 
+#include <algorithm>
 #include <cstddef>
 #include <ostream>
 #include <string>
@@ -23,6 +24,9 @@ struct VectorRegisterWidth {
     // Puts `lane` in every 16 bytes of each register, calls `call`, and stores the registers one
     // after another at `after` (count × bytes). REQUIRES: present().
     void (*fillCallAndStore)(const unsigned char* lane, void (*call)(), unsigned char* after);
+    // Stores the registers as they are, one after another at `into` (count × bytes), for a
+    // function called between a fill and its store to see what they hold then. REQUIRES: present().
+    void (*store)(unsigned char* into);
 
     size_t lanes() const { return bytes * count / 16; }
 };
@@ -88,6 +92,18 @@ __attribute__((target("avx512f"))) inline void zmm(const unsigned char* lane, vo
                    "k0", "k1", "k2", "k3", "k4", "k5", "k6", "k7");
 }
 
+inline void storeXmm(unsigned char* after) {
+    asm volatile(VECTOR_FILL_16(VECTOR_FILL_STORE_XMM) : : [after] "r"(after) : "memory");
+}
+
+__attribute__((target("avx"))) inline void storeYmm(unsigned char* after) {
+    asm volatile(VECTOR_FILL_16(VECTOR_FILL_STORE_YMM) : : [after] "r"(after) : "memory");
+}
+
+__attribute__((target("avx512f"))) inline void storeZmm(unsigned char* after) {
+    asm volatile(VECTOR_FILL_32(VECTOR_FILL_STORE_ZMM) : : [after] "r"(after) : "memory");
+}
+
 #undef VECTOR_FILL_16
 #undef VECTOR_FILL_32
 #undef VECTOR_FILL_CALL
@@ -103,11 +119,13 @@ __attribute__((target("avx512f"))) inline void zmm(const unsigned char* lane, vo
 
 }  // namespace vectorfill
 
-const VectorRegisterWidth XMM_REGISTERS = {"xmm0-15", "SSE2", 16, 16, [] { return true; }, vectorfill::xmm};
+const VectorRegisterWidth XMM_REGISTERS = {
+    "xmm0-15", "SSE2", 16, 16, [] { return true; }, vectorfill::xmm, vectorfill::storeXmm};
 const VectorRegisterWidth YMM_REGISTERS = {
-    "ymm0-15", "AVX", 32, 16, [] { return __builtin_cpu_supports("avx") != 0; }, vectorfill::ymm};
-const VectorRegisterWidth ZMM_REGISTERS = {
-    "zmm0-31", "AVX-512F", 64, 32, [] { return __builtin_cpu_supports("avx512f") != 0; }, vectorfill::zmm};
+    "ymm0-15", "AVX", 32, 16, [] { return __builtin_cpu_supports("avx") != 0; }, vectorfill::ymm, vectorfill::storeYmm};
+const VectorRegisterWidth ZMM_REGISTERS = {"zmm0-31", "AVX-512F", 64, 32,
+                                           [] { return __builtin_cpu_supports("avx512f") != 0; }, vectorfill::zmm,
+                                           vectorfill::storeZmm};
 
 // The widest the processor has: those its every vector register is a part of.
 inline const VectorRegisterWidth& widestVectorRegisters() {
@@ -124,6 +142,19 @@ inline std::string firstByteLeft(const VectorRegisterWidth& width, const std::ve
         if (after[at] != 0) {
             return std::string(width.name, 3) + std::to_string(at / width.bytes) + " byte " +
                    std::to_string(at % width.bytes);
+        }
+    }
+    return "";
+}
+
+// The first lane of 16 bytes of the registers stored `after` that holds `lane`, as "ymm3 lane
+// 1"; "" if none.
+inline std::string firstLaneHolding(const VectorRegisterWidth& width, const std::vector<unsigned char>& after,
+                                    const unsigned char* lane) {
+    for (size_t at = 0; at + 16 <= after.size(); at += 16) {
+        if (std::equal(lane, lane + 16, after.begin() + long(at))) {
+            return std::string(width.name, 3) + std::to_string(at / width.bytes) + " lane " +
+                   std::to_string(at % width.bytes / 16);
         }
     }
     return "";

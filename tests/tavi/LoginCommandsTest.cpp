@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CommandPreamble.h"
 #include "LoginCommands.h"
+#include "support/VectorRegisterFill.h"
 #include "tavi/RecordingReceiverFixture.h"
 
 namespace {
@@ -126,6 +129,41 @@ TEST_F(LoginCommandsTest, ARefusedPasswordChangeIsAnError) {
     EXPECT_EQ(-1, result);
     EXPECT_EQ("\n\aError changing password.\n", printed([] { return setpassword_command(""); }, result));
 }
+
+#if defined(__x86_64__)
+// A receiver that keeps what the vector registers hold as a change of password reaches it.
+class RegistersAtTheChange : public RecordingReceiver {
+public:
+    explicit RegistersAtTheChange(Words words) : RecordingReceiver(std::move(words)) {}
+
+    bool changePassword(char*, unsigned char*) override {
+        widestVectorRegisters().store(registers.data());
+        return true;
+    }
+
+    static std::vector<unsigned char> registers;
+};
+
+std::vector<unsigned char> RegistersAtTheChange::registers;
+
+// The key's hold lasts until the receiver has answered, and a given password ends no other hold
+// before the change goes out: what the key's reading left in the vector registers (a lane of
+// them all, here) is cleared before the exchange, where a signal tavi lives through (SIGCONT,
+// SIGTSTP) would write it into its frame.
+TEST_F(LoginCommandsTest, AGivenPasswordsChangeFindsNothingOfTheKeysReadingInTheVectorRegisters) {
+    const VectorRegisterWidth& width = widestVectorRegisters();
+    RegistersAtTheChange::registers.assign(width.bytes * width.count, 0);
+    receiver.reset(new RegistersAtTheChange(networkModel()));
+    hdev = receiver.get();
+    loggedIn = true;
+    const unsigned char* lane = reinterpret_cast<const unsigned char*>("k3Y-r34dk3Y-r34d");
+    ::testing::internal::CaptureStdout();
+    width.fillCallAndStore(lane, [] { setpassword_command("n3wPass"); }, std::vector<unsigned char>(
+        width.bytes * width.count).data());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\nPassword changed successfully.\n");
+    EXPECT_EQ(firstLaneHolding(width, RegistersAtTheChange::registers, lane), "");
+}
+#endif
 
 TEST_F(LoginCommandsTest, LogoutWithoutAReceiverSucceeds) {
     EXPECT_EQ(0, logout_command());
