@@ -146,17 +146,21 @@ bool parseMac(const std::string& text, unsigned char out[6]) {
     return parseHexBytes(digits, out, MAC_SIZE);
 }
 
-bool parseHexBytes(const std::string& text, unsigned char* out, size_t count) {
-    if (text.size() != 2 * count) {
-        return false;
-    }
-    for (size_t i = 0; i < text.size(); ++i) {
+bool parseHexBytes(const char* text, unsigned char* out, size_t count) {
+    for (size_t i = 0; i < 2 * count; ++i) {
         if (hexDigitValue(text[i]) < 0) {
             return false;
         }
+    }
+    if (text[2 * count] != '\0') {
+        return false;
     }
     for (size_t i = 0; i < count; ++i) {
         out[i] = static_cast<unsigned char>(hexDigitValue(text[2 * i]) << 4 | hexDigitValue(text[2 * i + 1]));
     }
     return true;
+}
+
+bool parseHexBytes(const std::string& text, unsigned char* out, size_t count) {
+    return text.size() == 2 * count && parseHexBytes(text.c_str(), out, count);
 }

@@ -42,5 +42,8 @@ bool parseMac(const std::string& text, unsigned char out[6]);
 // REQUIRES: out has count writable bytes. Exactly 2 * count hex digits (either case), the bytes
 // in order; false (out untouched) otherwise.
 bool parseHexBytes(const std::string& text, unsigned char* out, size_t count);
+// The same over a C string, which it copies nowhere: for a secret's text, whose copy would stay
+// behind in the heap.
+bool parseHexBytes(const char* text, unsigned char* out, size_t count);
 
 #endif

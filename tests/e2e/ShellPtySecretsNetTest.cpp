@@ -125,6 +125,19 @@ protected:
         return descriptionOf(pieces) + (found > SHOWN ? std::to_string(found) + " in all\n" : "");
     }
 
+    // Where tavi's memory holds the second half of the transport key's text (a copy freed
+    // unwiped keeps it) but in the environment it was given in, at the top of its stack.
+    std::vector<SecretCopy> keyTextBeyondTheEnvironment() const {
+        const std::string text = TRANSPORT_KEY_HEX;
+        std::vector<SecretCopy> beyond;
+        for (const SecretCopy& copy : copiesOf(std::string(text.rbegin(), text.rend()), text.size() / 2)) {
+            if (copy.mapping.find("[stack]") == std::string::npos) {
+                beyond.push_back(copy);
+            }
+        }
+        return beyond;
+    }
+
     // Whether tavi's memory holds it within a few seconds: keys typed reach it a moment later.
     bool heldSoon(const std::string& backwards) const {
         for (int tries = 0; tries < WAIT_MS / 10; ++tries) {
@@ -256,6 +269,7 @@ TEST_P(ShellPtySecretsAfterChangeNet, NoCopyOfTheNewPasswordNorOfTheKeyIsLeftByT
         ASSERT_TRUE(stop->stopped()) << shell->output();
     }
     const std::vector<SecretCopy> keys = copiesOf(bytesBackwards(TRANSPORT_KEY_HEX));
+    EXPECT_EQ(descriptionOf(keyTextBeyondTheEnvironment()), "") << "the transport key's text";
     if (livedThrough && !reading.answered) {
         // The change still holds the entry and its key, each in a buffer of its own.
         EXPECT_EQ(keys.size(), 1u) << "the key's own buffer alone:\n" << descriptionOf(keys);
