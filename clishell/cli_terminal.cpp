@@ -159,8 +159,28 @@ void giveBack(const struct termios& settings, bool foundInTheBackground)
     }
 }
 
+// Holds SIGCONT for its scope: a resumption between giving the settings found back and
+// unmarking the shell's mode would set the mode again, and leave it set after the program.
+class ResumptionHeld {
+public:
+    ResumptionHeld()
+    {
+        sigset_t resumption;
+        sigemptyset(&resumption);
+        sigaddset(&resumption, SIGCONT);
+        sigprocmask(SIG_BLOCK, &resumption, &before_);
+    }
+    ~ResumptionHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    ResumptionHeld(const ResumptionHeld&) = delete;
+    ResumptionHeld& operator=(const ResumptionHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
 void restoreAtExit()
 {
+    ResumptionHeld held;
     vidreset_if_changed();
     keyByKeyModeSet = 0;
 }
@@ -208,6 +228,7 @@ void vidreset()
     if (!shellSettingsSaved) {
         return;
     }
+    ResumptionHeld held;
     giveBack(Savevid, shellSettingsFoundInBackground);
     keyByKeyModeSet = 0;
 }

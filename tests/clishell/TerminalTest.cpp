@@ -4,7 +4,10 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -233,6 +236,66 @@ const Ending ENDINGS[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Endings, TerminalRestore, ::testing::ValuesIn(ENDINGS), caseNameField);
+
+#if defined(__x86_64__)
+// A resumption (fg) just as the shell gives the terminal back, after the change and before the
+// shell's mode is unmarked: the mode found is what stays. The shell is traced so that the
+// SIGCONT comes at the end of the change's ioctl.
+TEST_F(ShellOnTerminal, AResumptionWhileTheTerminalIsGivenBackLeavesItGivenBack)
+{
+    fflush(nullptr);
+    pid = fork();
+    if (pid == 0) {
+        close(master);
+        setsid();
+        dup2(slave, STDIN_FILENO);
+        dup2(slave, STDOUT_FILENO);
+        dup2(slave, STDERR_FILENO);
+        close(slave);
+        vidsave();
+        vidsetup(1, 0);
+        struct sigaction resumption {};
+        resumption.sa_handler = [](int) { vidresume(); };
+        sigaction(SIGCONT, &resumption, nullptr);
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        raise(SIGSTOP);
+        vidreset();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSTOPPED(status) && WSTOPSIG(status) == SIGSTOP) << status;
+    ASSERT_EQ(ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL), 0);
+    bool atSyscallExit = false;
+    bool resumed = false;
+    int delivered = 0;
+    for (;;) {
+        ASSERT_EQ(ptrace(PTRACE_SYSCALL, pid, nullptr, delivered), 0);
+        delivered = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        if (!WIFSTOPPED(status)) {
+            break;
+        }
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            delivered = WSTOPSIG(status);
+            continue;
+        }
+        atSyscallExit = !atSyscallExit;
+        user_regs_struct registers{};
+        ASSERT_EQ(ptrace(PTRACE_GETREGS, pid, nullptr, &registers), 0);
+        if (atSyscallExit && !resumed && registers.orig_rax == SYS_ioctl && registers.rsi == TCSETS) {
+            kill(pid, SIGCONT);
+            resumed = true;
+        }
+    }
+    pid = -1;
+    EXPECT_TRUE(resumed) << "the terminal was never given back";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    expectSameSettings(before, after);
+}
+#endif
 
 // Keys typed at a secret-line prompt on a terminal (with its default keys: DEL erases,
 // Ctrl-W erases a word, Ctrl-U the line, Ctrl-C interrupts, Ctrl-D ends the input, Ctrl-Z
