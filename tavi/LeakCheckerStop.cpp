@@ -65,7 +65,7 @@ unsigned long long statusField(const char* status, const char* name, unsigned ba
 void procPath(char* path, pid_t pid, const char* name) {
     char digits[16];
     size_t count = 0;
-    for (unsigned long left = (unsigned long)pid; count == 0 || left != 0; left /= 10) {
+    for (unsigned long left = static_cast<unsigned long>(pid); count == 0 || left != 0; left /= 10) {
         digits[count++] = char('0' + left % 10);
     }
     strcpy(path, "/proc/");
