@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -206,6 +207,11 @@ pid_t ShellPty::jobStarted(int timeoutMs) {
             closedir(processes);
         }
         if (pid_ != before) {
+            // Found as bash's child, so not yet reaped: the descriptor is of tavi's process.
+            if (jobPidfd_ >= 0) {
+                close(jobPidfd_);
+            }
+            jobPidfd_ = int(syscall(SYS_pidfd_open, pid_, 0));
             return pid_;
         }
         readOutput(POLL_STEP_MS / 4);
@@ -229,6 +235,61 @@ bool ShellPty::jobEnded(int timeoutMs) {
         }
         readOutput(POLL_STEP_MS / 4);
     }
+}
+
+bool ShellPty::jobGone(int timeoutMs) {
+    struct pollfd ended = {jobPidfd_, POLLIN, 0};
+    int ready;
+    while ((ready = poll(&ended, 1, timeoutMs)) < 0 && errno == EINTR) {
+    }
+    if (jobPidfd_ < 0 || ready != 1) {
+        return false;
+    }
+    close(jobPidfd_);
+    jobPidfd_ = -1;
+    pid_ = -1;
+    return true;
+}
+
+std::string ShellPty::jobTasksDescribed() const {
+    std::string described;
+    std::vector<pid_t> processes;
+    if (pid_ > 0) {
+        processes.push_back(pid_);
+    }
+    for (size_t next = 0; next < processes.size(); ++next) {
+        const std::string folder = "/proc/" + std::to_string(processes[next]) + "/task";
+        DIR* tasks = opendir(folder.c_str());
+        for (struct dirent* entry = tasks != nullptr ? readdir(tasks) : nullptr; entry != nullptr;
+             entry = readdir(tasks)) {
+            if (entry->d_name[0] == '.') {
+                continue;
+            }
+            const std::string task = "task/" + std::string(entry->d_name);
+            const pid_t process = processes[next];
+            described += "\n" + procFile(process, (task + "/stat").c_str()) + "  wchan " +
+                         procFile(process, (task + "/wchan").c_str()) + ";";
+            const std::string status = procFile(process, (task + "/status").c_str());
+            for (const char* field : {"TracerPid:", "SigPnd:", "ShdPnd:", "SigBlk:"}) {
+                const size_t at = status.find(field);
+                described += " " + status.substr(at, at == std::string::npos ? 0 : status.find('\n', at) - at);
+            }
+            const std::string children = procFile(process, (task + "/children").c_str());
+            for (const char* child = children.c_str(); *child != '\0';) {
+                char* end = nullptr;
+                const long pid = strtol(child, &end, 10);
+                if (end == child) {
+                    break;
+                }
+                processes.push_back(pid_t(pid));
+                child = end;
+            }
+        }
+        if (tasks != nullptr) {
+            closedir(tasks);
+        }
+    }
+    return described.empty() ? "tavi's process is gone" : described;
 }
 
 char ShellPty::jobState() const {
@@ -336,6 +397,9 @@ ShellPty::~ShellPty() {
     if (master_ >= 0) {
         close(master_);
     }
+    if (jobPidfd_ >= 0) {
+        close(jobPidfd_);
+    }
 }
 
 void ShellPty::stop() {
@@ -359,6 +423,14 @@ void ShellPty::type(const std::string& keys) {
         }
         sent += static_cast<size_t>(n);
     }
+}
+
+void ShellPty::hangUp() {
+    if (master_ >= 0) {
+        close(master_);
+        master_ = -1;
+    }
+    hungUp_ = true;
 }
 
 void ShellPty::readOutput(int timeoutMs) {

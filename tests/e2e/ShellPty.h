@@ -44,6 +44,12 @@ public:
     pid_t jobStarted(int timeoutMs = 10000);
     // Whether tavi's process has ended (bash has reaped it), waiting timeoutMs at most.
     bool jobEnded(int timeoutMs = 10000);
+    // Whether tavi's process has ended, whoever its parent is by then (bash may end before it,
+    // after a hang-up), waiting timeoutMs at most.
+    bool jobGone(int timeoutMs);
+    // Each thread of tavi's process and of its child processes: its state, kernel wait channel,
+    // tracer and signals pending and blocked, for the message of a failed wait.
+    std::string jobTasksDescribed() const;
     // The state letter of tavi's process ('S' while it sleeps, 'T' stopped; '?' once it is gone).
     char jobState() const;
     // The bytes tavi's process has read so far (rchar of /proc/<pid>/io), or -1.
@@ -57,6 +63,8 @@ public:
     int typedNotRead() const;
 
     void type(const std::string& keys);
+    // Hangs the terminal up, as a terminal window does that is closed: the master side closes.
+    void hangUp();
     // Waits (timeoutMs at most, and no longer once the program has left the terminal) until
     // the output after position `from` holds text; answers the position just after it, or
     // std::string::npos.
@@ -89,6 +97,7 @@ private:
     void readOutput(int timeoutMs);
 
     pid_t pid_ = -1;
+    int jobPidfd_ = -1;  // tavi's process under an interactive bash, as jobStarted() found it
     pid_t child_ = -1;  // the process this one waits for: tavi, the leader of its session, or bash
     bool bash_ = false;  // child_ is an interactive bash, and tavi its job
     int master_ = -1;
