@@ -802,11 +802,11 @@ TEST_P(ConfigFileValuesNet, ARefusedFileSaysWhy) {
     expectRefusedWith(path("ampersand.xml"), "tavi: the configuration file's \"&\" at " + placeIn(ampersand, power) +
                                                  " is not valid: an \"&\" must begin a character reference or one "
                                                  "of &amp;, &lt;, &gt;, &quot; and &apos;.\n");
-    // TinyXML names no place for a file that ends inside an element.
-    const std::string cut = saved_.substr(0, saved_.rfind("</"));
+    // TinyXML names no place for a file that ends inside an element, here after the root's tag.
+    const std::string cut = saved_.substr(0, saved_.find('>') + 1);
     writeFile(path("cut.xml"), cut);
     expectRefusedWith(path("cut.xml"), "tavi: the configuration file is not well-formed XML at " +
-                                           placeIn(cut, cut.size()) + ": Error reading end tag.\n");
+                                           placeIn(cut, cut.size()) + ": Error reading Element value.\n");
     if (forwardsTheWholeStream(GetParam())) {
         expectRefusedWith(savedWithoutStreamDestination("ALL"),
                           "tavi: TRANSPORT_STREAM has no DESTINATION element, which PIDS \"ALL\" needs.\n");
