@@ -217,7 +217,12 @@ bool ConfigTextScan::declaration() {
             return false;
         }
         if (startsWith("version", true) || startsWith("encoding", true) || startsWith("standalone", true)) {
+            // TinyXML keeps what it read of the attribute; a value cut by the text's end is the
+            // end's fault.
             if (!attribute()) {
+                if (m_unread == std::string::npos && m_at < m_size) {
+                    m_unread = m_at;
+                }
                 return false;
             }
         } else {

@@ -47,8 +47,9 @@ public:
     TextPlace referencePlace(int tabSize) const { return placeOf(m_text, m_begin, m_refusedReference, tabSize); }
 
     // Where TinyXML stops at a fault it names no place for: a character reference in a text it
-    // cannot read (the reference's '&'), or the text's end inside an element. Whether the scan
-    // met one, and its place.
+    // cannot read (the reference's '&'), a declaration's version, encoding or standalone it cannot
+    // read inside an element (where its reading stops), or the text's end inside an element. Whether the
+    // scan met one, and its place.
     bool endsUnread() const { return m_unread != std::string::npos; }
     TextPlace unreadPlace(int tabSize) const { return placeOf(m_text, m_begin, m_unread, tabSize); }
 

@@ -496,6 +496,8 @@ TEST_F(K62M20ConfigFile, FailureCodesComeInTableOrder) {
         {"<K62_CONFIG><X>&#49</X>;</K62_CONFIG>", 2, "fileNotWellFormed 1:16 Error reading Element value."},
         {"<K62_CONFIG><X>1<!--a--> <!--b-->&#x4g;</X></K62_CONFIG>", 2,
          "fileNotWellFormed 1:34 Error reading Element value."},
+        {"<K62_CONFIG>\n<?xml encoding='1' version?></K62_CONFIG>", 2,
+         "fileNotWellFormed 2:27 Error reading Element value."},
         {"", 2, "fileNotWellFormed 0:0 Error document empty."},
         {"<K62_CONFIG>\n  <CONTENT a=\"1\" a=\"2\"/></K62_CONFIG>", 2, "fileNotWellFormed 2:18 Error parsing Element."},
         {"<K62_CONFIG>" + repeated("<a>", 100000) + repeated("</a>", 100000) + "</K62_CONFIG>", 2,

@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         abort();
     }
     const std::string asWritten = text.compare(0, 3, BYTE_ORDER_MARK) == 0 ? text.substr(3) : text;
-    if (scan.withinLimits() && !(unplacedFaultWhereTheScanStops(asWritten, scan) && refusedAmpersandDropped(asWritten, scan))) {
+    if (scan.withinLimits() &&
+        !(unplacedFaultWhereTheScanStops(asWritten, scan) && refusedAmpersandDropped(asWritten, scan))) {
         abort();
     }
     return 0;

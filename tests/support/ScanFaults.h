@@ -35,8 +35,8 @@ inline std::string tinyXmlTree(const std::string& text) {
 // asWritten is the scan's text without a leading byte order mark.
 //
 // Where TinyXML names no place for its fault, the scan names one: the end of the text as TinyXML
-// reads it, or a character reference TinyXML cannot read, where it stops: the text cut there
-// leaves the same tree, and one more letter there is read.
+// reads it, or a character reference or a declaration's attribute TinyXML cannot read, no earlier
+// than it stops: the text cut there leaves the same tree.
 inline bool unplacedFaultWhereTheScanStops(const std::string& asWritten, const ConfigTextScan& scan) {
     bool unplacedFault = false;
     const std::string tree = tinyXmlTree(asWritten, unplacedFault);
@@ -51,8 +51,7 @@ inline bool unplacedFaultWhereTheScanStops(const std::string& asWritten, const C
     if (at >= std::min(end, asWritten.size())) {
         return at == std::min(end, asWritten.size());
     }
-    const std::string cut = asWritten.substr(0, at);
-    return asWritten.compare(at, 2, "&#") == 0 && tinyXmlTree(cut) == tree && tinyXmlTree(cut + "x") != tree;
+    return tinyXmlTree(asWritten.substr(0, at)) == tree;
 }
 
 // The '&' the scan refuses for beginning no reference is one TinyXML drops: the text without it
@@ -62,8 +61,10 @@ inline bool refusedAmpersandDropped(const std::string& asWritten, const ConfigTe
         return true;
     }
     const size_t at = offsetOf(asWritten, 0, scan.referencePlace(tinyXmlTabSize()), tinyXmlTabSize());
-    return asWritten.compare(at, 1, "&") == 0 &&
-           tinyXmlTree(asWritten.substr(0, at) + asWritten.substr(at + 1)) == tinyXmlTree(asWritten);
+    // A letter before it keeps the text from being empty without it, which TinyXML reads apart.
+    const std::string before = asWritten.substr(0, at) + "x";
+    const std::string after = asWritten.substr(at + 1);
+    return asWritten.compare(at, 1, "&") == 0 && tinyXmlTree(before + after) == tinyXmlTree(before + "&" + after);
 }
 
 #endif
