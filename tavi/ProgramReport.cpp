@@ -121,6 +121,13 @@ void ProgramReport::fileReferenceRefused(const std::string& reference, int line,
             reference.c_str(), line, column);
 }
 
+void ProgramReport::fileAmpersandRefused(const std::string& spelled, int line, int column) {
+    fprintf(stderr,
+            "tavi: the configuration file's \"%s\" at line %d, column %d is not valid: an \"&\" must begin a "
+            "character reference or one of &amp;, &lt;, &gt;, &quot; and &apos;.\n",
+            spelled.c_str(), line, column);
+}
+
 void ProgramReport::fileElementMissing(const std::string& element, const std::string& child,
                                        const std::string& attribute, const std::string& value) {
     if (attribute.empty()) {

@@ -39,6 +39,7 @@ public:
     void fileRootMissing(FileStart start, const std::string& ownRoot) override;
     void fileNotWellFormed(const std::string& description, int line, int column) override;
     void fileReferenceRefused(const std::string& reference, int line, int column) override;
+    void fileAmpersandRefused(const std::string& spelled, int line, int column) override;
     void fileElementMissing(const std::string& element, const std::string& child, const std::string& attribute,
                             const std::string& value) override;
     void discoverySocketUnavailable(int error) override;

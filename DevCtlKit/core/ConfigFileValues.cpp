@@ -302,11 +302,12 @@ std::string ConfigFileValues::text(const FileValue& row, const TiXmlElement* hol
 std::string ConfigFileValues::textForEveryModel(const FileValue& row, const TiXmlElement* holder) {
     const std::string text = textIn(row, holder);
     // TinyXML drops the white space beside a child element, so the text would not be what the
-    // file spells; no save writes an element there.
+    // file spells, and the refusal quotes the file; no save writes an element there.
     const TiXmlElement* inner =
         row.holder == Holder::CHILD_TEXT && holder != nullptr ? holder->FirstChildElement() : nullptr;
     if (inner != nullptr) {
-        refuse(row, holder, text, "it must be text alone, without the element " + shown(inner->Value()));
+        refuse(row, holder, m_contentAsWritten(holder),
+               "it must be text alone, without the element " + shown(inner->Value()));
     } else if (holds(row, holder)) {
         const std::string why = fault(row, text);
         if (!why.empty()) {

@@ -13,7 +13,9 @@
 // exactly. Anything else would reach the receiver cut to its field or taken as another setting,
 // so the file is refused instead.
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "ReceiverParameter.h"
 #include "ValueRules.h"
@@ -175,7 +177,12 @@ const FileValue& fileValue(FilePart part, ReceiverParameter p);
 // named to the library's report.
 class ConfigFileValues {
 public:
-    explicit ConfigFileValues(Receiver& receiver) : r(receiver) {}
+    // An element's content as the file spells it, which a refusal quotes where TinyXML's text
+    // of it is not what the file holds.
+    using ContentAsWritten = std::function<std::string(const TiXmlElement*)>;
+
+    ConfigFileValues(Receiver& receiver, ContentAsWritten contentAsWritten)
+        : r(receiver), m_contentAsWritten(std::move(contentAsWritten)) {}
 
     // The element that holds the row's value in `element` (nullptr for an element the file
     // lacks): the element itself for an attribute, its first child of the row's name for a text;
@@ -186,7 +193,8 @@ public:
     // The row's text in the holder as it stands; "" when the holder has none.
     static std::string textIn(const FileValue& row, const TiXmlElement* holder);
     // The same, refusing the file for a present text that the row's rule does not take, or for a
-    // holder of a text that holds an element, where the model has `checkedFor`.
+    // holder of a text that holds an element (quoting its content as written), where the model
+    // has `checkedFor`.
     std::string text(const FileValue& row, const TiXmlElement* holder, ReceiverParameter checkedFor);
     std::string text(const FileValue& row, const TiXmlElement* holder) { return text(row, holder, row.parameter); }
     // The same for a value every model reads.
@@ -215,6 +223,7 @@ public:
 
 private:
     Receiver& r;
+    const ContentAsWritten m_contentAsWritten;
     bool m_refused = false;
 };
 

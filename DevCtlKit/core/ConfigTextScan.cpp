@@ -9,6 +9,8 @@ namespace {
 const char BYTE_ORDER_MARK[] = "\xef\xbb\xbf";
 const char CDATA_START[] = "<![CDATA[";
 const char CDATA_END[] = "]]>";
+// What TinyXML takes for an '&' other than a character reference's, each with its ';'.
+const char* const NAMED_ENTITIES[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"};
 
 // TinyXML takes every byte from 127 up as a letter.
 bool nameStart(char c) {
@@ -79,7 +81,20 @@ size_t ConfigTextScan::fileOffset(size_t parsedOffset) const {
 }
 
 std::string ConfigTextScan::refusedReference() const {
-    return refusesReference() ? m_text.substr(m_refusedReference, m_refusedReferenceEnd - m_refusedReference) : "";
+    return m_refusedKind != Reference::NONE_REFUSED
+               ? m_text.substr(m_refusedReference, m_refusedReferenceEnd - m_refusedReference)
+               : "";
+}
+
+// The element read again on its own, from its start tag: its content ends where it closes.
+std::string ConfigTextScan::contentAsWritten(TextPlace parsed, int tabSize) const {
+    const size_t start = fileOffset(offsetOf(parsedText(), 0, parsed, tabSize));
+    const std::string element = m_text.substr(start, m_size - std::min(start, m_size));
+    const ConfigTextScan scan(element, m_maxNesting, m_maxAttributes);
+    if (scan.m_firstContentEnd == std::string::npos) {
+        return "";
+    }
+    return element.substr(scan.m_firstContent, scan.m_firstContentEnd - scan.m_firstContent);
 }
 
 bool ConfigTextScan::leadingTextIsByteOrderMark() const {
@@ -117,7 +132,7 @@ void ConfigTextScan::scan() {
             read = skipPast(m_at + 1, ">");
         }
         if (!read) {
-            return;
+            break;
         }
         afterAnnotation = annotation;
         const size_t run = m_at;
@@ -126,6 +141,9 @@ void ConfigTextScan::scan() {
             annotationHere()) {
             m_keptRuns.emplace_back(run, m_at);
         }
+    }
+    if (m_unread == std::string::npos && m_depth > 0 && m_at >= m_size) {
+        m_unread = m_size;
     }
 }
 
@@ -151,11 +169,16 @@ bool ConfigTextScan::element() {
                 return false;
             }
             m_at += 2;
-            --m_depth;
+            if (--m_depth == 0 && m_firstContent == std::string::npos) {
+                m_firstContent = m_firstContentEnd = m_at;
+            }
             return true;
         }
         if (at(m_at) == '>') {
             ++m_at;
+            if (m_depth == 1 && m_firstContent == std::string::npos) {
+                m_firstContent = m_at;
+            }
             return true;
         }
         if (!attribute()) {
@@ -170,8 +193,14 @@ bool ConfigTextScan::element() {
 
 // Where the name does not match, TinyXML stops at the fault; the scan need not.
 bool ConfigTextScan::endTag() {
-    --m_depth;
-    return skipPast(m_at + strlen("</"), ">");
+    const size_t tag = m_at;
+    if (!skipPast(m_at + strlen("</"), ">")) {
+        return false;
+    }
+    if (--m_depth == 0 && m_firstContentEnd == std::string::npos) {
+        m_firstContentEnd = tag;
+    }
+    return true;
 }
 
 // TinyXML reads the declaration's version, encoding and standalone as attributes, quoted values
@@ -188,7 +217,12 @@ bool ConfigTextScan::declaration() {
             return false;
         }
         if (startsWith("version", true) || startsWith("encoding", true) || startsWith("standalone", true)) {
+            // TinyXML keeps what it read of the attribute; a value cut by the text's end is the
+            // end's fault.
             if (!attribute()) {
+                if (m_unread == std::string::npos && m_at < m_size) {
+                    m_unread = m_at;
+                }
                 return false;
             }
         } else {
@@ -231,15 +265,45 @@ bool ConfigTextScan::attribute() {
 
 bool ConfigTextScan::textUpTo(char end) {
     while (m_at < m_size && at(m_at) != end) {
-        if (at(m_at) == '&' && at(m_at + 1) == '#' && at(m_at + 2) != '\0') {
+        if (at(m_at) != '&') {
+            ++m_at;
+        } else if (at(m_at + 1) == '#' && at(m_at + 2) != '\0') {
             if (!characterReference()) {
+                m_unread = m_at;
                 return false;
             }
         } else {
-            ++m_at;
+            namedEntity();
         }
     }
     return m_at < m_size;
+}
+
+// TinyXML takes one of the five with its ';' and drops any other '&' without a word; the refusal
+// spells the entity name and ';' that such an '&' begins, where it begins one.
+void ConfigTextScan::namedEntity() {
+    for (const char* entity : NAMED_ENTITIES) {
+        if (startsWith(entity)) {
+            m_at += strlen(entity);
+            return;
+        }
+    }
+    size_t end = m_at + 1;
+    if (nameStart(at(end))) {
+        while (end < m_size && nameChar(at(end))) {
+            ++end;
+        }
+    }
+    refuseReference(Reference::NO_REFERENCE, at(end) == ';' && end > m_at + 1 ? end + 1 : m_at + 1);
+    ++m_at;
+}
+
+void ConfigTextScan::refuseReference(Reference kind, size_t end) {
+    if (m_refusedKind == Reference::NONE_REFUSED) {
+        m_refusedKind = kind;
+        m_refusedReference = m_at;
+        m_refusedReferenceEnd = end;
+    }
 }
 
 // TinyXML takes a numeric reference to the first ';' after it, wherever that is, when the digits
@@ -261,9 +325,8 @@ bool ConfigTextScan::characterReference() {
             return false;
         }
     }
-    if (!refusesReference() && !asciiCharacter(q + 1, semicolon, hexadecimal)) {
-        m_refusedReference = m_at;
-        m_refusedReferenceEnd = semicolon + 1;
+    if (!asciiCharacter(q + 1, semicolon, hexadecimal)) {
+        refuseReference(Reference::OUTSIDE_ASCII, semicolon + 1);
     }
     m_at = semicolon + 1;
     return true;
@@ -282,6 +345,7 @@ bool ConfigTextScan::asciiCharacter(size_t from, size_t end, bool hexadecimal) c
 bool ConfigTextScan::skipPast(size_t from, const char* end) {
     const size_t found = m_text.find(end, from);
     if (found >= m_size) {
+        m_at = m_size;
         return false;
     }
     m_at = found + strlen(end);

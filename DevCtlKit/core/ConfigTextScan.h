@@ -9,7 +9,8 @@
 // far ';', an XML declaration's quoted values) and stops where TinyXML would stop at a fault.
 // On the way it finds what TinyXML would take without a word: a character reference to 0, which
 // cuts the text, or to a character beyond ASCII, which the legacy encoding cuts to its lowest
-// byte (&#305; reads as '1'), and text before the first markup, where TinyXML sees no document.
+// byte (&#305; reads as '1'), an '&' that begins no reference, which TinyXML drops ("O&N" reads
+// as "ON"), and text before the first markup, where TinyXML sees no document.
 
 #include <cstddef>
 #include <string>
@@ -36,11 +37,26 @@ public:
     // markers lie where the run begins and where it ends), each counted as TinyXML counts.
     TextPlace placeInFile(TextPlace parsed, int tabSize) const;
 
-    // The first character reference, in a text or a quoted value, to 0 or to a character above
-    // 127: whether there is one, the reference as the file spells it, and its place.
-    bool refusesReference() const { return m_refusedReference != std::string::npos; }
+    // The first reference refused in a text or a quoted value: a character reference to 0 or to a
+    // character above 127, or an '&' that begins neither a character reference nor one of XML's
+    // five named entities with its ';'. What it is, the reference as the file spells it (an '&'
+    // alone, or with the entity name and ';' it begins), and its place.
+    enum class Reference { NONE_REFUSED, OUTSIDE_ASCII, NO_REFERENCE };
+    Reference refusedReferenceKind() const { return m_refusedKind; }
     std::string refusedReference() const;
     TextPlace referencePlace(int tabSize) const { return placeOf(m_text, m_begin, m_refusedReference, tabSize); }
+
+    // Where TinyXML stops at a fault it names no place for: a character reference in a text it
+    // cannot read (the reference's '&'), a declaration's version, encoding or standalone it cannot
+    // read inside an element (where its reading stops), or the text's end inside an element. Whether the
+    // scan met one, and its place.
+    bool endsUnread() const { return m_unread != std::string::npos; }
+    TextPlace unreadPlace(int tabSize) const { return placeOf(m_text, m_begin, m_unread, tabSize); }
+
+    // The content of the element whose start tag lies at that place of parsedText(), as the file
+    // spells it: from the end of its start tag to its end tag ("" for an element closed in its
+    // start tag).
+    std::string contentAsWritten(TextPlace parsed, int tabSize) const;
 
     // Whether the text's first byte other than white space begins no markup (TinyXML then reads
     // no document), whether that byte begins a byte order mark (a second one, or one after white
@@ -61,6 +77,8 @@ private:
     // Past the next `end` from `from`.
     bool skipPast(size_t from, const char* end);
     bool characterReference();
+    void namedEntity();
+    void refuseReference(Reference kind, size_t end);
     // Whether the digits from `from` to `end` name a character from 1 to 127.
     bool asciiCharacter(size_t from, size_t end, bool hexadecimal) const;
     // The file's offset of what lies at parsedOffset of parsedText().
@@ -86,9 +104,14 @@ private:
     bool m_withinLimits = true;
     // Where each kept run of white space begins and ends, in order.
     std::vector<std::pair<size_t, size_t>> m_keptRuns;
+    Reference m_refusedKind = Reference::NONE_REFUSED;
     size_t m_refusedReference = std::string::npos;
     size_t m_refusedReferenceEnd = std::string::npos;
+    size_t m_unread = std::string::npos;
     size_t m_leadingText = std::string::npos;
+    // The first element's content, from the end of its start tag to its end tag.
+    size_t m_firstContent = std::string::npos;
+    size_t m_firstContentEnd = std::string::npos;
 };
 
 #endif

@@ -13,6 +13,7 @@ public:
     void fileRootMissing(FileStart, const std::string&) override {}
     void fileNotWellFormed(const std::string&, int, int) override {}
     void fileReferenceRefused(const std::string&, int, int) override {}
+    void fileAmpersandRefused(const std::string&, int, int) override {}
     void fileElementMissing(const std::string&, const std::string&, const std::string&, const std::string&) override {}
     void discoverySocketUnavailable(int) override {}
     void discoveryRequestUnsent(int) override {}

@@ -62,6 +62,11 @@ public:
     // no file a receiver saves holds: the reference as the file spells it (as much as may be
     // shown, as for a value) and its line and column (from 1). The load fails.
     virtual void fileReferenceRefused(const std::string& reference, int line, int column) = 0;
+    // A configuration file with an '&' that begins neither a character reference nor one of XML's
+    // five named entities, which the XML reader drops and no file a receiver saves holds: the '&'
+    // as the file spells it (with the entity name and ';' it begins, where it begins one; as much
+    // as may be shown) and its line and column (from 1). The load fails.
+    virtual void fileAmpersandRefused(const std::string& spelled, int line, int column) = 0;
     // A configuration file's element without a child element the load needs: attribute and value
     // name what needs it, both empty for a child every file has. The load fails.
     virtual void fileElementMissing(const std::string& element, const std::string& child, const std::string& attribute,

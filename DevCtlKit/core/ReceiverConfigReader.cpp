@@ -62,7 +62,7 @@ const int MAX_NESTING = 256;
 const int MAX_ATTRIBUTES = 64;
 // Far beyond the largest file any model writes (about 44 KB: a KTab receiver sending every PID
 // raw to every destination), yet small enough that, within the bounds above, the worst file
-// loads in a tenth of a second (scripts/bench-reader). Only a regular file is read, so /dev/zero or a FIFO is no file.
+// loads in about 85 ms (scripts/bench-reader). Only a regular file is read, so /dev/zero or a FIFO is no file.
 const size_t MAX_FILE_BYTES = 256 * 1024;
 
 // What is wrong with a file that begins with no markup, in the words of TinyXML's descriptions.
@@ -105,23 +105,32 @@ void reportNotWellFormed(const TiXmlDocument& doc, const ConfigTextScan& scan) {
                                           at.line, at.column);
         return;
     }
-    const TextPlace at =
-        doc.ErrorRow() > 0 ? scan.placeInFile({doc.ErrorRow(), doc.ErrorCol()}, doc.TabSize()) : TextPlace{0, 0};
+    // Where TinyXML names no place (a reference it cannot read, a file that ends inside an
+    // element), the scan met the fault.
+    TextPlace at = {0, 0};
+    if (doc.ErrorRow() > 0) {
+        at = scan.placeInFile({doc.ErrorRow(), doc.ErrorCol()}, doc.TabSize());
+    } else if (scan.endsUnread()) {
+        at = scan.unreadPlace(doc.TabSize());
+    }
     libraryReport().fileNotWellFormed(doc.ErrorDesc(), at.line, at.column);
 }
 
-// The file, read once and whole, when it is a regular file within the bounds; TinyXML then
-// parses those very bytes as it would the file. A refusal is named to the library's report, at
-// its place in the file as written.
-bool loadDocument(const std::string& path, TiXmlDocument& doc) {
-    std::string text;
+// The file, read once and whole, when it is a regular file within the bounds; a refusal is named
+// to the library's report.
+bool readDocument(const std::string& path, std::string& text) {
     const FileRead read = readRegularFile(path, MAX_FILE_BYTES, text);
     const int error = read == FileRead::NOT_OPENED || read == FileRead::FAILED ? errno : 0;
     if (read != FileRead::READ) {
         libraryReport().fileRefused(refusalOf(read), error);
         return false;
     }
-    const ConfigTextScan scan(text, MAX_NESTING, MAX_ATTRIBUTES);
+    return true;
+}
+
+// TinyXML parses the very bytes read as it would the file. A refusal is named to the library's
+// report, at its place in the file as written.
+bool parseDocument(const ConfigTextScan& scan, TiXmlDocument& doc) {
     if (!scan.withinLimits()) {
         libraryReport().fileRefused(FileRefusal::TOO_INTRICATE, 0);
         return false;
@@ -134,12 +143,19 @@ bool loadDocument(const std::string& path, TiXmlDocument& doc) {
         }
         return false;
     }
-    if (scan.refusesReference()) {
-        const TextPlace at = scan.referencePlace(doc.TabSize());
-        libraryReport().fileReferenceRefused(ConfigFileValues::shown(scan.refusedReference()), at.line, at.column);
-        return false;
+    const TextPlace at = scan.referencePlace(doc.TabSize());
+    const std::string reference = ConfigFileValues::shown(scan.refusedReference());
+    switch (scan.refusedReferenceKind()) {
+    case ConfigTextScan::Reference::NONE_REFUSED:
+        return true;
+    case ConfigTextScan::Reference::OUTSIDE_ASCII:
+        libraryReport().fileReferenceRefused(reference, at.line, at.column);
+        break;
+    case ConfigTextScan::Reference::NO_REFERENCE:
+        libraryReport().fileAmpersandRefused(reference, at.line, at.column);
+        break;
     }
-    return true;
+    return false;
 }
 
 // What the document begins with, where it is no configuration's root element.
@@ -174,7 +190,8 @@ const TiXmlElement* requiredChild(const TiXmlElement* element, const char* name)
 // The reading steps of one file, over the receiver's pending values.
 class ConfigFileReader {
 public:
-    explicit ConfigFileReader(Receiver& receiver) : r(receiver), values(receiver) {}
+    ConfigFileReader(Receiver& receiver, const ConfigFileValues::ContentAsWritten& contentAsWritten)
+        : r(receiver), values(receiver, contentAsWritten) {}
 
     // The file does not carry the broadcast status port: it keeps the receiver's.
     void network(const TiXmlElement* e, const std::string& broadcastPort) {
@@ -511,8 +528,13 @@ private:
 }  // namespace
 
 int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
+    std::string text;
+    if (!readDocument(file_path, text)) {
+        return DOCUMENT_NOT_LOADED;
+    }
+    const ConfigTextScan scan(text, MAX_NESTING, MAX_ATTRIBUTES);
     TiXmlDocument doc(file_path.c_str());
-    if (!loadDocument(file_path, doc)) {
+    if (!parseDocument(scan, doc)) {
         return DOCUMENT_NOT_LOADED;
     }
     const std::string broadcastPort =
@@ -558,7 +580,9 @@ int Receiver::loadConfigFromXML(std::string file_path, bool load_network) {
         return SIGNAL_MISSING;
     }
 
-    ConfigFileReader reader(*this);
+    ConfigFileReader reader(*this, [&scan, &doc](const TiXmlElement* e) {
+        return scan.contentAsWritten({e->Row(), e->Column()}, doc.TabSize());
+    });
     if (load_network) {
         const TiXmlElement* network = requiredChild(root, NETWORK_ELEMENT);
         if (network == nullptr) {

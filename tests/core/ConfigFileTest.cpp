@@ -485,7 +485,19 @@ TEST_F(K62M20ConfigFile, FailureCodesComeInTableOrder) {
         int code;
         std::string event;  // none for a file that loads
     } cases[] = {
-        {"<K62_CONFIG>", 2, "fileNotWellFormed 0:0 Error reading Element value."},
+        // Where TinyXML names no place, the file's end or the reference it cannot read is named.
+        {"<K62_CONFIG>", 2, "fileNotWellFormed 1:13 Error reading Element value."},
+        {"\xef\xbb\xbf<K62_CONFIG>\r\n\t<X>12", 2, "fileNotWellFormed 2:10 Error reading Element value."},
+        {"<K62_CONFIG>\n</K62_CONFIG", 2, "fileNotWellFormed 2:13 Error reading end tag."},
+        {"<K62_CONFIG>\n\t<!-- x", 2, "fileNotWellFormed 2:11 Error reading Element value."},
+        {"<K62_CONFIG><X><![CDATA[1]]</X></K62_CONFIG>", 2, "fileNotWellFormed 1:45 Error reading Element value."},
+        {"<K62_CONFIG>\r\n\t<PROGRAM_NUMBER>\t&#49</PROGRAM_NUMBER></K62_CONFIG>", 2,
+         "fileNotWellFormed 2:25 Error reading Element value."},
+        {"<K62_CONFIG><X>&#49</X>;</K62_CONFIG>", 2, "fileNotWellFormed 1:16 Error reading Element value."},
+        {"<K62_CONFIG><X>1<!--a--> <!--b-->&#x4g;</X></K62_CONFIG>", 2,
+         "fileNotWellFormed 1:34 Error reading Element value."},
+        {"<K62_CONFIG>\n<?xml encoding='1' version?></K62_CONFIG>", 2,
+         "fileNotWellFormed 2:27 Error reading Element value."},
         {"", 2, "fileNotWellFormed 0:0 Error document empty."},
         {"<K62_CONFIG>\n  <CONTENT a=\"1\" a=\"2\"/></K62_CONFIG>", 2, "fileNotWellFormed 2:18 Error parsing Element."},
         {"<K62_CONFIG>" + repeated("<a>", 100000) + repeated("</a>", 100000) + "</K62_CONFIG>", 2,
@@ -770,6 +782,64 @@ TEST_F(K62M20ConfigFile, AReferenceBeyondAsciiOrToZeroRefusesTheFile) {
             const std::string column = std::to_string(text.find(c.reference) + 1);
             EXPECT_EQ(report.events, std::vector<std::string>{"fileReferenceRefused 1:" + column + " " + c.reference});
         }
+    }
+}
+
+// TinyXML drops an '&' that begins no reference of its own: Power="O&N" loaded as ON, 12&3 as
+// 123 and &foo;123 as "foo;123". The file is refused and the '&' named, with the entity name and
+// ';' it begins; the first refused reference of either kind is the one named.
+TEST_F(K62M20ConfigFile, AnAmpersandThatBeginsNoReferenceRefusesTheFile) {
+    auto pat = [](const std::string& number) {
+        return "<PATS><PAT ProgramNumber=\"" + number + "\" PMTPID=\"100\" /></PATS>";
+    };
+    const struct {
+        std::string FileParts::*part;
+        std::string text;
+        const char* at;     // the file from the refused '&' on; nullptr for a file that loads
+        const char* event;  // the refusal's event and what it names
+    } cases[] = {
+        {&FileParts::control, "<LNBControl Power=\"&ON\" />", "&ON", "fileAmpersandRefused &"},
+        {&FileParts::control, "<LNBControl Power=\"O&N\" />", "&N", "fileAmpersandRefused &"},
+        {&FileParts::control, "<LNBControl Power='ON&' />", "&'", "fileAmpersandRefused &"},
+        {&FileParts::signal, "<SIGNAL RF=\"&1231.5\" SymbolRate=\"27.5\" />", "&1231", "fileAmpersandRefused &"},
+        {&FileParts::signal, "<SIGNAL RF=\"1231.5&\" SymbolRate=\"27.5\" />", "&\"", "fileAmpersandRefused &"},
+        {&FileParts::content, pat("&123"), "&123", "fileAmpersandRefused &"},
+        {&FileParts::content, pat("12&3"), "&3", "fileAmpersandRefused &"},
+        {&FileParts::content, pat("&foo;123"), "&foo", "fileAmpersandRefused &foo;"},
+        {&FileParts::content, pat("&amp123"), "&amp1", "fileAmpersandRefused &"},
+        {&FileParts::content, pat("&AMP;123"), "&AMP", "fileAmpersandRefused &AMP;"},
+        {&FileParts::content, pat("1&#305;&3"), "&#305", "fileReferenceRefused &#305;"},
+        {&FileParts::content, pat("1&3&#305;"), "&3", "fileAmpersandRefused &"},
+        {&FileParts::carrier, "<CARRIER_TO_LO>&Carrier Freq. &lt; L.O. Freq.</CARRIER_TO_LO>", "&Carrier",
+         "fileAmpersandRefused &"},
+        {&FileParts::carrier, "<CARRIER_TO_LO>\n\tCarrier Freq. &lt; L.O. Freq.&</CARRIER_TO_LO>", "&<",
+         "fileAmpersandRefused &"},
+        // Inside CDATA, a comment or an unquoted value an '&' is the file's own.
+        {&FileParts::carrier, "<CARRIER_TO_LO>Carrier Freq. <![CDATA[<]]> L.O. Freq.<!-- & --></CARRIER_TO_LO>",
+         nullptr, nullptr},
+        {&FileParts::control, "<LNBControl Power=\"ON\" Note=\"&quot;&apos;&gt;&amp;&lt;\" Other=& />", nullptr,
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        FileParts parts;
+        parts.*c.part = c.text;
+        const std::string text = parts.text();
+        RecordingReport report;
+        EXPECT_EQ(r.loadConfigFromXML(file(text), true), c.at == nullptr ? 0 : 2) << c.text;
+        if (c.at == nullptr) {
+            EXPECT_EQ(report.events, std::vector<std::string>{}) << c.text;
+            continue;
+        }
+        const std::string event = c.event;
+        const size_t name = event.find(' ');
+        // A second line begins with a tab, four columns wide.
+        const size_t at = text.find(c.at);
+        const size_t lineEnd = text.rfind('\n', at);
+        const std::string line = lineEnd == std::string::npos ? "1" : "2";
+        const size_t column = lineEnd == std::string::npos ? at + 1 : at - (lineEnd + 2) + 5;
+        EXPECT_EQ(report.events, std::vector<std::string>{event.substr(0, name) + " " + line + ":" +
+                                                          std::to_string(column) + event.substr(name)})
+            << c.text;
     }
 }
 

@@ -229,6 +229,11 @@ TEST_F(FileValues, AValueThatDoesNotFitRefusesTheFileAndNamesIt) {
         {lnbControl(KTAB, "LongLineCompensation=\"1\""), "LNBControl LongLineCompensation \"1\"", ON_OFF},
         {carrier(KTAB, "Carrier Freq. &gt; L.O. Freq."), "CARRIER_TO_LO \"Carrier Freq. > L.O. Freq.\"",
          "it must be Carrier Freq. >= L.O. Freq. or Carrier Freq. < L.O. Freq."},
+        // TinyXML drops the blank beside the element: the line quotes the file.
+        {carrier(KTAB, "Carrier<b/> <!--a-->Freq. >= L.O. Freq."),
+         "CARRIER_TO_LO \"Carrier<b/> <!--a-->Freq. >= L.O. Freq.\"", "it must be text alone, without the element b"},
+        {stream(K83, VIDEO + "<FLAGS><PMT>\tNo<x a='>'>&lt;</x>\r\nPMT</PMT></FLAGS>" + VIDEO_END, "By VProgram"),
+         "PMT \"?No<x a='>'>&lt;</x>??PMT\"", "it must be text alone, without the element x"},
         {stream(KTAB, "", "ALLOW"), "TRANSPORT_STREAM PIDS \"ALLOW\"",
          "it must be ALL, ALL Minus NULL, By VProgram, Selected or By Program"},
         {stream(K83, "", "all"), "TRANSPORT_STREAM PIDS \"all\"",

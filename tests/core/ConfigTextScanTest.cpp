@@ -10,6 +10,7 @@
 #include "ConfigTextParse.h"
 #include "ConfigTextScan.h"
 #include "support/ParsedXmlDepth.h"
+#include "support/ScanFaults.h"
 
 namespace {
 
@@ -95,6 +96,54 @@ TEST(ConfigTextScan, AFaultLiesWhereTinyXmlMeetsItInTheTextAsWritten) {
         keptBeforeAFault += scan.parsedText().size() != text.size() ? 1 : 0;
     }
     EXPECT_GT(keptBeforeAFault, 500) << "too few faults after a kept blank to show the place kept";
+}
+
+// Where TinyXML names no place for a fault (a reference it cannot read in a text, a text that
+// ends inside an element), the scan names where TinyXML stops; an '&' it refuses for beginning no
+// reference is one TinyXML drops.
+TEST(ConfigTextScan, TheScanStopsWhereTinyXmlStopsWithoutAPlaceAndRefusesOnlyADroppedAmpersand) {
+    const char* const PIECES[] = {"<a>", "</a>", "<b c='", "'/>", "<!--", "-->", "<![CDATA[", "]]>", "&#49",
+                                  "&#49;", "&#x", "4g;", "&", "&amp;", "&lt", ";", "&x;", "\n", "\t", "y"};
+    const size_t PIECE_COUNT = sizeof PIECES / sizeof PIECES[0];
+    std::mt19937 random(55);
+    int unreadReferences = 0;
+    int refusedAmpersands = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = "<r>";
+        const int pieces = 1 + static_cast<int>(random() % 12);
+        for (int p = 0; p < pieces; ++p) {
+            text += PIECES[random() % PIECE_COUNT];
+        }
+        const ConfigTextScan scan(text, NO_LIMIT, NO_LIMIT);
+        ASSERT_TRUE(unplacedFaultWhereTheScanStops(text, scan)) << text;
+        ASSERT_TRUE(refusedAmpersandDropped(text, scan)) << text;
+        const bool unplaced = scan.endsUnread() && scan.unreadPlace(4).column != static_cast<int>(text.size()) + 1;
+        unreadReferences += unplaced && text.find('\n') == std::string::npos ? 1 : 0;
+        refusedAmpersands += scan.refusedReferenceKind() == ConfigTextScan::Reference::NO_REFERENCE ? 1 : 0;
+    }
+    EXPECT_GT(unreadReferences, 500) << "too few references TinyXML cannot read";
+    EXPECT_GT(refusedAmpersands, 2000) << "too few refused ampersands";
+}
+
+// A reference is taken from 1 to 127 alone, its digits counted in its own base.
+TEST(ConfigTextScan, AReferenceNamesACharacterFromOneTo127) {
+    const struct {
+        const char* reference;
+        bool taken;
+    } cases[] = {
+        {"&#0;", false},    {"&#1;", true},      {"&#127;", true},   {"&#128;", false},  {"&#0127;", true},
+        {"&#x0;", false},   {"&#x1;", true},     {"&#x7F;", true},   {"&#x7f;", true},   {"&#x80;", false},
+        {"&#x99;", false},  {"&#x9F;", false},   {"&#x10;", true},   {"&#x100;", false}, {"&#x00007F;", true},
+        {"&#256;", false},  {"&#4294967345;", false},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("<a b='") + c.reference + "'>" + c.reference + "</a>";
+        const ConfigTextScan scan(text, NO_LIMIT, NO_LIMIT);
+        EXPECT_EQ(scan.refusedReferenceKind(),
+                  c.taken ? ConfigTextScan::Reference::NONE_REFUSED : ConfigTextScan::Reference::OUTSIDE_ASCII)
+            << c.reference;
+        EXPECT_EQ(scan.refusedReference(), c.taken ? "" : c.reference);
+    }
 }
 
 TEST(ConfigTextScan, TheLimitsStopTheScan) {

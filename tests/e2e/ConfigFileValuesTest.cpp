@@ -401,6 +401,15 @@ std::string escaped(const std::string& text) {
     return xml;
 }
 
+// A file's text as a refusal shows it: each byte outside printable ASCII as '?'.
+std::string shown(const std::string& text) {
+    std::string line;
+    for (const char c : text) {
+        line += c >= 0x20 && c < 0x7F ? c : '?';
+    }
+    return line;
+}
+
 using Annotation = std::function<std::string(const std::string& first, const std::string& second)>;
 
 // An element's text written with a comment, a processing instruction, CDATA or a child element
@@ -443,6 +452,8 @@ struct TextsOfFile {
     int texts = 0;
     std::string plain;
     std::string annotated;
+    // Each text's content in the annotated file, as written.
+    std::vector<std::string> contents;
 };
 
 TextsOfFile withTexts(const std::string& saved, const Annotation& annotation, bool blank) {
@@ -478,8 +489,8 @@ TextsOfFile withTexts(const std::string& saved, const Annotation& annotation, bo
         const std::string second = texts[i].substr(first.size());
         file.plain.replace(file.plain.find(marker), marker.size(),
                            ">" + escaped(first + (blank ? " " : "") + second) + "<");
-        file.annotated.replace(file.annotated.find(marker), marker.size(),
-                               ">" + annotation(first, texts[i].substr(first.size())) + "<");
+        file.contents.push_back(annotation(first, texts[i].substr(first.size())));
+        file.annotated.replace(file.annotated.find(marker), marker.size(), ">" + file.contents.back() + "<");
     }
     return file;
 }
@@ -497,8 +508,14 @@ TEST_P(ConfigFileValuesInProcess, ACommentOrCdataInAnElementsTextLoadsAsTheTextA
         writeFile(path("plain.xml"), texts.plain);
         writeFile(path("annotated.xml"), texts.annotated);
         if (a.holdsElement) {
-            expectRefusedWith(path("annotated.xml"), ::testing::EndsWith("\" is not a valid value: it must be text "
-                                                                         "alone, without the element b.\n"));
+            // The line quotes the text as the file holds it, blanks and all.
+            std::vector<::testing::Matcher<const std::string&>> quoted;
+            for (const std::string& content : texts.contents) {
+                quoted.push_back(::testing::EndsWith(" \"" + shown(content) +
+                                                     "\" is not a valid value: it must be text alone, without the "
+                                                     "element b.\n"));
+            }
+            expectRefusedWith(path("annotated.xml"), ::testing::AnyOfArray(quoted));
             continue;
         }
         const TaviResult plain = run({"-load", path("plain.xml")});
@@ -743,9 +760,18 @@ TEST_P(ConfigFileValuesNet, AValueThatDoesNotFitFailsTheLoadIsNamedAndSendsNothi
     }
 }
 
+// "line L, column C" of text[at], in a text of spaces and line ends.
+std::string placeIn(const std::string& text, size_t at) {
+    const size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
+    const size_t column = lineStart == std::string::npos ? at + 1 : at - lineStart;
+    return "line " + std::to_string(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n') + 1) +
+           ", column " + std::to_string(column);
+}
+
 // The binary, a file refused as a whole: TinyXML's own words and place for an attribute given
 // twice, the missing stream destination, nesting hidden from the count by closing tags before
-// the root (the binary ended by SIGSEGV), and an XML declaration before it.
+// the root (the binary ended by SIGSEGV), an XML declaration before it, an '&' that begins no
+// reference (TinyXML dropped it), and the place of a file cut short, for which TinyXML names none.
 TEST_P(ConfigFileValuesNet, ARefusedFileSaysWhy) {
     const size_t MAX_FILE_BYTES = 256 * 1024;
     const int pairs = static_cast<int>((MAX_FILE_BYTES - saved_.size()) / strlen("</><a>"));
@@ -769,6 +795,18 @@ TEST_P(ConfigFileValuesNet, ARefusedFileSaysWhy) {
     expectRefusedWith(path("twice.xml"), "tavi: the configuration file is not well-formed XML at line " +
                                              std::to_string(line) + ", column " +
                                              std::to_string(second - lineStart + 1) + ": Error parsing Element.\n");
+    std::string ampersand = saved_;
+    const size_t power = ampersand.find("Power=\"") + strlen("Power=\"");
+    ampersand.insert(power, "&");
+    writeFile(path("ampersand.xml"), ampersand);
+    expectRefusedWith(path("ampersand.xml"), "tavi: the configuration file's \"&\" at " + placeIn(ampersand, power) +
+                                                 " is not valid: an \"&\" must begin a character reference or one "
+                                                 "of &amp;, &lt;, &gt;, &quot; and &apos;.\n");
+    // TinyXML names no place for a file that ends inside an element, here after the root's tag.
+    const std::string cut = saved_.substr(0, saved_.find('>') + 1);
+    writeFile(path("cut.xml"), cut);
+    expectRefusedWith(path("cut.xml"), "tavi: the configuration file is not well-formed XML at " +
+                                           placeIn(cut, cut.size()) + ": Error reading Element value.\n");
     if (forwardsTheWholeStream(GetParam())) {
         expectRefusedWith(savedWithoutStreamDestination("ALL"),
                           "tavi: TRANSPORT_STREAM has no DESTINATION element, which PIDS \"ALL\" needs.\n");

@@ -1,6 +1,7 @@
 // The scan before a configuration file's parse: TinyXML never nests deeper than the scan says,
-// so a text the scan lets through never takes the parse past the reader's bound; and TinyXML,
-// given the scan's text, meets a fault where it meets it in the text as written.
+// so a text the scan lets through never takes the parse past the reader's bound; TinyXML, given
+// the scan's text, meets a fault where it meets it in the text as written; where it names no place
+// for one, it stops where the scan says; and each '&' the scan refuses TinyXML drops.
 #include <tinyxml.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "ConfigTextScan.h"
 #include "FuzzInput.h"
 #include "support/ParsedXmlDepth.h"
+#include "support/ScanFaults.h"
 
 namespace {
 
@@ -42,6 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         abort();
     }
     if (scan.withinLimits() && !faultPlacedAsWritten(text, scan)) {
+        abort();
+    }
+    const std::string asWritten = text.compare(0, 3, BYTE_ORDER_MARK) == 0 ? text.substr(3) : text;
+    if (scan.withinLimits() &&
+        !(unplacedFaultWhereTheScanStops(asWritten, scan) && refusedAmpersandDropped(asWritten, scan))) {
         abort();
     }
     return 0;

@@ -47,6 +47,11 @@ public:
         events.push_back("fileReferenceRefused " + std::to_string(line) + ":" + std::to_string(column) + " " +
                          reference);
     }
+    // As "fileAmpersandRefused <line>:<column> <spelled>".
+    void fileAmpersandRefused(const std::string& spelled, int line, int column) override {
+        events.push_back("fileAmpersandRefused " + std::to_string(line) + ":" + std::to_string(column) + " " +
+                         spelled);
+    }
     // As "fileElementMissing <element> <child>[ <attribute>="<value>"]".
     void fileElementMissing(const std::string& element, const std::string& child, const std::string& attribute,
                             const std::string& value) override {

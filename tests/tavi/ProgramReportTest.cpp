@@ -71,6 +71,9 @@ TEST(ProgramReport, EachEventIsTheProgramsOwnLine) {
         {[](LibraryReport& r) { r.fileReferenceRefused("&#305;", 11, 20); },
          "tavi: the configuration file's character reference \"&#305;\" at line 11, column 20 is not valid: it must "
          "name a character from 1 to 127.\n"},
+        {[](LibraryReport& r) { r.fileAmpersandRefused("&foo;", 3, 9); },
+         "tavi: the configuration file's \"&foo;\" at line 3, column 9 is not valid: an \"&\" must begin a "
+         "character reference or one of &amp;, &lt;, &gt;, &quot; and &apos;.\n"},
         {[](LibraryReport& r) { r.fileElementMissing("SATELLITE", "LNB", "", ""); },
          "tavi: SATELLITE has no LNB element.\n"},
         {[](LibraryReport& r) { r.fileElementMissing("TRANSPORT_STREAM", "DESTINATION", "PIDS", "ALL Minus NULL"); },
