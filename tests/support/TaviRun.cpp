@@ -49,6 +49,12 @@ TaviResult runProgram(const std::string& program, const std::vector<std::string>
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         return result;
     }
+    // Gone before the child starts: closed after the fork, the reader could still be there when
+    // a child scheduled first had written all it writes.
+    if (options.readerGone) {
+        close(out[0]);
+        out[0] = -1;
+    }
     TaviArguments line(givenWords, false);
     char* noArguments[] = {nullptr};
 
@@ -67,13 +73,11 @@ TaviResult runProgram(const std::string& program, const std::vector<std::string>
     close(in[0]);
     close(out[1]);
     close(err[1]);
-    if (options.readerGone) {
-        close(out[0]);
-        out[0] = -1;
-    }
     if (child < 0) {
         close(in[1]);
-        close(out[0]);
+        if (out[0] >= 0) {
+            close(out[0]);
+        }
         close(err[0]);
         return result;
     }
