@@ -89,7 +89,10 @@ std::string ConfigTextScan::refusedReference() const {
 // The element read again on its own, from its start tag: its content ends where it closes.
 std::string ConfigTextScan::contentAsWritten(TextPlace parsed, int tabSize) const {
     const size_t start = fileOffset(offsetOf(parsedText(), 0, parsed, tabSize));
-    const std::string element = m_text.substr(start, m_size - std::min(start, m_size));
+    if (start >= m_size) {
+        return "";
+    }
+    const std::string element = m_text.substr(start, m_size - start);
     const ConfigTextScan scan(element, m_maxNesting, m_maxAttributes);
     if (scan.m_firstContentEnd == std::string::npos) {
         return "";
